@@ -1,0 +1,118 @@
+#include "book/book.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "frontend/movetext.h"
+#include "position/board.h"
+#include "position/makemove.h"
+
+FILE *book_stream = nullptr;
+
+namespace {
+
+struct BookCandidate {
+    Move move;
+    int count;
+};
+
+// The moves of the game so far, each followed by one space.
+void build_game_text(char *text)
+{
+    int len = 0;
+    text[0] = '\0';
+    for (int i = 0; i < game_ply && len + 7 < BOOK_LINE_SIZE; i++)
+        len += snprintf(text + len, BOOK_LINE_SIZE - len, "%s ", format_move(undo_stack[i].move));
+}
+
+// The book offers only what the game can play: a continuation that leaves
+// the mover's king attacked is skipped like any other line without one.
+bool is_playable(Move m)
+{
+    if (!make_move(m))
+        return false;
+    take_back();
+    return true;
+}
+
+}  // namespace
+
+void open_book_file()
+{
+    srand(static_cast<unsigned>(time(nullptr)));
+    book_stream = fopen("book.txt", "r");
+    struct stat info {};
+    if (book_stream && (fstat(fileno(book_stream), &info) != 0 || !S_ISREG(info.st_mode))) {
+        fclose(book_stream);
+        book_stream = nullptr;
+    }
+    if (!book_stream)
+        printf("Opening book missing.\n");
+}
+
+void close_book_file()
+{
+    if (book_stream)
+        fclose(book_stream);
+    book_stream = nullptr;
+}
+
+bool line_starts_with(const char *game_text, const char *line)
+{
+    for (int i = 0; game_text[i]; i++)
+        if (line[i] != game_text[i])
+            return false;
+    return true;
+}
+
+Move choose_book_move()
+{
+    // 1.-2. No book, or past the book's depth.
+    if (!book_stream || game_ply > BOOK_PLY_LIMIT)
+        return -1;
+
+    // 3. The game so far as text.
+    char game_text[BOOK_LINE_SIZE];
+    build_game_text(game_text);
+    const size_t game_len = strlen(game_text);
+
+    // 4.-6. Every line that continues the game votes for its next move.
+    // A continuation beyond the table's BOOK_MAX_CANDIDATES distinct moves
+    // gets no vote.
+    BookCandidate candidates[BOOK_MAX_CANDIDATES];
+    int candidate_count = 0;
+    int total = 0;
+    char line[BOOK_LINE_SIZE];
+    rewind(book_stream);
+    while (fgets(line, sizeof line, book_stream)) {
+        if (!line_starts_with(game_text, line))
+            continue;
+        const int index = parse_coordinate_move(line + game_len);
+        if (index < 0)
+            continue;
+        const Move m = move_list[index].move;
+        int c = 0;
+        while (c < candidate_count && candidates[c].move != m)
+            c++;
+        if (c == candidate_count) {
+            if (candidate_count == BOOK_MAX_CANDIDATES || !is_playable(m))
+                continue;
+            candidates[candidate_count++] = {m, 0};
+        }
+        candidates[c].count++;
+        total++;
+    }
+
+    // 7.-9. A weighted draw.
+    if (candidate_count == 0)
+        return -1;
+    int r = rand() % total;
+    for (int c = 0; c < candidate_count; c++) {
+        r -= candidates[c].count;
+        if (r < 0)
+            return candidates[c].move;
+    }
+    return -1;
+}

@@ -1,0 +1,214 @@
+#include "frontend/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "book/book.h"
+#include "frontend/bench.h"
+#include "frontend/display.h"
+#include "frontend/input.h"
+#include "frontend/movetext.h"
+#include "frontend/perft.h"
+#include "frontend/xboard.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/gameend.h"
+#include "position/hash.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+namespace {
+
+// Budgets a person can ask for: "st" up to this many seconds (so that the
+// milliseconds fit an int), "sd" up to this many plies.
+constexpr int MAX_SEARCH_SECONDS = 2147483;
+constexpr int MAX_SEARCH_DEPTH = 96;
+// The set-board line holds a FEN text of up to 255 characters.
+constexpr int SET_BOARD_LINE_SIZE = 256;
+
+const char *const help_lines[] = {
+    "on     - computer plays for the side to move\n",
+    "off    - computer stops playing\n",
+    "st n   - search for n seconds per move\n",
+    "sd n   - search n ply per move\n",
+    "undo   - takes back a move\n",
+    "new    - starts a new game\n",
+    "d      - display the board\n",
+    "bench  - run the built-in benchmark\n",
+    "bye    - exit the program\n",
+    "xboard - switch to XBoard mode\n",
+    "sb s   - set board position using s (fen notation)\n",
+    "fen    - print the board position as a fen string\n",
+    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n",
+};
+
+int engine_side;
+
+void regenerate_root_moves()
+{
+    search_ply = 0;
+    generate_moves();
+}
+
+// The four steps after every move played in the game.
+void after_game_move()
+{
+    regenerate_root_moves();
+    announce_game_end();
+}
+
+void play_engine_move()
+{
+    if (game_ply >= UNDO_STACK_SIZE) {
+        printf("(game too long)\n");
+        engine_side = EMPTY;
+        return;
+    }
+    find_best_move(OUTPUT_CONSOLE);
+    const Move m = pv_line[0][0];
+    if (m == 0) {
+        printf("(no legal moves)\n");
+        engine_side = EMPTY;
+        regenerate_root_moves();
+        return;
+    }
+    printf("Computer's move: %s\n", format_move(m));
+    make_move(m);
+    after_game_move();
+}
+
+void play_typed_move(const char *word)
+{
+    const int index = parse_coordinate_move(word);
+    if (index == NOT_A_MOVE) {
+        printf("Error (unknown command): %s\n", word);
+        return;
+    }
+    if (index == NO_SUCH_MOVE) {
+        printf("Illegal move.\n");
+        return;
+    }
+    if (game_ply >= UNDO_STACK_SIZE) {
+        printf("Illegal move (game too long): %s\n", word);
+        return;
+    }
+    if (!make_move(move_list[index].move)) {
+        printf("Illegal move.\n");
+        return;
+    }
+    after_game_move();
+}
+
+void set_board()
+{
+    char line[SET_BOARD_LINE_SIZE];
+    if (!read_rest_of_line(line, sizeof line)) {
+        printf("Error (position too long): sb\n");
+        return;
+    }
+    const char *text = line[0] ? line + 1 : line;
+    if (!text[0]) {
+        printf("Error (no position given): sb\n");
+        return;
+    }
+    printf("%s\n", text);
+    set_position(text);
+    regenerate_root_moves();
+}
+
+}  // namespace
+
+void start_up()
+{
+    printf("\n");
+    printf("Brundell's Wendmoor (VEXA)\n");
+    printf("version 1.81d, 5/7/10\n");
+    printf("fen and null move capabilities - Ostrey 3/5/05)\n");
+    printf("setboard and analysis capabilities - Quillon 5/7/10)\n");
+    printf("Free software: play it, read it, change it.\n");
+    printf("\n");
+    printf("\"help\" displays a list of commands.\n");
+    printf("\n");
+    init_hash_keys();
+    set_position(START_FEN);
+    open_book_file();
+    generate_moves();
+    time_limit_ms = NO_TIME_LIMIT_MS;
+    depth_limit = 4;
+    engine_side = EMPTY;
+}
+
+void run_console_loop()
+{
+    char word[COMMAND_WORD_SIZE];
+    for (;;) {
+        // 1. The engine's turn.
+        if (side_to_move == engine_side) {
+            play_engine_move();
+            continue;
+        }
+
+        // 2. The person's turn.
+        printf("\nvexa> ");
+        if (!read_word(word))
+            return;
+
+        // 3. Commands, then 4. moves.
+        int n;
+        if (!strcmp(word, "on")) {
+            engine_side = side_to_move;
+        } else if (!strcmp(word, "off")) {
+            engine_side = EMPTY;
+        } else if (!strcmp(word, "fen")) {
+            print_fen();
+        } else if (!strcmp(word, "sb")) {
+            set_board();
+        } else if (!strcmp(word, "st")) {
+            if (read_number(n, 0, MAX_SEARCH_SECONDS)) {
+                time_limit_ms = n * 1000;
+                depth_limit = 32;
+            }
+        } else if (!strcmp(word, "sd")) {
+            if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
+                depth_limit = n;
+                time_limit_ms = NO_TIME_LIMIT_MS;
+            }
+        } else if (!strcmp(word, "perft")) {
+            if (read_number(n, -1000, 1000))
+                run_perft(n);
+        } else if (!strcmp(word, "undo")) {
+            if (game_ply > 0) {
+                take_back();
+                regenerate_root_moves();
+                engine_side = EMPTY;
+            }
+        } else if (!strcmp(word, "new")) {
+            set_position(START_FEN);
+            regenerate_root_moves();
+            engine_side = EMPTY;
+        } else if (!strcmp(word, "d")) {
+            show_board();
+        } else if (!strcmp(word, "bench")) {
+            run_benchmark();
+            engine_side = EMPTY;
+        } else if (!strcmp(word, "quit")) {
+            close_book_file();
+            return;
+        } else if (!strcmp(word, "bye")) {
+            printf("Share and enjoy!\n");
+            close_book_file();
+            return;
+        } else if (!strcmp(word, "xboard")) {
+            run_xboard_mode();
+            close_book_file();
+            return;
+        } else if (!strcmp(word, "help")) {
+            for (const char *line : help_lines)
+                printf("%s", line);
+        } else {
+            play_typed_move(word);
+        }
+    }
+}

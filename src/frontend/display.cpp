@@ -1,0 +1,21 @@
+#include "frontend/display.h"
+
+#include <cstdio>
+
+#include "position/board.h"
+
+void show_board()
+{
+    printf("\n8 ");
+    for (int sq = 0; sq < 64; sq++) {
+        if (square_color[sq] == EMPTY)
+            printf(" .");
+        else if (square_color[sq] == WHITE)
+            printf(" %c", piece_letters[square_piece[sq]]);
+        else
+            printf(" %c", piece_letters[square_piece[sq]] + 32);
+        if ((sq + 1) % 8 == 0 && sq != 63)
+            printf("\n%d ", 7 - sq / 8);
+    }
+    printf("\n\n   a b c d e f g h\n\n");
+}

@@ -1,0 +1,54 @@
+#include "frontend/perft.h"
+
+#include <cstdio>
+
+#include "frontend/movetext.h"
+#include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+
+// Deepest perft whose generation plies fit ply_first_move.
+constexpr int PERFT_DEPTH_LIMIT = PLY_LIMIT - 2;
+
+unsigned long long perft(int depth)
+{
+    if (depth <= 0)
+        return 1;
+    generate_moves();
+    const int first = ply_first_move[search_ply], end = ply_first_move[search_ply + 1];
+    unsigned long long nodes = 0;
+    for (int i = first; i < end; i++) {
+        if (!make_move(move_list[i].move))
+            continue;
+        nodes += depth == 1 ? 1 : perft(depth - 1);
+        take_back();
+    }
+    return nodes;
+}
+
+void run_perft(int depth)
+{
+    if (depth > PERFT_DEPTH_LIMIT || game_ply + depth > UNDO_STACK_SIZE) {
+        printf("Error (perft depth too large): %d\n", depth);
+        return;
+    }
+    const long long start = get_ms();
+    unsigned long long total = 1;
+    if (depth > 0) {
+        total = 0;
+        search_ply = 0;
+        generate_moves();
+        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
+            const Move m = move_list[i].move;
+            if (!make_move(m))
+                continue;
+            const unsigned long long nodes = perft(depth - 1);
+            take_back();
+            printf("%s: %llu\n", format_move(m), nodes);
+            total += nodes;
+        }
+    }
+    printf("\nNodes: %llu\n", total);
+    printf("Time: %d ms\n", static_cast<int>(get_ms() - start));
+}

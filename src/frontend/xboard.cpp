@@ -1,0 +1,319 @@
+#include "frontend/xboard.h"
+
+#include <cctype>
+#include <csignal>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "book/book.h"
+#include "frontend/input.h"
+#include "frontend/movetext.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/gameend.h"
+#include "position/hash.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int MAX_SEARCH_SECONDS = 2147483;
+constexpr int MAX_SEARCH_DEPTH = 96;
+constexpr int MAX_INCREMENT_S = 100000;
+// Time kept back from the clock: it covers the deadline's 1024-node
+// granularity, the reply and the GUI's own reaction.
+constexpr int CLOCK_MARGIN_MS = 150;
+constexpr int ANALYSIS_TIME_MS = 10000000;
+constexpr int ANALYSIS_DEPTH = 96;
+
+const char *const feature_lines[] = {
+    "\nfeature colors=1\n",
+    "feature myname=\"VEXA 1.81d Quillon by Brundell\"\n",
+    "feature sigint=0\n",
+    "feature sigterm=0\n",
+    "feature time=1\n",
+    "feature pause=0\n",
+    "feature variants=\"normal,nocastle\"\n",
+    "feature ping=0\n",
+    "feature random=0\n",
+    "feature name=0\n",
+    "feature reuse=0\n",
+    "feature setboard=1\n",
+    "feature ics=1\n",
+    "feature done=1\n",
+};
+
+int engine_side;
+int xboard_output_mode;
+int increment_s;
+bool analyzing;
+bool on_ics;
+
+// Reads a decimal integer the way "%d" does (blanks skipped, then an
+// optional sign and digits), clamped to [lo, hi].  Advances the cursor.
+bool scan_number(const char *&cursor, int &value, int lo, int hi)
+{
+    const char *p = cursor;
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    if (!isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    long long n = 0;
+    while (isdigit(static_cast<unsigned char>(*p))) {
+        if (n < 1000000000000LL)
+            n = n * 10 + (*p - '0');
+        p++;
+    }
+    if (negative)
+        n = -n;
+    value = static_cast<int>(n < lo ? lo : n > hi ? hi : n);
+    cursor = p;
+    return true;
+}
+
+// The cursor just after the first word of the line.
+const char *after_first_word(const char *line)
+{
+    const char *p = line;
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    while (*p && !isspace(static_cast<unsigned char>(*p)))
+        p++;
+    return p;
+}
+
+// The second word of the line, at most size - 1 characters; false if none.
+bool second_word(const char *line, char *word, int size)
+{
+    const char *p = after_first_word(line);
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    int len = 0;
+    while (*p && !isspace(static_cast<unsigned char>(*p)) && len < size - 1)
+        word[len++] = *p++;
+    word[len] = '\0';
+    return len > 0;
+}
+
+void regenerate_root_moves()
+{
+    search_ply = 0;
+    generate_moves();
+}
+
+void after_game_move()
+{
+    regenerate_root_moves();
+    announce_game_end();
+}
+
+void play_engine_move()
+{
+    if (game_ply >= UNDO_STACK_SIZE) {
+        printf("tellusererror Game too long: no room for more moves\n");
+        engine_side = EMPTY;
+        return;
+    }
+    find_best_move(xboard_output_mode);
+    const Move m = pv_line[0][0];
+    if (m == 0) {
+        engine_side = EMPTY;
+        regenerate_root_moves();
+        return;
+    }
+    printf("move %s\n", format_move(m));
+    make_move(m);
+    after_game_move();
+}
+
+// "white" and "black": whose turn it is, and which side the engine plays.
+// A stale en-passant square would belong to the wrong side, so it goes.
+void set_side(int side)
+{
+    side_to_move = side;
+    side_waiting = side ^ 1;
+    ep_square = NO_SQUARE;
+    compute_hash();
+    regenerate_root_moves();
+    engine_side = side ^ 1;
+}
+
+void play_typed_move(const char *line, const char *word)
+{
+    const int index = parse_coordinate_move(line);
+    if (index == NOT_A_MOVE) {
+        printf("Error (unknown command): %s\n", word);
+    } else if (index == NO_SUCH_MOVE) {
+        printf("Illegal move.\n");
+    } else if (game_ply >= UNDO_STACK_SIZE) {
+        printf("Illegal move (game too long): %s\n", word);
+    } else if (!make_move(move_list[index].move)) {
+        printf("Illegal move.\n");
+    } else {
+        after_game_move();
+    }
+}
+
+void set_board(const char *line)
+{
+    close_book_file();
+    char word[INPUT_LINE_SIZE];
+    const char *text = "";
+    if (second_word(line, word, sizeof word))
+        text = strstr(after_first_word(line), word);
+    set_position(text);
+    regenerate_root_moves();
+}
+
+// Runs one command; false when the word is no command.
+bool run_command(const char *line, const char *word, int noted_side)
+{
+    const char *args = after_first_word(line);
+    char name[INPUT_LINE_SIZE];
+    int n;
+    if (!strcmp(word, "xboard")) {
+    } else if (!strcmp(word, "new")) {
+        set_position(START_FEN);
+        regenerate_root_moves();
+        engine_side = BLACK;
+    } else if (!strcmp(word, "force")) {
+        engine_side = EMPTY;
+    } else if (!strcmp(word, "white")) {
+        set_side(WHITE);
+    } else if (!strcmp(word, "black")) {
+        set_side(BLACK);
+    } else if (!strcmp(word, "st")) {
+        if (scan_number(args, n, 0, MAX_SEARCH_SECONDS)) {
+            time_limit_ms = n * 1000;
+            depth_limit = 32;
+        }
+    } else if (!strcmp(word, "sd")) {
+        if (scan_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
+            depth_limit = n;
+            time_limit_ms = NO_TIME_LIMIT_MS;
+        }
+    } else if (!strcmp(word, "time")) {
+        if (scan_number(args, n, 0, INT_MAX)) {
+            time_limit_ms = xboard_time_budget_ms(n, increment_s);
+            depth_limit = 32;
+        }
+    } else if (!strcmp(word, "otim")) {
+    } else if (!strcmp(word, "level")) {
+        int moves, base;
+        if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_number(args, base, INT_MIN, INT_MAX) &&
+            scan_number(args, n, 0, MAX_INCREMENT_S))
+            increment_s = n;
+    } else if (!strcmp(word, "result")) {
+        engine_side = EMPTY;
+    } else if (!strcmp(word, "protover")) {
+        for (const char *feature : feature_lines)
+            printf("%s", feature);
+    } else if (!strcmp(word, "name")) {
+        if (second_word(line, name, sizeof name)) {
+            printf("opponent's name is %s\n", name);
+            if (on_ics)
+                printf("tellics say Vexa is playing %s\n", name);
+        }
+    } else if (!strcmp(word, "variant")) {
+        if (second_word(line, name, sizeof name) && strcmp(name, "normal") && strcmp(name, "nocastle"))
+            printf("unknown variant\n");
+    } else if (!strcmp(word, "ping")) {
+        if (scan_number(args, n, INT_MIN, INT_MAX))
+            printf("pong %d\n", n);
+    } else if (!strcmp(word, "setboard")) {
+        set_board(line);
+    } else if (!strcmp(word, "analyze")) {
+        time_limit_ms = ANALYSIS_TIME_MS;
+        depth_limit = ANALYSIS_DEPTH;
+        find_best_move(xboard_output_mode);
+        regenerate_root_moves();
+        engine_side = EMPTY;
+        analyzing = true;
+    } else if (analyzing && !strcmp(word, "exit")) {
+        analyzing = false;
+    } else if (!strcmp(word, "told")) {
+        printf("tellics kibitz %s\n", strlen(line) > 5 ? line + 5 : "");
+        printf("tellics draw\n");
+    } else if (!strcmp(word, "whispered") || !strcmp(word, "heardkibitz") || !strcmp(word, "heardshout") ||
+               !strcmp(word, "heardsshout")) {
+    } else if (!strcmp(word, "ics")) {
+        on_ics = !(strlen(line) > 4 && line[4] == '-');
+    } else if (!strcmp(word, "go")) {
+        engine_side = noted_side;
+    } else if (!strcmp(word, "hint")) {
+        find_best_move(OUTPUT_SILENT);
+        if (pv_line[0][0] != 0)
+            printf("Hint: %s\n", format_move(pv_line[0][0]));
+        regenerate_root_moves();
+    } else if (!strcmp(word, "undo")) {
+        if (game_ply > 0) {
+            take_back();
+            regenerate_root_moves();
+        }
+    } else if (!strcmp(word, "remove")) {
+        if (game_ply >= 2) {
+            take_back();
+            take_back();
+            regenerate_root_moves();
+        }
+    } else if (!strcmp(word, "post")) {
+        xboard_output_mode = OUTPUT_POST;
+    } else if (!strcmp(word, "nopost")) {
+        xboard_output_mode = OUTPUT_SILENT;
+    } else if (!strcmp(word, "accepted") || !strcmp(word, "rejected") || !strcmp(word, "computer") ||
+               !strcmp(word, "hard") || !strcmp(word, ".") || !strcmp(word, "easy") || !strcmp(word, "?") ||
+               !strcmp(word, "random")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int xboard_time_budget_ms(int clock_cs, int increment)
+{
+    const long long clock_ms = static_cast<long long>(clock_cs) * 10;
+    long long budget = static_cast<long long>(clock_cs / 20) * 10 + static_cast<long long>(increment) * 1000;
+    if (budget > clock_ms - CLOCK_MARGIN_MS)
+        budget = clock_ms - CLOCK_MARGIN_MS;
+    if (budget < 0)
+        budget = 0;
+    return budget > INT_MAX ? INT_MAX : static_cast<int>(budget);
+}
+
+void run_xboard_mode()
+{
+    signal(SIGINT, SIG_IGN);
+    printf("\n");
+    set_position(START_FEN);
+    regenerate_root_moves();
+    engine_side = EMPTY;
+    xboard_output_mode = OUTPUT_SILENT;
+    increment_s = 0;
+    analyzing = false;
+    on_ics = false;
+
+    char line[INPUT_LINE_SIZE];
+    char word[INPUT_LINE_SIZE];
+    for (;;) {
+        fflush(stdout);
+        const int noted_side = side_to_move;
+        if (side_to_move == engine_side) {
+            play_engine_move();
+            continue;
+        }
+        if (!read_line(line, sizeof line))
+            return;
+        if (line[0] == '\n' || sscanf(line, "%255s", word) != 1)
+            continue;
+        if (!run_command(line, word, noted_side))
+            play_typed_move(line, word);
+    }
+}

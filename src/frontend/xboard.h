@@ -1,0 +1,10 @@
+// The XBoard protocol driver: a GUI drives the engine over standard input
+// and output, one command per line.
+#pragma once
+
+// Runs until "quit" or the end of input.
+void run_xboard_mode();
+// The budget of the "time" command: a twentieth of the clock plus the
+// increment, but never more than the clock holds less a safety margin.
+// clock_cs is the engine's clock in centiseconds.
+int xboard_time_budget_ms(int clock_cs, int increment_s);

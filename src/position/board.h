@@ -1,0 +1,98 @@
+// The one position of the program and the constant geometry around it.
+//
+// All of it is plain process-wide storage of fixed size: the two board
+// arrays, the scalar game state, the shared move list with its per-ply start
+// indices, and the undo stack.  Every subsystem reads and changes it in place.
+#pragma once
+
+#include "position/types.h"
+
+// square_color[sq]: WHITE, BLACK or EMPTY.  square_piece[sq]: PAWN..KING or
+// EMPTY.  Both entries of a square are always written together.
+extern int square_color[64];
+extern int square_piece[64];
+
+extern int side_to_move;      // colour to move, or -1 after FEN text without a side
+extern int side_waiting;      // the other colour (side_to_move ^ 1 once a side is set)
+extern int castle_rights;     // CASTLE_* bits
+extern int ep_square;         // square passed over by the last double push, or -1
+extern int halfmove_clock;    // plies since the last capture or pawn move
+extern int position_hash;     // hash key of the position (see hash.h)
+extern int search_ply;        // moves made since the front end last set it to 0
+extern int game_ply;          // records in use on undo_stack
+
+// move_list: the generated moves of all plies.  The moves of ply p are the
+// entries from ply_first_move[p] up to, not including, ply_first_move[p + 1].
+extern ScoredMove move_list[MOVE_LIST_SIZE];
+extern int ply_first_move[PLY_LIMIT];
+
+// undo_stack[i]: the i-th move played since the position was last set.  A
+// game holds at most UNDO_STACK_SIZE moves; the one spare record lets the
+// game-end test try a move in a game that has used all of them.
+extern UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
+
+// The 10x12 frame: two border rows above and below the board, one border
+// column on each side.  board64_to_120[sq] is the frame index of a square;
+// board120_to_64[i] is the square of frame index i, or -1 on the border.
+constexpr int board64_to_120[64] = {
+    21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, 38,
+    41, 42, 43, 44, 45, 46, 47, 48, 51, 52, 53, 54, 55, 56, 57, 58,
+    61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 74, 75, 76, 77, 78,
+    81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 95, 96, 97, 98,
+};
+constexpr int board120_to_64[120] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1,  0,  1,  2,  3,  4,  5,  6,  7, -1,
+    -1,  8,  9, 10, 11, 12, 13, 14, 15, -1,
+    -1, 16, 17, 18, 19, 20, 21, 22, 23, -1,
+    -1, 24, 25, 26, 27, 28, 29, 30, 31, -1,
+    -1, 32, 33, 34, 35, 36, 37, 38, 39, -1,
+    -1, 40, 41, 42, 43, 44, 45, 46, 47, -1,
+    -1, 48, 49, 50, 51, 52, 53, 54, 55, -1,
+    -1, 56, 57, 58, 59, 60, 61, 62, 63, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+};
+
+// The square one step from sq along a frame offset, or -1 off the board.
+constexpr int step_square(int sq, int offset) { return board120_to_64[board64_to_120[sq] + offset]; }
+
+// Step offsets in frame units, by piece code.  The order is the order in
+// which moves are generated and rays are scanned, so it decides ties in
+// move ordering.
+constexpr int piece_offsets[6][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},                   // pawn: own rules
+    {-21, -19, -12, -8, 8, 12, 19, 21},         // knight
+    {-11, -9, 9, 11, 0, 0, 0, 0},               // bishop
+    {-10, -1, 1, 10, 0, 0, 0, 0},               // rook
+    {-11, -10, -9, -1, 1, 9, 10, 11},           // queen
+    {-11, -10, -9, -1, 1, 9, 10, 11},           // king
+};
+constexpr int piece_offset_count[6] = {0, 8, 4, 4, 8, 8};
+constexpr int piece_slides[6] = {0, 0, 1, 1, 1, 0};
+
+// castle_rights_mask[sq] is AND-ed into the rights for both squares of every
+// move: a king or rook leaving home, or a capture on a rook's corner, clears
+// the matching rights.
+constexpr int castle_rights_mask[64] = {
+     7, 15, 15, 15,  3, 15, 15, 11,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    15, 15, 15, 15, 15, 15, 15, 15,
+    13, 15, 15, 15, 12, 15, 15, 14,
+};
+
+// mirror_square[sq]: the square reflected between the first and eighth rank.
+constexpr int mirror_square(int sq) { return sq ^ 56; }
+
+constexpr char piece_letters[] = "PNBRQK";
+
+// square_names[sq]: "a8", "b8", ..., "h1".
+extern const char *const square_names[64];
+
+constexpr int row_of(int sq) { return sq >> 3; }
+constexpr int file_of(int sq) { return sq & 7; }

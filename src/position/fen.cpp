@@ -1,0 +1,195 @@
+#include "position/fen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "position/board.h"
+#include "position/hash.h"
+
+namespace {
+
+void put_piece(int sq, int colour, int piece)
+{
+    if (sq < 0 || sq > 63)
+        return;
+    if (piece == PAWN && row_of(sq) == (colour == WHITE ? 0 : 7))
+        return;
+    square_color[sq] = colour;
+    square_piece[sq] = piece;
+}
+
+int piece_of_letter(char c)
+{
+    const char *p = strchr(piece_letters, c);
+    return p && c ? static_cast<int>(p - piece_letters) : EMPTY;
+}
+
+bool holds(int sq, int colour, int piece) { return square_color[sq] == colour && square_piece[sq] == piece; }
+
+// A right survives only while its king and rook stand on their home squares;
+// castling moves the rook without looking at it.
+void drop_unsupported_rights()
+{
+    if (!holds(60, WHITE, KING))
+        castle_rights &= ~(CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN);
+    if (!holds(63, WHITE, ROOK))
+        castle_rights &= ~CASTLE_WHITE_KING;
+    if (!holds(56, WHITE, ROOK))
+        castle_rights &= ~CASTLE_WHITE_QUEEN;
+    if (!holds(4, BLACK, KING))
+        castle_rights &= ~(CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN);
+    if (!holds(7, BLACK, ROOK))
+        castle_rights &= ~CASTLE_BLACK_KING;
+    if (!holds(0, BLACK, ROOK))
+        castle_rights &= ~CASTLE_BLACK_QUEEN;
+}
+
+// The en-passant square must be one a pawn of the side waiting has just
+// passed over: empty, its start square empty, the pawn standing in front.
+void drop_unsupported_ep_square()
+{
+    int e = ep_square;
+    bool ok = false;
+    if (side_to_move == WHITE && e >= 16 && e <= 23)
+        ok = square_color[e] == EMPTY && square_color[e - 8] == EMPTY && holds(e + 8, BLACK, PAWN);
+    else if (side_to_move == BLACK && e >= 40 && e <= 47)
+        ok = square_color[e] == EMPTY && square_color[e + 8] == EMPTY && holds(e - 8, WHITE, PAWN);
+    if (!ok)
+        ep_square = NO_SQUARE;
+}
+
+}  // namespace
+
+void parse_fen(const char *text)
+{
+    const size_t n = strlen(text);
+    size_t i = 0;
+
+    // 1. Empty the board.
+    for (int sq = 0; sq < 64; sq++) {
+        square_color[sq] = EMPTY;
+        square_piece[sq] = EMPTY;
+    }
+
+    // 2. Board field, counted straight through from a8; '/' is skipped.
+    int sq = 0;
+    while (i < n) {
+        char c = text[i++];
+        if (piece_of_letter(c) != EMPTY) {
+            put_piece(sq++, WHITE, piece_of_letter(c));
+        } else if (c >= 'a' && c <= 'z' && piece_of_letter(static_cast<char>(c - 32)) != EMPTY) {
+            put_piece(sq++, BLACK, piece_of_letter(static_cast<char>(c - 32)));
+        } else if (c >= '1' && c <= '8') {
+            sq += c - '0';
+        } else if (c != '/') {
+            break;
+        }
+        if (sq > 64)
+            sq = 64;
+    }
+
+    // 3. Side field: the last of a run of 'w' and 'b' decides.
+    side_to_move = -1;
+    side_waiting = -1;
+    while (i < n) {
+        char c = text[i++];
+        if (c == 'w') {
+            side_to_move = WHITE;
+            side_waiting = BLACK;
+        } else if (c == 'b') {
+            side_to_move = BLACK;
+            side_waiting = WHITE;
+        } else {
+            break;
+        }
+    }
+
+    // 4. Castling field.
+    castle_rights = 0;
+    while (i < n) {
+        char c = text[i++];
+        if (c == 'K')
+            castle_rights |= CASTLE_WHITE_KING;
+        else if (c == 'Q')
+            castle_rights |= CASTLE_WHITE_QUEEN;
+        else if (c == 'k')
+            castle_rights |= CASTLE_BLACK_KING;
+        else if (c == 'q')
+            castle_rights |= CASTLE_BLACK_QUEEN;
+        else if (c != '-')
+            break;
+    }
+
+    // 5. En-passant field: a file letter, then a rank digit.
+    ep_square = NO_SQUARE;
+    int value = NO_SQUARE;
+    while (i < n) {
+        char c = text[i++];
+        if (c >= 'a' && c <= 'h') {
+            value = c - 'a';
+            ep_square = value;
+        } else if (c >= '1' && c <= '7') {
+            value += (8 - (c - '0')) * 8;
+            ep_square = value;
+        } else if (c != '8' && c != '-') {
+            break;
+        }
+    }
+    if (ep_square < 0 || ep_square > 63)
+        ep_square = NO_SQUARE;
+}
+
+void set_position(const char *text)
+{
+    parse_fen(text);
+    drop_unsupported_rights();
+    drop_unsupported_ep_square();
+    halfmove_clock = 0;
+    search_ply = 0;
+    game_ply = 0;
+    compute_hash();
+    ply_first_move[0] = 0;
+}
+
+void print_fen()
+{
+    char line[128];
+    int len = 0;
+    int empty_run = 0;
+    for (int sq = 0; sq < 64; sq++) {
+        if (square_color[sq] == EMPTY) {
+            empty_run++;
+        } else {
+            if (empty_run)
+                line[len++] = static_cast<char>('0' + empty_run);
+            empty_run = 0;
+            char letter = piece_letters[square_piece[sq]];
+            line[len++] = square_color[sq] == WHITE ? letter : static_cast<char>(letter + 32);
+        }
+        if ((sq & 7) == 7) {
+            if (empty_run)
+                line[len++] = static_cast<char>('0' + empty_run);
+            empty_run = 0;
+            if (sq != 63)
+                line[len++] = '/';
+        }
+    }
+    line[len++] = ' ';
+    line[len++] = side_to_move == WHITE ? 'w' : 'b';
+    line[len++] = ' ';
+    if (castle_rights == 0)
+        line[len++] = '-';
+    if (castle_rights & CASTLE_WHITE_KING)
+        line[len++] = 'K';
+    if (castle_rights & CASTLE_WHITE_QUEEN)
+        line[len++] = 'Q';
+    if (castle_rights & CASTLE_BLACK_KING)
+        line[len++] = 'k';
+    if (castle_rights & CASTLE_BLACK_QUEEN)
+        line[len++] = 'q';
+    line[len++] = ' ';
+    line[len] = '\0';
+    snprintf(line + len, sizeof line - len, "%s %d %d", ep_square == NO_SQUARE ? "-" : square_names[ep_square],
+             halfmove_clock, game_ply / 2 + 1);
+    printf("%s\n", line);
+}

@@ -1,0 +1,82 @@
+// Shared types and constants of the position: square numbering, colour and
+// piece codes, the packed move, the move list entry, the undo record and the
+// capacities of the fixed-size tables.
+#pragma once
+
+#include <cstdint>
+
+// Squares run in reading order from White's side: a8 = 0, b8 = 1, ..., h8 = 7,
+// a7 = 8, ..., a1 = 56, ..., h1 = 63.  row = sq / 8 (row 0 is the eighth
+// rank), file = sq & 7 (file 0 is the a-file).
+constexpr int NO_SQUARE = -1;
+
+// Colour codes (square_color) and piece codes (square_piece).  EMPTY is
+// shared by both arrays; the other colour of c is c ^ 1.
+constexpr int WHITE = 0;
+constexpr int BLACK = 1;
+constexpr int PAWN = 0;
+constexpr int KNIGHT = 1;
+constexpr int BISHOP = 2;
+constexpr int ROOK = 3;
+constexpr int QUEEN = 4;
+constexpr int KING = 5;
+constexpr int EMPTY = 6;
+
+// A move is one 32-bit value made of four bytes, least significant first:
+//
+//   bits  0- 7  from       origin square 0..63
+//   bits  8-15  to         destination square 0..63
+//   bits 16-23  promotion  KNIGHT..QUEEN when MOVE_PROMOTION is set, else 0
+//   bits 24-31  flags      a set of MoveFlags
+//
+// Moves are stored and compared as whole values.  No real move is 0 (a8a8),
+// so 0 means "no move".
+using Move = int32_t;
+
+enum MoveFlags : int {
+    MOVE_CAPTURE = 1,       // every capture, en passant included
+    MOVE_CASTLE = 2,        // e1g1, e1c1, e8g8, e8c8 (the king's move)
+    MOVE_EN_PASSANT = 4,    // en passant capture
+    MOVE_PAWN_DOUBLE = 8,   // two-square pawn advance
+    MOVE_PAWN = 16,         // every pawn move
+    MOVE_PROMOTION = 32,    // pawn move to the last rank
+};
+
+constexpr Move make_move_value(int from, int to, int promotion, int flags)
+{
+    return static_cast<Move>(static_cast<uint32_t>(from) | (static_cast<uint32_t>(to) << 8) |
+                             (static_cast<uint32_t>(promotion) << 16) |
+                             (static_cast<uint32_t>(flags) << 24));
+}
+constexpr int move_from(Move m) { return static_cast<uint32_t>(m) & 0xff; }
+constexpr int move_to(Move m) { return (static_cast<uint32_t>(m) >> 8) & 0xff; }
+constexpr int move_promotion(Move m) { return (static_cast<uint32_t>(m) >> 16) & 0xff; }
+constexpr int move_flags(Move m) { return (static_cast<uint32_t>(m) >> 24) & 0xff; }
+
+// One entry of the move list: the move and its ordering score.
+struct ScoredMove {
+    Move move;
+    int32_t order_score;
+};
+
+// What take_back needs to restore the position before one move.
+struct UndoRecord {
+    int32_t move;
+    int32_t captured;        // piece code on the destination before the move, or EMPTY
+    int32_t castle_rights;
+    int32_t ep_square;
+    int32_t halfmove_clock;
+    int32_t saved_hash;      // position_hash before the move
+};
+
+// Castling rights, a 4-bit set.
+constexpr int CASTLE_WHITE_KING = 1;
+constexpr int CASTLE_WHITE_QUEEN = 2;
+constexpr int CASTLE_BLACK_KING = 4;
+constexpr int CASTLE_BLACK_QUEEN = 8;
+
+// Capacities.  The move list reserves 256 entries for each of the 32 plies;
+// the generators never write past its end (see push_move).
+constexpr int PLY_LIMIT = 32;
+constexpr int MOVE_LIST_SIZE = 8192;
+constexpr int UNDO_STACK_SIZE = 400;

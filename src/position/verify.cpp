@@ -1,0 +1,63 @@
+#include "position/verify.h"
+
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/hash.h"
+
+bool is_attacked_by_scan(int target, int side)
+{
+    for (int s = 0; s < 64; s++) {
+        if (square_color[s] != side)
+            continue;
+        const int piece = square_piece[s];
+        if (piece == PAWN) {
+            const int file = file_of(s);
+            if (side == WHITE) {
+                if ((file != 0 && target == s - 9) || (file != 7 && target == s - 7))
+                    return true;
+            } else {
+                if ((file != 0 && target == s + 7) || (file != 7 && target == s + 9))
+                    return true;
+            }
+            continue;
+        }
+        for (int k = 0; k < piece_offset_count[piece]; k++) {
+            int sq = step_square(s, piece_offsets[piece][k]);
+            while (sq >= 0) {
+                if (sq == target)
+                    return true;
+                if (square_color[sq] != EMPTY || !piece_slides[piece])
+                    break;
+                sq = step_square(sq, piece_offsets[piece][k]);
+            }
+        }
+    }
+    return false;
+}
+
+bool position_is_consistent(const char **why)
+{
+    const char *fault = nullptr;
+    for (int sq = 0; sq < 64 && !fault; sq++) {
+        const int c = square_color[sq], p = square_piece[sq];
+        if ((c == EMPTY) != (p == EMPTY) || c < 0 || c > EMPTY || (c != EMPTY && c > BLACK) || p < 0 || p > EMPTY)
+            fault = "board arrays disagree";
+    }
+    if (!fault && position_hash != hash_of_position())
+        fault = "hash differs from a fresh computation";
+    if (!fault && (game_ply < 0 || game_ply > UNDO_STACK_SIZE || search_ply < 0 || search_ply > game_ply))
+        fault = "ply counters out of range";
+    if (!fault && (halfmove_clock < 0 || halfmove_clock > game_ply))
+        fault = "fifty-move count exceeds the history";
+    if (!fault && (ep_square < -1 || ep_square > 63))
+        fault = "en-passant square out of range";
+    if (!fault && (castle_rights < 0 || castle_rights > 15))
+        fault = "castling rights out of range";
+    for (int sq = 0; sq < 64 && !fault; sq++)
+        for (int side = 0; side < 2; side++)
+            if (is_attacked(sq, side) != is_attacked_by_scan(sq, side))
+                fault = "attack test disagrees with the plain scan";
+    if (why)
+        *why = fault;
+    return fault == nullptr;
+}

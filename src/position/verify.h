@@ -1,0 +1,12 @@
+// From-scratch checks of everything the position keeps move by move.  Tests
+// call them after every make and take back; they prove the fast paths.
+#pragma once
+
+// Walks out from every piece of `side`, the plain way, and tells whether
+// one of them attacks `target`.
+bool is_attacked_by_scan(int target, int side);
+// True when the board arrays agree with each other, the hash equals a fresh
+// computation, the counters agree with the undo stack, and every square's
+// attack answer equals the plain scan.  Writes the first disagreement into
+// `why` (if given).
+bool position_is_consistent(const char **why = nullptr);

@@ -1,0 +1,118 @@
+#include "eval/evaluate.h"
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/gameend.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+namespace {
+
+int non_pawn_material(int side)
+{
+    int sum = 0;
+    for (int sq = 0; sq < 64; sq++)
+        if (square_color[sq] == side && square_piece[sq] != PAWN)
+            sum += material_value[square_piece[sq]];
+    return sum;
+}
+
+}  // namespace
+
+// One node of the full-width search: negamax with hard bounds, a draw score
+// for repetitions inside the tree, a check extension, a null move, and mate,
+// stalemate and fifty-move scores.
+int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed)
+{
+    const int ply = search_ply;
+
+    // 1. Quiescence hand-off.
+    if (depth == 0)
+        return quiescence_search(alpha, beta);
+
+    // 2.-3. Node accounting and line reset.
+    count_node();
+    reset_pv_line(ply);
+
+    // 4. Below the root: repetition, then the ply cap.
+    if (ply > 0) {
+        if (count_repetitions() >= 1)
+            return 0;
+        if (ply >= PLY_LIMIT - 1)
+            return evaluate();
+    }
+
+    // 5. Undo-stack cap: below the root a line stops one record short of
+    // the end; the root itself only needs room for its own moves.
+    if (game_ply >= (ply > 0 ? UNDO_STACK_SIZE - 1 : UNDO_STACK_SIZE))
+        return evaluate();
+
+    // 6.-7. Check test and check extension.
+    const bool check_flag = side_in_check(side_to_move);
+    if (check_flag)
+        depth++;
+
+    // 8. Null move.
+    if (!check_flag && null_move_allowed && ply > 0) {
+        const int reduction = non_pawn_material(side_to_move) > NULL_MOVE_MATERIAL ? 3 : 2;
+        if (depth > reduction) {
+            const int saved_side = side_to_move, saved_waiting = side_waiting, saved_ep = ep_square;
+            const int saved_clock = halfmove_clock, saved_hash = position_hash, saved_rights = castle_rights;
+            side_to_move = saved_waiting;
+            side_waiting = saved_side;
+            ep_square = NO_SQUARE;
+            halfmove_clock = 0;
+            const int s = -alpha_beta_search(-beta, -beta + 1, depth - reduction - 1, false);
+            side_to_move = saved_side;
+            side_waiting = saved_waiting;
+            ep_square = saved_ep;
+            halfmove_clock = saved_clock;
+            position_hash = saved_hash;
+            castle_rights = saved_rights;
+            if (time_expired)
+                return 0;
+            if (s >= beta)
+                return beta;
+        }
+    }
+
+    // 9.-10. The moves, the previous line's first.
+    generate_moves();
+    if (follow_previous_line)
+        boost_pv_move(ply);
+
+    // 11. Move loop.
+    bool legal_seen = false;
+    const int end = ply_first_move[ply + 1];
+    for (int i = ply_first_move[ply]; i < end; i++) {
+        pick_next_move(i, end);
+        const Move m = move_list[i].move;
+        if (!make_move(m))
+            continue;
+        const int s = -alpha_beta_search(-beta, -alpha, depth - 1, true);
+        take_back();
+        if (time_expired)
+            return 0;
+        legal_seen = true;
+        if (s > alpha) {
+            credit_history(move_from(m), move_to(m), depth);
+            if (s >= beta)
+                return beta;
+            alpha = s;
+            store_pv_line(ply, m);
+        }
+    }
+
+    // 12. No legal move: mate or stalemate.
+    if (!legal_seen)
+        return check_flag ? ply - MATE_SCORE : 0;
+
+    // 13. Fifty-move rule.
+    if (halfmove_clock >= FIFTY_MOVE_LIMIT)
+        return 0;
+
+    // 14.
+    return alpha;
+}

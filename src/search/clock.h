@@ -1,0 +1,22 @@
+// The search clock, the node counter, the deadline and the time-out flag.
+#pragma once
+
+#include <cstdint>
+
+constexpr int CLOCK_CHECK_INTERVAL = 1024;
+
+extern int64_t search_start_ms;     // get_ms() when the current or last search started
+extern int64_t search_deadline_ms;  // search_start_ms + the time budget
+// Nodes entered since the start of the search, full-width and quiescence
+// alike.  64 bits wide, so that an analysis of hours cannot wrap it.
+extern long long node_count;
+extern bool time_expired;           // raised once the clock reaches the deadline
+extern bool subsecond_clock_seen;   // some reading had a non-zero millisecond part
+
+// Wall-clock milliseconds since the epoch.
+int64_t get_ms();
+// Starts a search's clock with a budget of time_limit milliseconds.
+void start_search_clock(int time_limit);
+// Counts one node; every CLOCK_CHECK_INTERVAL nodes reads the clock and
+// raises time_expired at or after the deadline.
+void count_node();

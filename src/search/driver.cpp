@@ -1,0 +1,65 @@
+#include <climits>
+#include <cstdio>
+
+#include "book/book.h"
+#include "frontend/movetext.h"
+#include "position/board.h"
+#include "search/clock.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+int time_limit_ms = NO_TIME_LIMIT_MS;
+int depth_limit = 4;
+int search_depth_ceiling = INT_MAX;
+int search_time_ceiling_ms = INT_MAX;
+
+namespace {
+
+void print_iteration(int output_mode, int depth, int score)
+{
+    if (output_mode == OUTPUT_CONSOLE) {
+        printf("%3d  %9lld  %5d ", depth, node_count, score);
+    } else {
+        const long long centiseconds = (get_ms() - search_start_ms) / 10;
+        printf("%d %d %lld %lld", depth, score, centiseconds, node_count);
+    }
+    for (int k = 0; k < pv_line_end[0]; k++)
+        printf(" %s", format_move(pv_line[0][k]));
+    printf("\n");
+    fflush(stdout);
+}
+
+}  // namespace
+
+// The engine's one way to choose a move: the book first, then iterative
+// deepening within the time and depth budgets.
+void find_best_move(int output_mode)
+{
+    // 1. Book.
+    const Move book_move = choose_book_move();
+    pv_line[0][0] = book_move;
+    if (book_move != -1)
+        return;
+
+    // 2.-3. Start the clock and clear the tables.
+    const int last_depth = depth_limit < search_depth_ceiling ? depth_limit : search_depth_ceiling;
+    start_search_clock(time_limit_ms < search_time_ceiling_ms ? time_limit_ms : search_time_ceiling_ms);
+    search_ply = 0;
+    clear_search_tables();
+
+    // 4. Header.
+    if (output_mode == OUTPUT_CONSOLE)
+        printf("ply      nodes  score  pv\n");
+
+    // 5. Iterative deepening.
+    for (int d = 1; d <= last_depth; d++) {
+        follow_previous_line = true;
+        const int score = alpha_beta_search(-MATE_SCORE, MATE_SCORE, d, true);
+        if (time_expired)
+            return;
+        if (output_mode != OUTPUT_SILENT)
+            print_iteration(output_mode, d, score);
+        if (score > MATE_BOUND || score < -MATE_BOUND)
+            return;
+    }
+}

@@ -1,0 +1,56 @@
+#include "eval/evaluate.h"
+#include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/clock.h"
+#include "search/ordering.h"
+#include "search/search.h"
+
+// Captures and promotions only, with the static evaluation as the stand-pat
+// score, until the position is quiet.
+int quiescence_search(int alpha, int beta)
+{
+    const int ply = search_ply;
+
+    // 1.-2. Node accounting and line reset.
+    count_node();
+    reset_pv_line(ply);
+
+    // 3.-4. Ply cap and undo-stack cap.
+    if (ply >= PLY_LIMIT - 1 || game_ply >= UNDO_STACK_SIZE - 1)
+        return evaluate();
+
+    // 5. Stand pat.
+    const int e = evaluate();
+    if (e >= beta)
+        return beta;
+    if (e > alpha)
+        alpha = e;
+
+    // 6.-7. Captures, the previous line's first.
+    generate_captures();
+    if (follow_previous_line)
+        boost_pv_move(ply);
+
+    // 8. Capture loop.
+    const int end = ply_first_move[ply + 1];
+    for (int i = ply_first_move[ply]; i < end; i++) {
+        pick_next_move(i, end);
+        const Move m = move_list[i].move;
+        if (!make_move(m))
+            continue;
+        const int s = -quiescence_search(-beta, -alpha);
+        take_back();
+        if (time_expired)
+            return 0;
+        if (s > alpha) {
+            if (s >= beta)
+                return beta;
+            alpha = s;
+            store_pv_line(ply, m);
+        }
+    }
+
+    // 9.
+    return alpha;
+}

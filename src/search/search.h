@@ -1,0 +1,30 @@
+// The search: the driver's iterative deepening, the alpha-beta search and
+// the quiescence search.
+#pragma once
+
+#include "position/types.h"
+
+constexpr int MATE_SCORE = 10000;
+constexpr int MATE_BOUND = 9000;
+constexpr int NULL_MOVE_MATERIAL = 1500;
+constexpr int FIFTY_MOVE_LIMIT = 100;
+constexpr int NO_TIME_LIMIT_MS = 33554432;
+
+// What find_best_move prints for each completed iteration.
+enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2 };
+
+// Budgets of one search, set by the front ends.
+extern int time_limit_ms;   // milliseconds from the start of the search
+extern int depth_limit;     // last iteration depth; 0 or less: none
+
+// Hard ceilings on both budgets, for harnesses that must keep every search
+// short (fuzzing).  The engine itself leaves them wide open.
+extern int search_depth_ceiling;
+extern int search_time_ceiling_ms;
+
+// Chooses the engine's move: from the book, or by iterative deepening.
+// Leaves it in pv_line[0][0] (0 when there is none); the position is as
+// before the call.
+void find_best_move(int output_mode);
+int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed);
+int quiescence_search(int alpha, int beta);
