@@ -1,0 +1,234 @@
+// Game end: the result lines announce_game_end prints after a move of the
+// game, and the two repetition counts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "position/board.h"
+#include "position/gameend.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/verify.h"
+#include "support.h"
+
+namespace {
+
+int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+
+const std::string REPETITION = "1/2-1/2 {Draw by repetition}\n";
+const std::string FIFTY = "1/2-1/2 {Draw by fifty move rule}\n";
+const std::string STALEMATE = "1/2-1/2 {Stalemate}\n";
+
+// Plays a move of the game as the console does: make_move, back to ply 0,
+// the new moves generated.
+bool play(const char *text)
+{
+    const int from = square_of(text), to = square_of(text + 2);
+    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
+        const Move m = move_list[i].move;
+        if (move_from(m) == from && move_to(m) == to) {
+            if (!make_move(m))
+                return false;
+            search_ply = 0;
+            generate_moves();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string announced()
+{
+    testing::internal::CaptureStdout();
+    announce_game_end();
+    return testing::internal::GetCapturedStdout();
+}
+
+// Plays the moves and collects what is announced after each.
+std::vector<std::string> announcements(const char *fen, const std::vector<const char *> &moves)
+{
+    load_position(fen);
+    std::vector<std::string> lines;
+    for (const char *m : moves) {
+        if (!play(m)) {
+            ADD_FAILURE() << "cannot play " << m;
+            break;
+        }
+        const int ply = game_ply;
+        lines.push_back(announced());
+        EXPECT_EQ(game_ply, ply) << "announce_game_end changed the game";
+        const char *why = nullptr;
+        EXPECT_TRUE(position_is_consistent(&why)) << m << ": " << why;
+    }
+    return lines;
+}
+
+// Gives the current position a quiet history of n plies whose positions
+// all differ from it, as if n moves without capture or pawn move had been
+// played (set directly: no series of moves is needed for the tests that
+// use it).
+void pretend_quiet_history(int n)
+{
+    for (int j = 0; j < n; j++) {
+        undo_stack[j].saved_hash = ~position_hash;
+        undo_stack[j].castle_rights = castle_rights;
+    }
+    game_ply = n;
+    halfmove_clock = n;
+}
+
+}  // namespace
+
+TEST(GameEnd, FoolsMate)
+{
+    const std::vector<std::string> lines = announcements(START_FEN, {"f2f3", "e7e5", "g2g4", "d8h4"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "", "0-1 {Black mates}\n"}));
+    EXPECT_FALSE(has_legal_move());
+}
+
+TEST(GameEnd, ScholarsMate)
+{
+    const std::vector<std::string> lines =
+        announcements(START_FEN, {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "", "", "", "", "1-0 {White mates}\n"}));
+}
+
+TEST(GameEnd, StalemateAfterAKingMove)
+{
+    // Kg6 leaves the black king on h8 without a move and not in check.
+    const std::vector<std::string> lines = announcements("7k/5Q2/8/6K1/8/8/8/8 w - -", {"g5g6"});
+    EXPECT_EQ(lines, (std::vector<std::string>{STALEMATE}));
+}
+
+struct PriorityCase {
+    const char *fen;
+    int quiet_plies;
+    std::string expected;
+};
+
+class GameEndPriority : public testing::TestWithParam<PriorityCase> {};
+
+// Mate and stalemate come before the fifty-move rule; the rule starts at
+// 100 plies.
+TEST_P(GameEndPriority, ResultLine)
+{
+    load_position(GetParam().fen);
+    pretend_quiet_history(GetParam().quiet_plies);
+    EXPECT_EQ(announced(), GetParam().expected) << GetParam().fen << " clock " << GetParam().quiet_plies;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clock, GameEndPriority,
+    testing::Values(PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 0, STALEMATE},
+                    PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 100, STALEMATE},
+                    PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 150, STALEMATE},
+                    PriorityCase{"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -", 100,
+                                 "0-1 {Black mates}\n"},
+                    PriorityCase{"7k/6Q1/6K1/8/8/8/8/8 b - -", 100, "1-0 {White mates}\n"},
+                    PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 99, ""},
+                    PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 100, FIFTY},
+                    PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 101, FIFTY}));
+
+TEST(GameEnd, KnightsOutAndBack)
+{
+    // The start position comes back after moves 4, 8 and 12; every position
+    // of the cycle is announced on its third occurrence and not on its
+    // fourth.
+    const std::vector<std::string> lines = announcements(
+        START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
+    const std::vector<std::string> expected = {"", "", "", "", "", "", "", REPETITION, REPETITION, REPETITION,
+                                               REPETITION, ""};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(count_repetitions(), 3);
+    EXPECT_EQ(count_game_repetitions(), 3);
+}
+
+TEST(GameEnd, PawnMoveStartsTheCountAfresh)
+{
+    // Two knight cycles around a pawn move: the positions after it are new,
+    // so the line comes only on the third occurrence after it.
+    const std::vector<std::string> lines =
+        announcements(START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "e2e3", "e7e6", "g1f3", "g8f6", "f3g1", "f6g8",
+                                  "g1f3", "g8f6", "f3g1", "f6g8"});
+    std::vector<std::string> expected(14, "");
+    expected[13] = REPETITION;
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(halfmove_clock, 8);
+}
+
+TEST(GameEnd, RookBackInItsCornerIsANewPosition)
+{
+    // The rooks step to g1/g8 and back: the same boards and hash, but the
+    // first occurrences still had the king-side rights.
+    const std::vector<std::string> lines =
+        announcements("4k2r/8/8/8/8/8/8/4K2R w Kk -", {"h1g1", "h8g8", "g1h1", "g8h8", "h1g1", "h8g8", "g1h1",
+                                                        "g8h8"});
+    EXPECT_EQ(lines, std::vector<std::string>(8, ""));
+    EXPECT_EQ(castle_rights, 0);
+    // The start board for the third time: the search's count sees it, the
+    // game's count leaves out the occurrence with rights.
+    EXPECT_EQ(count_repetitions(), 2);
+    EXPECT_EQ(count_game_repetitions(), 1);
+
+    // The rook on g1 again: two earlier boards, one of them with the
+    // black right still there.  Then both rooks on g1/g8: both earlier
+    // occurrences had no rights either, so this is the first real third
+    // occurrence.
+    ASSERT_TRUE(play("h1g1"));
+    EXPECT_EQ(announced(), "");
+    EXPECT_EQ(count_repetitions(), 2);
+    EXPECT_EQ(count_game_repetitions(), 1);
+    ASSERT_TRUE(play("h8g8"));
+    EXPECT_EQ(announced(), REPETITION);
+    EXPECT_EQ(count_repetitions(), 2);
+    EXPECT_EQ(count_game_repetitions(), 2);
+}
+
+// 100 plies of king moves, no position repeated: nothing until the
+// hundredth, then the fifty-move line.
+TEST(GameEnd, FiftyMoveRuleAfterAHundredQuietPlies)
+{
+    load_position("8/8/3k4/8/8/3K4/8/8 w - -");
+    std::set<int> seen = {position_hash};
+    for (int ply = 1; ply <= 100; ply++) {
+        std::vector<Move> moves;
+        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
+            moves.push_back(move_list[i].move);
+        bool moved = false;
+        for (Move m : moves) {
+            if (!make_move(m))
+                continue;
+            if (seen.count(position_hash)) {
+                take_back();
+                continue;
+            }
+            seen.insert(position_hash);
+            moved = true;
+            break;
+        }
+        ASSERT_TRUE(moved) << "no new position at ply " << ply;
+        search_ply = 0;
+        generate_moves();
+        ASSERT_EQ(halfmove_clock, ply);
+        EXPECT_EQ(announced(), ply < 100 ? "" : FIFTY) << "ply " << ply;
+    }
+    const char *why = nullptr;
+    EXPECT_TRUE(position_is_consistent(&why)) << why;
+}
+
+TEST(GameEnd, HasLegalMoveLeavesThePositionAlone)
+{
+    load_position("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq -");
+    const int hash = position_hash, ply = game_ply, first = ply_first_move[0], end = ply_first_move[1];
+    search_ply = 3;
+    EXPECT_TRUE(has_legal_move());
+    EXPECT_EQ(search_ply, 3);
+    search_ply = 0;
+    EXPECT_EQ(position_hash, hash);
+    EXPECT_EQ(game_ply, ply);
+    EXPECT_EQ(ply_first_move[0], first);
+    EXPECT_EQ(ply_first_move[1], end);
+}
