@@ -313,6 +313,8 @@ void run_xboard_mode()
             return;
         if (line[0] == '\n' || sscanf(line, "%255s", word) != 1)
             continue;
+        if (!strcmp(word, "quit"))
+            return;
         if (!run_command(line, word, noted_side))
             play_typed_move(line, word);
     }
