@@ -25,8 +25,9 @@ namespace {
 // milliseconds fit an int), "sd" up to this many plies.
 constexpr int MAX_SEARCH_SECONDS = 2147483;
 constexpr int MAX_SEARCH_DEPTH = 96;
-// The set-board line holds a FEN text of up to 255 characters.
-constexpr int SET_BOARD_LINE_SIZE = 256;
+// The set-board line holds the blank after "sb" and a FEN text of up to 255
+// characters.
+constexpr int SET_BOARD_LINE_SIZE = 257;
 
 const char *const help_lines[] = {
     "on     - computer plays for the side to move\n",
