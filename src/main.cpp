@@ -5,6 +5,10 @@
 
 int main()
 {
+    // Standard input is read without a buffer, so that nothing typed is
+    // held back in the C library when the UCI driver takes over the
+    // descriptor to listen for "stop" while it searches.
+    setvbuf(stdin, nullptr, _IONBF, 0);
     start_up();
     run_console_loop();
     fflush(stdout);

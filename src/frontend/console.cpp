@@ -9,6 +9,7 @@
 #include "frontend/input.h"
 #include "frontend/movetext.h"
 #include "frontend/perft.h"
+#include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -203,6 +204,11 @@ void run_console_loop()
             return;
         } else if (!strcmp(word, "xboard")) {
             run_xboard_mode();
+            close_book_file();
+            return;
+        } else if (!strcmp(word, "uci")) {
+            getc(command_input);  // the line end after the word
+            run_uci_mode();
             close_book_file();
             return;
         } else if (!strcmp(word, "help")) {

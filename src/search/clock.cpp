@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "search/interrupt.h"
+
 int64_t search_start_ms;
 int64_t search_deadline_ms;
 long long node_count;
@@ -29,6 +31,10 @@ void start_search_clock(int time_limit)
 void count_node()
 {
     node_count++;
-    if (node_count % CLOCK_CHECK_INTERVAL == 0 && get_ms() >= search_deadline_ms)
-        time_expired = true;
+    if (node_count % CLOCK_CHECK_INTERVAL == 0) {
+        if (get_ms() >= search_deadline_ms)
+            time_expired = true;
+        if (input_polling)
+            poll_input();
+    }
 }

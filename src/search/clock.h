@@ -18,5 +18,6 @@ int64_t get_ms();
 // Starts a search's clock with a budget of time_limit milliseconds.
 void start_search_clock(int time_limit);
 // Counts one node; every CLOCK_CHECK_INTERVAL nodes reads the clock and
-// raises time_expired at or after the deadline.
+// raises time_expired at or after the deadline, and, while a UCI search
+// listens for input, looks for "stop" and "isready" (search/interrupt.h).
 void count_node();

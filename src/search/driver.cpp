@@ -19,6 +19,19 @@ void print_iteration(int output_mode, int depth, int score)
 {
     if (output_mode == OUTPUT_CONSOLE) {
         printf("%3d  %9lld  %5d ", depth, node_count, score);
+    } else if (output_mode == OUTPUT_UCI) {
+        // Centipawns from the engine's pawn of 90; a mate score as moves.
+        const long long ms = get_ms() - search_start_ms;
+        printf("info depth %d score ", depth);
+        if (score > MATE_BOUND || score < -MATE_BOUND) {
+            const int moves = (MATE_SCORE - (score < 0 ? -score : score) + 1) / 2;
+            printf("mate %d", score < 0 ? -moves : moves);
+        } else {
+            printf("cp %d", score * 100 / 90);
+        }
+        printf(" nodes %lld time %lld nps %lld", node_count, ms, node_count * 1000 / (ms > 0 ? ms : 1));
+        if (pv_line_end[0] > 0)
+            printf(" pv");
     } else {
         const long long centiseconds = (get_ms() - search_start_ms) / 10;
         printf("%d %d %lld %lld", depth, score, centiseconds, node_count);

@@ -11,7 +11,7 @@ constexpr int FIFTY_MOVE_LIMIT = 100;
 constexpr int NO_TIME_LIMIT_MS = 33554432;
 
 // What find_best_move prints for each completed iteration.
-enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2 };
+enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2, OUTPUT_UCI = 3 };
 
 // Budgets of one search, set by the front ends.
 extern int time_limit_ms;   // milliseconds from the start of the search

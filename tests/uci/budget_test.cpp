@@ -1,0 +1,74 @@
+// The clock budget of "go wtime/btime/winc/binc/movestogo".
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "frontend/uci.h"
+
+// The rule's figures at hand-worked points.
+TEST(UciBudget, FollowsTheRule)
+{
+    struct Case {
+        long long time_left, increment;
+        int moves_to_go;
+        int expected;
+        const char *why;
+    };
+    const Case cases[] = {
+        {10000, 100, 0, 388, "10 s + 0.1 s: keep 600, 9400 / 30 + 75"},
+        {60000, 0, 40, 1443, "40 moves in 60 s: keep 800, 59200 / 41"},
+        {1000, 0, 0, 13, "1 s + 0: keep 600, 400 / 30"},
+        {400, 0, 0, 3, "sudden death below the keep: a quarter of the clock over 30"},
+        {100, 0, 1, 40, "last move before the control: keep 20, 80 / 2"},
+        {300, 0, 2, 86, "two moves to go: keep 40, 260 / 3"},
+        {120, 1000, 0, 70, "the increment is capped by the clock less 50 ms"},
+        {40, 0, 0, 1, "under the margin: the floor"},
+        {0, 0, 0, 1, "an empty clock: the floor"},
+        {-500, 0, 0, 1, "a clock below zero counts as empty"},
+        {5000000000000LL, 0, 0, INT_MAX, "a huge clock fits an int"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(uci_time_budget_ms(c.time_left, c.increment, c.moves_to_go), c.expected) << c.why;
+}
+
+// Whole games on the clock: every move costs its budget plus a fixed loss
+// (the search's overshoot of up to 1024 nodes, the replies' travel through
+// adapter and GUI), the increment comes after the move, a control's time
+// after its moves.  The clock must never run out.
+TEST(UciBudget, ClockNeverRunsOutAtUsualControls)
+{
+    struct Control {
+        long long base_ms, increment_ms;
+        int moves_per_control;  // 0: sudden death
+        int loss_per_move_ms;
+        int moves;
+        const char *why;
+    };
+    const Control controls[] = {
+        {10000, 100, 0, 10, 200, "10 s + 0.1 s"},
+        {60000, 0, 40, 10, 200, "40 moves in 60 s"},
+        {1000, 0, 0, 2, 150, "1 s + 0"},
+        {1000, 0, 0, 5, 100, "1 s + 0, slow replies"},
+        {10000, 0, 0, 5, 200, "10 s + 0"},
+    };
+    for (const Control &c : controls) {
+        long long clock = c.base_ms;
+        long long lowest = clock;
+        for (int move = 0; move < c.moves; move++) {
+            const int to_go = c.moves_per_control ? c.moves_per_control - move % c.moves_per_control : 0;
+            const int budget = uci_time_budget_ms(clock, c.increment_ms, to_go);
+            EXPECT_GE(budget, 1) << c.why << " move " << move + 1;
+            clock -= budget + c.loss_per_move_ms;
+            ASSERT_GT(clock, 0) << c.why << ": flag fell at move " << move + 1;
+            if (clock < lowest)
+                lowest = clock;
+            clock += c.increment_ms;
+            if (c.moves_per_control && to_go == 1)
+                clock += c.base_ms;
+        }
+        // The budgets spend the clock, they do not sit on it.
+        if (c.increment_ms > 0 || c.moves_per_control) {
+            EXPECT_LT(lowest, c.base_ms / 2) << c.why;
+        }
+    }
+}

@@ -1,0 +1,338 @@
+// The built vexa binary as a child process for end-to-end protocol tests:
+// runs in a fresh temporary folder (with a book.txt only when the test gives
+// one), standard input, output and error on pipes.  A test either writes a
+// whole session at once (run_session) or talks to the engine step by step
+// (send, next_line_matching) to time its commands against the engine's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace uci_test {
+
+inline long long now_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whole-line patterns: '*' stands for any text, '#' for one or more
+// digits, "[a-h]" or "[78]" for one character of the class; every other
+// character stands for itself.
+inline bool line_matches(const char *pattern, const char *text)
+{
+    switch (*pattern) {
+    case '\0':
+        return *text == '\0';
+    case '*':
+        for (const char *t = text;; t++) {
+            if (line_matches(pattern + 1, t))
+                return true;
+            if (!*t)
+                return false;
+        }
+    case '#':
+        if (*text < '0' || *text > '9')
+            return false;
+        while (text[1] >= '0' && text[1] <= '9')
+            text++;
+        return line_matches(pattern + 1, text + 1);
+    case '[': {
+        const char *p = pattern + 1;
+        bool in = false;
+        for (; *p && *p != ']'; p++) {
+            if (p[1] == '-' && p[2] && p[2] != ']') {
+                in = in || (*text >= p[0] && *text <= p[2]);
+                p += 2;
+            } else {
+                in = in || *text == *p;
+            }
+        }
+        return *text && in && *p == ']' && line_matches(p + 1, text + 1);
+    }
+    default:
+        return *pattern == *text && line_matches(pattern + 1, text + 1);
+    }
+}
+
+inline bool line_matches(const std::string &pattern, const std::string &text)
+{
+    return line_matches(pattern.c_str(), text.c_str());
+}
+
+class EngineProcess {
+public:
+    explicit EngineProcess(const char *book_text = nullptr)
+    {
+        signal(SIGPIPE, SIG_IGN);
+        char dir_template[] = "/tmp/vexa_uci_test.XXXXXX";
+        const char *dir = mkdtemp(dir_template);
+        if (!dir) {
+            ADD_FAILURE() << "mkdtemp: " << strerror(errno);
+            return;
+        }
+        folder_ = dir;
+        if (book_text) {
+            FILE *book = fopen((folder_ + "/book.txt").c_str(), "w");
+            fputs(book_text, book);
+            fclose(book);
+        }
+        int in[2], out[2], err[2];
+        if (pipe(in) || pipe(out) || pipe(err)) {
+            ADD_FAILURE() << "pipe: " << strerror(errno);
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The engine must not outlive a test run that is killed.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+                close(fd);
+            if (chdir(folder_.c_str()) == 0)
+                execl(VEXA_BINARY, VEXA_BINARY, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        to_engine_ = in[1];
+        from_engine_ = out[0];
+        errors_ = err[0];
+        fcntl(to_engine_, F_SETFL, O_NONBLOCK);
+    }
+
+    ~EngineProcess()
+    {
+        close_input();
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (int fd : {from_engine_, errors_})
+            if (fd >= 0)
+                close(fd);
+        if (!folder_.empty()) {
+            unlink((folder_ + "/book.txt").c_str());
+            rmdir(folder_.c_str());
+        }
+    }
+
+    EngineProcess(const EngineProcess &) = delete;
+    EngineProcess &operator=(const EngineProcess &) = delete;
+
+    // Queues text for the engine's standard input; it is written as the
+    // engine reads it, while its output is collected.
+    void send(const std::string &text)
+    {
+        unsent_ += text;
+        pump(0);
+    }
+
+    void close_input()
+    {
+        if (to_engine_ >= 0 && unsent_.empty()) {
+            close(to_engine_);
+            to_engine_ = -1;
+        } else if (to_engine_ >= 0) {
+            close_after_sending_ = true;
+            pump(0);
+        }
+    }
+
+    // Waits up to timeout_ms for the next complete output line (after the
+    // last one looked at) that matches the pattern; the lines before it are
+    // passed over.  False when none came in time or the output ended.
+    bool next_line_matching(const std::string &pattern, int timeout_ms, std::string *line = nullptr)
+    {
+        const long long deadline = now_ms() + timeout_ms;
+        for (;;) {
+            size_t nl;
+            while ((nl = out_.find('\n', read_pos_)) != std::string::npos) {
+                const std::string l = out_.substr(read_pos_, nl - read_pos_);
+                read_pos_ = nl + 1;
+                if (line_matches(pattern, l)) {
+                    if (line)
+                        *line = l;
+                    return true;
+                }
+            }
+            const long long left = deadline - now_ms();
+            if (left <= 0 || (eof_out_ && out_.find('\n', read_pos_) == std::string::npos))
+                return false;
+            pump(static_cast<int>(left > 50 ? 50 : left));
+        }
+    }
+
+    // Waits for the process to end (closing its input first when asked);
+    // the exit status, or -1 when it did not end in time (it is killed).
+    int wait_exit(int timeout_ms)
+    {
+        const long long deadline = now_ms() + timeout_ms;
+        while (!exited_) {
+            int status;
+            const pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                exited_ = true;
+                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (now_ms() >= deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                exited_ = true;
+                return -1;
+            }
+            pump(20);
+        }
+        while (!eof_out_ || !eof_err_)
+            if (!pump(200))
+                break;
+        return exit_status_;
+    }
+
+    // Everything the engine wrote so far.
+    const std::string &output() const { return out_; }
+    const std::string &errors() const { return err_; }
+
+    // The output lines (complete ones) from the first line equal to "uciok"
+    // on, or all lines when there is none.
+    std::vector<std::string> lines_after_handshake() const
+    {
+        std::vector<std::string> lines;
+        size_t start = 0, nl;
+        bool seen = out_.find("\nuciok\n") == std::string::npos;
+        while ((nl = out_.find('\n', start)) != std::string::npos) {
+            const std::string l = out_.substr(start, nl - start);
+            start = nl + 1;
+            if (seen)
+                lines.push_back(l);
+            else if (l == "uciok")
+                seen = true;
+        }
+        return lines;
+    }
+
+private:
+    // One round of writing and reading, waiting up to timeout_ms for
+    // something to happen.  False when nothing is left to wait for.
+    bool pump(int timeout_ms)
+    {
+        pollfd fds[3];
+        int n = 0;
+        int out_i = -1, err_i = -1, in_i = -1;
+        if (!eof_out_) {
+            out_i = n;
+            fds[n++] = {from_engine_, POLLIN, 0};
+        }
+        if (!eof_err_) {
+            err_i = n;
+            fds[n++] = {errors_, POLLIN, 0};
+        }
+        if (to_engine_ >= 0 && !unsent_.empty()) {
+            in_i = n;
+            fds[n++] = {to_engine_, POLLOUT, 0};
+        }
+        if (n == 0)
+            return false;
+        if (poll(fds, static_cast<nfds_t>(n), timeout_ms) <= 0)
+            return true;
+        char buffer[65536];
+        if (out_i >= 0 && fds[out_i].revents) {
+            const ssize_t r = read(from_engine_, buffer, sizeof buffer);
+            if (r > 0)
+                out_.append(buffer, static_cast<size_t>(r));
+            else
+                eof_out_ = true;
+        }
+        if (err_i >= 0 && fds[err_i].revents) {
+            const ssize_t r = read(errors_, buffer, sizeof buffer);
+            if (r > 0)
+                err_.append(buffer, static_cast<size_t>(r));
+            else
+                eof_err_ = true;
+        }
+        if (in_i >= 0 && fds[in_i].revents) {
+            const ssize_t w = write(to_engine_, unsent_.data(), unsent_.size());
+            if (w > 0)
+                unsent_.erase(0, static_cast<size_t>(w));
+            else if (w < 0 && errno != EAGAIN)
+                unsent_.clear();
+        }
+        if (close_after_sending_ && unsent_.empty() && to_engine_ >= 0) {
+            close(to_engine_);
+            to_engine_ = -1;
+        }
+        return true;
+    }
+
+    std::string folder_;
+    pid_t pid_ = -1;
+    int to_engine_ = -1, from_engine_ = -1, errors_ = -1;
+    bool eof_out_ = false, eof_err_ = false, exited_ = false, close_after_sending_ = false;
+    int exit_status_ = -1;
+    std::string unsent_, out_, err_;
+    size_t read_pos_ = 0;
+};
+
+// The result of a session written at once and closed.
+struct SessionResult {
+    int exit_status;
+    std::string output;
+    std::string errors;
+    std::vector<std::string> lines;  // after "uciok" (all lines without a handshake)
+};
+
+// Writes the whole input, closes it, and collects everything until the
+// engine exits (killed after timeout_ms).
+inline SessionResult run_session(const std::string &input, const char *book_text = nullptr, int timeout_ms = 20000)
+{
+    EngineProcess engine(book_text);
+    engine.send(input);
+    engine.close_input();
+    const int status = engine.wait_exit(timeout_ms);
+    return {status, engine.output(), engine.errors(), engine.lines_after_handshake()};
+}
+
+// The "info depth" lines of a UCI output with the two clock-dependent fields
+// (time, nps: the last before the line) taken out, and the bestmove lines:
+// what must be equal between two runs of the same search.
+inline std::vector<std::string> search_lines(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> kept;
+    for (std::string l : lines) {
+        if (l.rfind("info depth ", 0) != 0 && l.rfind("bestmove ", 0) != 0)
+            continue;
+        const size_t time = l.find(" time "), pv = l.find(" pv");
+        if (time != std::string::npos)
+            l.erase(time, (pv == std::string::npos ? l.size() : pv) - time);
+        kept.push_back(l);
+    }
+    return kept;
+}
+
+inline int count_prefix(const std::vector<std::string> &lines, const char *prefix)
+{
+    int n = 0;
+    for (const std::string &l : lines)
+        n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+
+}  // namespace uci_test

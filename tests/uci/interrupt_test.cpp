@@ -1,0 +1,139 @@
+// Talking to the engine while it thinks: commands sent only once the search
+// is under way, so that they can reach it only through its clock checks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+using uci_test::count_prefix;
+using uci_test::EngineProcess;
+using uci_test::now_ms;
+
+namespace {
+
+constexpr int HANDSHAKE_MS = 5000;
+// A reply to a command that the search must hear: its clock checks come
+// about every millisecond, so this is only room for a loaded machine.
+constexpr int PROMPT_REPLY_MS = 3000;
+
+std::vector<std::string> all_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0, nl;
+    while ((nl = text.find('\n', start)) != std::string::npos) {
+        lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+    }
+    return lines;
+}
+
+void start_uci(EngineProcess &engine)
+{
+    engine.send("uci\n");
+    ASSERT_TRUE(engine.next_line_matching("uciok", HANDSHAKE_MS)) << engine.output();
+}
+
+}  // namespace
+
+// isready during a long search is answered at once, the search goes on;
+// then the command that ends it brings exactly one bestmove, after readyok.
+TEST(UciInterrupt, IsreadyAnsweredAndSearchEndedWhileThinking)
+{
+    struct Case {
+        const char *go;
+        const char *end_command;
+        bool exits;  // the process must end after bestmove
+    };
+    const Case cases[] = {
+        {"go infinite", "stop", false},
+        {"go depth 40", "stop", false},
+        {"go movetime 600000", "stop", false},
+        {"go wtime 3000000 btime 3000000 movestogo 1", "stop", false},
+        {"go nodes 1000000000000", "stop", false},
+        {"go ponder", "ponderhit", false},
+        {"go infinite", "quit", true},
+        {"go depth 40", "quit", true},
+    };
+    for (const Case &c : cases) {
+        const std::string name = std::string(c.go) + " / " + c.end_command;
+        EngineProcess engine;
+        start_uci(engine);
+        engine.send(std::string("position startpos moves e2e4\n") + c.go + "\n");
+        // Depth 6 takes about 100000 nodes: the search is well past its
+        // first clock checks.
+        ASSERT_TRUE(engine.next_line_matching("info depth 6 *", 30000)) << name << "\n" << engine.output();
+        engine.send("isready\n");
+        EXPECT_TRUE(engine.next_line_matching("readyok", PROMPT_REPLY_MS)) << name << "\n" << engine.output();
+        EXPECT_EQ(engine.output().find("bestmove"), std::string::npos) << name;
+        const long long sent = now_ms();
+        engine.send(std::string(c.end_command) + "\n");
+        std::string best;
+        EXPECT_TRUE(engine.next_line_matching("bestmove *", PROMPT_REPLY_MS, &best)) << name << "\n"
+                                                                                       << engine.output();
+        EXPECT_LT(now_ms() - sent, PROMPT_REPLY_MS) << name;
+        EXPECT_TRUE(best.size() == 13 && best[9] >= 'a' && best[9] <= 'h' && (best[10] == '7' || best[10] == '8'))
+            << name << ": " << best;
+        if (!c.exits) {
+            engine.send("isready\n");
+            EXPECT_TRUE(engine.next_line_matching("readyok", PROMPT_REPLY_MS)) << name;
+            engine.send("quit\n");
+        }
+        EXPECT_EQ(engine.wait_exit(5000), 0) << name;
+        EXPECT_EQ(engine.errors(), "") << name;
+        EXPECT_EQ(count_prefix(all_lines(engine.output()), "bestmove "), 1) << name << "\n" << engine.output();
+    }
+}
+
+// A search that ends by itself (here on a mate) under "go infinite" holds
+// its bestmove back until "stop", and hears isready meanwhile.
+TEST(UciInterrupt, InfiniteSearchThatFindsMateWaitsForStop)
+{
+    EngineProcess engine;
+    start_uci(engine);
+    engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo infinite\n");
+    ASSERT_TRUE(engine.next_line_matching("info depth 2 score mate 1 * pv d1d8", 10000)) << engine.output();
+    EXPECT_FALSE(engine.next_line_matching("bestmove *", 500)) << engine.output();
+    engine.send("isready\n");
+    EXPECT_TRUE(engine.next_line_matching("readyok", PROMPT_REPLY_MS)) << engine.output();
+    EXPECT_EQ(engine.output().find("bestmove"), std::string::npos);
+    engine.send("stop\n");
+    EXPECT_TRUE(engine.next_line_matching("bestmove d1d8", PROMPT_REPLY_MS)) << engine.output();
+    engine.send("quit\n");
+    EXPECT_EQ(engine.wait_exit(5000), 0);
+    EXPECT_EQ(count_prefix(all_lines(engine.output()), "bestmove "), 1);
+}
+
+// Searches bounded by time answer within their budget (and a margin for a
+// loaded machine), and a fixed move time is not cut short.
+TEST(UciInterrupt, TimedSearchesKeepTheirBudget)
+{
+    struct Case {
+        const char *go;
+        long long at_least_ms;
+        long long at_most_ms;
+    };
+    const Case cases[] = {
+        {"go movetime 400", 300, 2000},
+        {"go wtime 1500 btime 900000", 0, 800},            // White's clock: about 30 ms
+        {"go wtime 60000 btime 60000 movestogo 40", 1000, 3500},  // about 1440 ms
+        {"go wtime 100 btime 100 winc 20 binc 20", 0, 500},
+        {"go wtime 0 btime 0", 0, 500},
+        {"go movetime 0", 0, 500},
+    };
+    for (const Case &c : cases) {
+        EngineProcess engine;
+        start_uci(engine);
+        engine.send("position startpos\nisready\n");
+        ASSERT_TRUE(engine.next_line_matching("readyok", HANDSHAKE_MS));
+        const long long sent = now_ms();
+        engine.send(std::string(c.go) + "\n");
+        ASSERT_TRUE(engine.next_line_matching("bestmove [a-h][1-8][a-h][1-8]", 10000)) << c.go << engine.output();
+        const long long took = now_ms() - sent;
+        EXPECT_GE(took, c.at_least_ms) << c.go;
+        EXPECT_LE(took, c.at_most_ms) << c.go;
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(5000), 0) << c.go;
+    }
+}

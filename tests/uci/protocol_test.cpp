@@ -1,0 +1,270 @@
+// UCI sessions through the binary, each written at once (so that the
+// console's stdio has read well past "uci" when the UCI loop takes over) and
+// closed; run in a folder without book.txt unless the case brings one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+using uci_test::count_prefix;
+using uci_test::run_session;
+using uci_test::search_lines;
+using uci_test::SessionResult;
+
+namespace {
+
+// Knight moves out and back, four plies a round: a legal game of any even
+// length that leaves the start position every fourth ply.
+std::string knight_shuffle(int plies)
+{
+    static const char *const cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string text;
+    for (int i = 0; i < plies; i++)
+        text += std::string(" ") + cycle[i % 4];
+    return text;
+}
+
+int count_go_commands(const std::string &input)
+{
+    int n = 0;
+    size_t start = 0;
+    while (start < input.size()) {
+        size_t nl = input.find('\n', start);
+        if (nl == std::string::npos)
+            nl = input.size();
+        n += input.compare(start, 3, "go ") == 0 || input.compare(start, nl - start, "go") == 0;
+        start = nl + 1;
+    }
+    return n;
+}
+
+// The patterns must match output lines in this order (other lines may come
+// between them); no line may match a forbidden pattern.
+void expect_lines_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &patterns,
+                           const std::vector<std::string> &forbidden, const std::string &name)
+{
+    size_t next = 0;
+    for (const std::string &l : lines) {
+        if (next < patterns.size() && uci_test::line_matches(patterns[next], l))
+            next++;
+        for (const std::string &f : forbidden)
+            EXPECT_FALSE(uci_test::line_matches(f, l)) << name << ": unexpected line: " << l;
+    }
+    EXPECT_EQ(next, patterns.size()) << name << ": no line matching " << (next < patterns.size() ? patterns[next] : "")
+                                     << " (in order) in:\n"
+                                     << [&] {
+                                            std::string all;
+                                            for (const std::string &l : lines)
+                                                all += l + "\n";
+                                            return all;
+                                        }();
+}
+
+const char *const NUMBERS = " time # nps #";
+
+// The pattern of an "info depth" line; nodes is a number or a pattern.
+std::string info(int depth, const std::string &score, const std::string &nodes, const std::string &pv)
+{
+    return "info depth " + std::to_string(depth) + " score " + score + " nodes " + nodes + NUMBERS +
+           (pv.empty() ? "" : " pv " + pv);
+}
+std::string info(int depth, const std::string &score, long long nodes, const std::string &pv)
+{
+    return info(depth, score, std::to_string(nodes), pv);
+}
+
+}  // namespace
+
+TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
+{
+    const SessionResult r = run_session("uci\nisready\nquit\nisready\n");
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.errors, "");
+    // The console's banner and prompt, then an empty line ends the prompt's
+    // line and the identity follows.
+    const std::string expected_tail =
+        "\nvexa> \n"
+        "id name VEXA 1.81d\n"
+        "id author Quillon by Brundell\n"
+        "option name OwnBook type check default true\n"
+        "uciok\n"
+        "readyok\n";
+    ASSERT_GE(r.output.size(), expected_tail.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - expected_tail.size()), expected_tail) << r.output;
+    EXPECT_EQ(r.output.rfind("Brundell's Wendmoor (VEXA)\n", 100), 1u);
+    EXPECT_NE(r.output.find("Opening book missing.\n"), std::string::npos);
+}
+
+TEST(UciProtocol, SessionsWrittenAtOnce)
+{
+    struct Case {
+        const char *name;
+        std::string input;  // after "uci"
+        std::vector<std::string> expected;
+        std::vector<std::string> forbidden;
+        int bestmoves;  // -1: one per "go" line
+        const char *book;
+    };
+    const std::string long_game = "position startpos moves" + knight_shuffle(404) + "\n";
+    const Case cases[] = {
+        {"depth 5 from the start position: the console's figures",
+         "position startpos\ngo depth 5\n",
+         {info(1, "cp 53", 21, "d2d4"), info(2, "cp 0", 84, "d2d4 d7d5"), info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
+          info(4, "cp 5", 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"), info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"),
+          "bestmove e2e4"},
+         {"info depth 6*"}, -1, nullptr},
+        {"go depth clamps to 1..96",
+         "position startpos\ngo depth 0\ngo depth -7\n",
+         {info(1, "cp 53", 21, "d2d4"), "bestmove d2d4", info(1, "cp 53", 21, "d2d4"), "bestmove d2d4"},
+         {"info depth 2*"}, -1, nullptr},
+        {"an illegal move stops the list and is reported",
+         "position startpos moves e2e4 e7e5 g1g3 d2d4\n",
+         {"info string illegal move g1g3: it and the moves after it ignored"}, {}, 0, nullptr},
+        {"malformed moves stop the list and are reported",
+         "position startpos moves e2e\nposition startpos moves e2e4x\nposition startpos moves e7e8k\n"
+         "position startpos moves e2e4 i7i5\n",
+         {"info string malformed move e2e: *", "info string malformed move e2e4x: *",
+          "info string malformed move e7e8k: *", "info string malformed move i7i5: *"},
+         {}, 0, nullptr},
+        {"a promotion letter on a move that is no promotion is illegal",
+         "position startpos moves e2e4q\n",
+         {"info string illegal move e2e4q: *"}, {}, 0, nullptr},
+        {"a move into check is illegal",
+         "position fen 4k3/8/8/8/8/8/4r3/4K3 w - - moves e1f1 e2f2 f1f2 e8e7 f2e2\n"
+         "position fen 4k3/4r3/8/8/8/8/8/4K3 w - - moves e1e2\n",
+         {"info string illegal move e1e2: *"}, {"info string *e1f1*", "info string *f2e2*"}, 0, nullptr},
+        {"the undo stack's 400 plies bound the move list",
+         long_game + "go depth 2\n",
+         {"info string game too long (400 plies): moves from g1f3 on ignored",
+          "info string game too long: no room for more moves", "bestmove 0000"},
+         {"info depth*"}, -1, nullptr},
+        {"398 plies leave room for a move",
+         "position startpos moves" + knight_shuffle(398) + "\ngo depth 2\n",
+         {"bestmove [a-h][1-8][a-h][1-8]"}, {"info string*"}, -1, nullptr},
+        {"a line over 65535 characters is dropped, the next one is read",
+         "position startpos moves e2e4" + std::string(70000, ' ') + "e7e5\ngo depth 3\n",
+         {"info string input line longer than 65535 characters dropped", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
+          "bestmove d2d4"},
+         {}, -1, nullptr},
+        {"a pending stop ends the search at its first clock check",
+         "position startpos\ngo infinite\nstop\n",
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+        {"isready is answered during the search, before bestmove",
+         "position startpos\ngo depth 9\nisready\nstop\n",
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "readyok", "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+        {"commands behind the search wait for it, stop belongs to the search",
+         "position startpos\ngo infinite\nposition startpos moves e2e4\nstop\ngo depth 1\n",
+         {"bestmove d2d4", "info depth 1 *", "bestmove [a-h][78][a-h][56]"}, {}, -1, nullptr},
+        {"quit during the search: one bestmove, then nothing more is read",
+         "position startpos\ngo depth 9\nquit\nisready\ngo depth 1\n",
+         {"bestmove d2d4"}, {"readyok"}, 1, nullptr},
+        {"ponderhit ends a ponder search",
+         "position startpos\ngo ponder\nponderhit\n",
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+        {"the end of input ends an infinite search",
+         "position startpos\ngo infinite\n",
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+        {"the end of input lets a bounded search finish",
+         "position startpos\ngo depth 5\n",
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {}, -1, nullptr},
+        {"go nodes stops at the first clock check past the count",
+         "position startpos\ngo nodes 12000\ngo nodes 11000\ngo nodes 0\n",
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4",
+          info(4, "cp 5", 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"), "bestmove e2e4", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
+          "bestmove d2d4"},
+         {"info depth 6*"}, -1, nullptr},
+        {"a mate for the side to move",
+         "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo depth 4\n",
+         {info(1, "cp 594", 21, "d1d7"), info(2, "mate 1", 70, "d1d8"), "bestmove d1d8"}, {"info depth 3*"}, -1, nullptr},
+        {"mated or stalemated: bestmove 0000",
+         "position fen 3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - -\ngo depth 3\n"
+         "position fen 7k/5Q2/6K1/8/8/8/8/8 b - -\ngo depth 3\n"
+         "position fen\ngo depth 3\n",
+         {info(1, "mate 0", 1, ""), "bestmove 0000", info(1, "cp 0", 1, ""), "bestmove 0000", info(1, "mate 0", 1, ""),
+          "bestmove 0000"},
+         {}, -1, nullptr},
+        {"unknown commands and malformed arguments are ignored",
+         "xyzzy plugh\n\n   \t\ndebug on\nregister later\nstop\nponderhit\nposition\nposition nowhere\n"
+         "setoption\nsetoption name\nsetoption name OwnBook\nsetoption name OwnBook value maybe\n"
+         "setoption name Hash value 64\nuci\nisready\ngo depth x nodes y\n",
+         {"id name VEXA 1.81d", "uciok", "readyok", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"},
+         {"info string*"}, -1, nullptr},
+        {"a keyword without its number is skipped, the next one is read",
+         "position startpos\ngo depth x nodes 12000 movetime\n",
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {"info depth 6*"}, -1, nullptr},
+        {"ucinewgame goes back to the start position",
+         "position startpos moves e2e4 e7e5\nucinewgame\ngo depth 5\n",
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {}, -1, nullptr},
+        {"a book move is answered at once",
+         "position startpos\ngo wtime 60000 btime 60000\nposition startpos moves a2a3\ngo depth 5\n",
+         {"bestmove a2a3", "bestmove e7e5"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
+        {"OwnBook false: the book is not consulted; true again: it is",
+         "setoption name OwnBook value false\nposition startpos\ngo depth 5\n"
+         "setoption name ownbook value TRUE\ngo depth 5\n",
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4", "bestmove a2a3"}, {}, -1,
+         "a2a3 e7e5\n"},
+        {"an infinite search with a book move still waits for stop",
+         "position startpos\ngo infinite\nisready\nstop\n",
+         {"readyok", "bestmove a2a3"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string input = "uci\n" + c.input;
+        const SessionResult r = run_session(input, c.book);
+        EXPECT_EQ(r.exit_status, 0) << c.name;
+        EXPECT_EQ(r.errors, "") << c.name;
+        expect_lines_in_order(r.lines, c.expected, c.forbidden, c.name);
+        const int bestmoves = c.bestmoves >= 0 ? c.bestmoves : count_go_commands(c.input);
+        EXPECT_EQ(count_prefix(r.lines, "bestmove "), bestmoves) << c.name;
+    }
+}
+
+// Different commands that must leave the same position: the searches from
+// both give the same lines (time and nps aside) and the same move.
+TEST(UciProtocol, EquivalentPositionsSearchAlike)
+{
+    struct Case {
+        const char *name;
+        std::string first;
+        std::string second;
+        const char *info_string;  // a line the first session must print, or nullptr
+    };
+    const std::string depth = "\ngo depth 4\n";
+    const Case cases[] = {
+        {"the moves before an illegal one are played", "position startpos moves e2e4 e7e5 g1g3 d2d4",
+         "position startpos moves e2e4 e7e5", "info string illegal move g1g3: it and the moves after it ignored"},
+        {"the moves before a malformed one are played", "position startpos moves e2e4 e7e5 e2 d2d4",
+         "position startpos moves e2e4 e7e5", "info string malformed move e2: it and the moves after it ignored"},
+        {"a promotion without a letter is a queen", "position fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8",
+         "position fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8q", nullptr},
+        {"promotion letters in either case", "position fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8N",
+         "position fen 8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 moves e7e8n", nullptr},
+        {"blanks between FEN fields",
+         "position   fen  r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R \t w  KQkq  -  2 3   moves  f1c4",
+         "position fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3 moves f1c4", nullptr},
+        {"en passant through the move list", "position startpos moves e2e4 g8f6 e4e5 d7d5 e5d6",
+         "position fen rnbqkb1r/ppp1pppp/3P1n2/8/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3", nullptr},
+        {"castling through the move list", "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1g1 g8f6 d2d3",
+         "position fen r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 b kq - 0 5", nullptr},
+        {"a long game's line is read whole", "position startpos moves" + knight_shuffle(200) + " e2e4",
+         "position startpos moves e2e4", nullptr},
+        {"a line of 60000 characters is read whole",
+         "position startpos moves" + std::string(60000, ' ') + "e2e4 e7e5", "position startpos moves e2e4 e7e5",
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        const SessionResult a = run_session("uci\n" + c.first + depth);
+        const SessionResult b = run_session("uci\n" + c.second + depth);
+        const std::vector<std::string> lines_a = search_lines(a.lines), lines_b = search_lines(b.lines);
+        EXPECT_EQ(lines_a, lines_b) << c.name;
+        EXPECT_EQ(lines_a.size(), 5u) << c.name;
+        if (c.info_string) {
+            EXPECT_NE(std::find(a.lines.begin(), a.lines.end(), c.info_string), a.lines.end()) << c.name;
+        } else {
+            EXPECT_EQ(count_prefix(a.lines, "info string"), 0) << c.name;
+        }
+        EXPECT_EQ(count_prefix(b.lines, "info string"), 0) << c.name;
+    }
+}
