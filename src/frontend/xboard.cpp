@@ -132,6 +132,15 @@ void play_engine_move()
     after_game_move();
 }
 
+// True when the last move of the history was made by the side now waiting.
+// "white" and "black" can hand the turn over without a move; a move made
+// before that is no longer the one that led to this position, and taking it
+// back would put its piece back in the other side's colour.
+bool last_move_undoable()
+{
+    return game_ply > 0 && square_color[move_to(undo_stack[game_ply - 1].move)] == side_waiting;
+}
+
 // "white" and "black": whose turn it is, and which side the engine plays.
 // A stale en-passant square would belong to the wrong side, so it goes.
 void set_side(int side)
@@ -252,14 +261,17 @@ bool run_command(const char *line, const char *word, int noted_side)
             printf("Hint: %s\n", format_move(pv_line[0][0]));
         regenerate_root_moves();
     } else if (!strcmp(word, "undo")) {
-        if (game_ply > 0) {
+        if (last_move_undoable()) {
             take_back();
             regenerate_root_moves();
         }
     } else if (!strcmp(word, "remove")) {
-        if (game_ply >= 2) {
+        if (game_ply >= 2 && last_move_undoable()) {
             take_back();
-            take_back();
+            if (last_move_undoable())
+                take_back();
+            else
+                make_move(undo_stack[game_ply].move);  // both or neither
             regenerate_root_moves();
         }
     } else if (!strcmp(word, "post")) {

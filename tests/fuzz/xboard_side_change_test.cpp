@@ -1,0 +1,95 @@
+// "white" and "black" hand the turn to a side without a move.  A take back
+// of a move made before that used to put the moved piece back in the other
+// side's colour: the hash no longer matched the board, and a white pawn
+// taken back to the first rank as a black one sent the move generator past
+// the end of the board arrays.  Found with the XBoard fuzz target; the
+// inputs below replay it in-process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "frontend/input.h"
+#include "frontend/xboard.h"
+#include "position/board.h"
+#include "position/hash.h"
+#include "position/verify.h"
+
+namespace {
+
+// Runs the XBoard loop over the script with its output thrown away.
+void run_xboard_script(const std::string &script)
+{
+    static const bool keys_made = (init_hash_keys(), true);
+    (void)keys_made;
+    FILE *input = fmemopen(const_cast<char *>(script.data()), script.size(), "r");
+    ASSERT_NE(input, nullptr);
+    FILE *saved_stdout = stdout;
+    FILE *sink = fopen("/dev/null", "w");
+    ASSERT_NE(sink, nullptr);
+    stdout = sink;
+    command_input = input;
+    run_xboard_mode();
+    command_input = stdin;
+    stdout = saved_stdout;
+    fclose(sink);
+    fclose(input);
+}
+
+int sq(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+
+bool holds(const char *square, int colour, int piece)
+{
+    return square_color[sq(square)] == colour && square_piece[sq(square)] == piece;
+}
+
+struct SideChangeCase {
+    const char *script;
+    int game_ply;     // moves left in the history afterwards
+    int side;         // side to move afterwards
+    const char *pawn_square;  // where the white pawn that moved stands afterwards
+};
+
+}  // namespace
+
+TEST(XboardSideChange, TakeBackAcrossASideChangeIsRefused)
+{
+    const SideChangeCase cases[] = {
+        // "white" after White's move: the move is no longer undoable ("force"
+        // keeps the engine from playing the side "white" gives it).
+        {"new\nforce\ne2e4\nwhite\nforce\nundo\n", 1, WHITE, "e4"},
+        {"new\nforce\ne2e4\ne7e5\nblack\nforce\nremove\n", 2, BLACK, "e4"},
+        // A pawn on the first rank, the case that read past the board.
+        {"setboard 4k3/8/8/8/8/8/8/P3K3 w - -\na1a3\nwhite\nforce\nundo\nundo\n", 1, WHITE, "a3"},
+        // Moves made after the side change can be taken back; "remove"
+        // takes back both moves or neither.
+        {"new\nforce\ne2e4\nwhite\nforce\nd2d4\nundo\n", 1, WHITE, "e4"},
+        {"new\nforce\ne2e4\nwhite\nforce\nd2d4\nremove\n", 2, BLACK, "e4"},
+        // Handing the turn back restores the history.
+        {"new\nforce\ne2e4\nwhite\nforce\nblack\nforce\nundo\n", 0, WHITE, "e2"},
+        {"setboard 4k3/8/8/8/8/8/8/P3K3 w - -\na1a3\nwhite\nforce\nblack\nforce\nundo\n", 0, WHITE, "a1"},
+    };
+    for (const SideChangeCase &c : cases) {
+        SCOPED_TRACE(c.script);
+        run_xboard_script(c.script);
+        const char *why = nullptr;
+        EXPECT_TRUE(position_is_consistent(&why)) << why;
+        EXPECT_EQ(game_ply, c.game_ply);
+        EXPECT_EQ(side_to_move, c.side);
+        EXPECT_TRUE(holds(c.pawn_square, WHITE, PAWN));
+        for (int s = 0; s < 64; s++)
+            EXPECT_FALSE(square_piece[s] == PAWN && square_color[s] == BLACK && s >= 56) << "black pawn on rank 1";
+    }
+}
+
+// The input as the fuzzer first reported it: "go" has the engine play
+// White's move, the second "go" Black's, "black" hands the turn back to
+// Black, and "undo" then took Black's move back in White's colours.
+TEST(XboardSideChange, FuzzerInputLeavesAConsistentPosition)
+{
+    run_xboard_script("\x90" "ew\nforce\nte\ngo\nblack\nforce\nund\x90" "ew\nforce\nte\ngo\nblack\nforce\nundo\n");
+    const char *why = nullptr;
+    EXPECT_TRUE(position_is_consistent(&why)) << why;
+    EXPECT_EQ(game_ply, 2);
+    EXPECT_EQ(side_to_move, BLACK);
+}
