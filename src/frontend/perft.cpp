@@ -11,6 +11,8 @@
 // Deepest perft whose generation plies fit ply_first_move.
 constexpr int PERFT_DEPTH_LIMIT = PLY_LIMIT - 2;
 
+int perft_depth_ceiling = PERFT_DEPTH_LIMIT;
+
 unsigned long long perft(int depth)
 {
     if (depth <= 0)
@@ -29,7 +31,7 @@ unsigned long long perft(int depth)
 
 void run_perft(int depth)
 {
-    if (depth > PERFT_DEPTH_LIMIT || game_ply + depth > UNDO_STACK_SIZE) {
+    if (depth > PERFT_DEPTH_LIMIT || depth > perft_depth_ceiling || game_ply + depth > UNDO_STACK_SIZE) {
         printf("Error (perft depth too large): %d\n", depth);
         return;
     }

@@ -2,6 +2,10 @@
 // generator and make/take back against published counts.
 #pragma once
 
+// run_perft refuses depths above this.  30 (the deepest the tables hold)
+// unless a harness that must keep every command short lowers it.
+extern int perft_depth_ceiling;
+
 // Legal move paths of the given depth from the current position.
 unsigned long long perft(int depth);
 // The console command: one line per legal root move, then the total and

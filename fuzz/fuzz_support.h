@@ -1,0 +1,102 @@
+// Shared pieces of the fuzz targets: the checks that abort on the first
+// fault (libFuzzer then saves the input), a copy of the position to compare
+// against, and the set-up that keeps every command of an input short.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "frontend/perft.h"
+#include "position/board.h"
+#include "position/verify.h"
+#include "search/search.h"
+
+#define FUZZ_CHECK(condition, ...)                                      \
+    do {                                                                \
+        if (!(condition)) {                                             \
+            fprintf(stderr, "fuzz check failed: %s (%s:%d): ", #condition, __FILE__, __LINE__); \
+            fprintf(stderr, __VA_ARGS__);                               \
+            fprintf(stderr, "\n");                                      \
+            abort();                                                    \
+        }                                                               \
+    } while (0)
+
+inline void check_position(const char *where)
+{
+    const char *why = nullptr;
+    FUZZ_CHECK(position_is_consistent(&why), "%s: %s", where, why ? why : "?");
+}
+
+// Everything a move and its take back must leave as it was.
+struct PositionCopy {
+    int color[64];
+    int piece[64];
+    int side_to_move, side_waiting, castle_rights, ep_square, halfmove_clock, position_hash;
+    int search_ply, game_ply;
+    UndoRecord undo[UNDO_STACK_SIZE];
+
+    void take()
+    {
+        memcpy(color, square_color, sizeof color);
+        memcpy(piece, square_piece, sizeof piece);
+        side_to_move = ::side_to_move;
+        side_waiting = ::side_waiting;
+        castle_rights = ::castle_rights;
+        ep_square = ::ep_square;
+        halfmove_clock = ::halfmove_clock;
+        position_hash = ::position_hash;
+        search_ply = ::search_ply;
+        game_ply = ::game_ply;
+        memcpy(undo, undo_stack, sizeof undo);
+    }
+
+    bool matches() const
+    {
+        return !memcmp(color, square_color, sizeof color) && !memcmp(piece, square_piece, sizeof piece) &&
+               side_to_move == ::side_to_move && side_waiting == ::side_waiting &&
+               castle_rights == ::castle_rights && ep_square == ::ep_square &&
+               halfmove_clock == ::halfmove_clock && position_hash == ::position_hash &&
+               search_ply == ::search_ply && game_ply == ::game_ply &&
+               !memcmp(undo, undo_stack, sizeof(UndoRecord) * static_cast<size_t>(game_ply));
+    }
+};
+
+// Engine output goes nowhere; the checks report on standard error.
+inline void silence_stdout()
+{
+    if (!freopen("/dev/null", "w", stdout))
+        abort();
+}
+
+// Every search of an input stops after a few plies or milliseconds, and perft
+// after a few plies, so that an input of many commands stays within the
+// fuzzer's time-out.
+inline void bound_commands(int depth, int milliseconds, int perft_depth)
+{
+    search_depth_ceiling = depth;
+    search_time_ceiling_ms = milliseconds;
+    perft_depth_ceiling = perft_depth;
+}
+
+// A fresh empty folder as the current directory, so that no book.txt of the
+// place the fuzzer was started from takes part.
+// The folder and a book written into it are removed at exit.
+inline char scratch_folder[256];
+
+inline void remove_scratch_folder()
+{
+    char book[300];
+    snprintf(book, sizeof book, "%s/book.txt", scratch_folder);
+    unlink(book);
+    rmdir(scratch_folder);
+}
+
+inline void enter_scratch_folder(const char *name)
+{
+    snprintf(scratch_folder, sizeof scratch_folder, "/tmp/vexa-%s-XXXXXX", name);
+    if (!mkdtemp(scratch_folder) || chdir(scratch_folder) != 0)
+        abort();
+    atexit(remove_scratch_folder);
+}
