@@ -48,6 +48,7 @@ make_sessions() {
     { echo "sb 8/8/4k3/8/8/3K4/8/7R w - -"; echo "sd 5"; repeat on 60; echo quit; } >"$dir/game_rook_ending"
     # Boards that the FEN reader accepts although no game reaches them.
     local odd=("8/8/8/8/8/8/8/4K3 w - -" "k7/8/8/8/8/8/8/K6K w - -" "kk6/8/8/8/8/8/8/K7 b - -"
+        "7K/8/8/8/8/8/r7/K6k w - -" "k6K/R7/8/8/8/8/8/7k b - -"
         "4k3/8/8/8/8/8/4R3/4K3 w - -" "4k3/8/8/8/8/8/8/4K3" "4k3/8/8/8/8/8/8/PPPPK3 w - -")
     local k=0
     for fen in "${odd[@]}"; do

@@ -21,6 +21,24 @@ extern int position_hash;     // hash key of the position (see hash.h)
 extern int search_ply;        // moves made since the front end last set it to 0
 extern int game_ply;          // records in use on undo_stack
 
+// Kept next to the arrays so that the hot paths need not scan the board:
+// the squares of each colour, the squares of each colour's pieces of each
+// kind, how many of each there are, and the hash key of the board as it
+// stands.  make_move and take_back keep them in step; whoever writes the
+// arrays or the side and en-passant fields directly calls sync_board_state
+// (parse_fen and compute_hash do).
+extern SquareSet colour_squares[2];
+extern SquareSet piece_squares[2][6];
+extern int piece_count[2][6];
+// board_key always equals hash_of_position().  position_hash takes its value
+// after every move, but keeps the key from before the turn passed during
+// the search's null move (see hash.h).
+extern int board_key;
+
+// Rebuilds colour_squares, piece_squares, piece_count and board_key from the
+// board arrays and the scalar state.
+void sync_board_state();
+
 // move_list: the generated moves of all plies.  The moves of ply p are the
 // entries from ply_first_move[p] up to, not including, ply_first_move[p + 1].
 extern ScoredMove move_list[MOVE_LIST_SIZE];

@@ -5,13 +5,46 @@
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/hash.h"
+#include "position/squareset.h"
 
 namespace {
 
-void set_square(int sq, int colour, int piece)
+// The two ways a square changes.  Each keeps the board arrays, the square
+// sets, the piece counts and board_key in step.
+
+// Puts a piece on an empty square.
+void place_piece(int sq, int colour, int piece)
 {
     square_color[sq] = colour;
     square_piece[sq] = piece;
+    colour_squares[colour] |= square_bit(sq);
+    piece_squares[colour][piece] |= square_bit(sq);
+    piece_count[colour][piece]++;
+    board_key ^= zobrist_piece[colour][piece][sq];
+}
+
+// Empties a square (nothing happens when it is empty already).
+void clear_square(int sq)
+{
+    const int colour = square_color[sq], piece = square_piece[sq];
+    if (colour == EMPTY)
+        return;
+    square_color[sq] = EMPTY;
+    square_piece[sq] = EMPTY;
+    colour_squares[colour] &= ~square_bit(sq);
+    piece_squares[colour][piece] &= ~square_bit(sq);
+    piece_count[colour][piece]--;
+    board_key ^= zobrist_piece[colour][piece][sq];
+}
+
+// Moves what stands on `from` to the empty square `to`.
+void shift_piece(int from, int to)
+{
+    const int colour = square_color[from], piece = square_piece[from];
+    if (colour == EMPTY)
+        return;
+    clear_square(from);
+    place_piece(to, colour, piece);
 }
 
 // The rook's corner and castled square for a castling king move to `to`.
@@ -64,8 +97,7 @@ bool make_move(Move m)
             return false;
         int corner, castled;
         castling_rook_squares(to, corner, castled);
-        set_square(castled, square_color[corner], square_piece[corner]);
-        set_square(corner, EMPTY, EMPTY);
+        shift_piece(corner, castled);
     }
 
     // 2. The undo record.
@@ -79,7 +111,9 @@ bool make_move(Move m)
     game_ply++;
     search_ply++;
 
-    // 3.-5. Rights, en-passant square, fifty-move count.
+    // 3.-5. Rights, en-passant square, fifty-move count.  The key loses the
+    // old side and en-passant part here and gains the new one in step 9.
+    board_key ^= turn_key();
     castle_rights &= castle_rights_mask[from] & castle_rights_mask[to];
     if (flags & MOVE_PAWN_DOUBLE)
         ep_square = s == WHITE ? to + 8 : to - 8;
@@ -91,14 +125,17 @@ bool make_move(Move m)
         halfmove_clock++;
 
     // 6.-8. The pieces.
-    set_square(to, s, (flags & MOVE_PROMOTION) ? move_promotion(m) : square_piece[from]);
-    set_square(from, EMPTY, EMPTY);
+    const int moved = (flags & MOVE_PROMOTION) ? move_promotion(m) : square_piece[from];
+    clear_square(to);
+    clear_square(from);
+    place_piece(to, s, moved);
     if (flags & MOVE_EN_PASSANT)
-        set_square(s == WHITE ? to + 8 : to - 8, EMPTY, EMPTY);
+        clear_square(s == WHITE ? to + 8 : to - 8);
 
     // 9. The turn passes.
     side_to_move = s ^ 1;
     side_waiting = x ^ 1;
+    board_key ^= turn_key();
 
     // 10. A move that leaves the mover's king attacked is refused.
     if (side_in_check(s)) {
@@ -106,14 +143,15 @@ bool make_move(Move m)
         return false;
     }
 
-    // 11. The hash of the new position.
-    compute_hash();
+    // 11. The hash of the new position, kept up to date by steps 1-9.
+    position_hash = board_key;
     return true;
 }
 
 void take_back()
 {
     assert(game_ply > 0);
+    board_key ^= turn_key();
     side_to_move ^= 1;
     side_waiting ^= 1;
     const int s = side_to_move;
@@ -129,18 +167,43 @@ void take_back()
     ep_square = record.ep_square;
     halfmove_clock = record.halfmove_clock;
     position_hash = record.saved_hash;
+    board_key ^= turn_key();
 
-    set_square(from, s, (flags & MOVE_PROMOTION) ? PAWN : square_piece[to]);
-    if (record.captured == EMPTY)
-        set_square(to, EMPTY, EMPTY);
-    else
-        set_square(to, x, record.captured);
+    // The move left its origin empty.
+    const int moved = (flags & MOVE_PROMOTION) ? PAWN : square_piece[to];
+    clear_square(to);
+    place_piece(from, s, moved);
+    if (record.captured != EMPTY)
+        place_piece(to, x, record.captured);
     if (flags & MOVE_CASTLE) {
         int corner, castled;
         castling_rook_squares(to, corner, castled);
-        set_square(corner, s, ROOK);
-        set_square(castled, EMPTY, EMPTY);
+        clear_square(castled);
+        clear_square(corner);
+        place_piece(corner, s, ROOK);
     }
     if (flags & MOVE_EN_PASSANT)
-        set_square(s == WHITE ? to + 8 : to - 8, x, PAWN);
+        place_piece(s == WHITE ? to + 8 : to - 8, x, PAWN);
+}
+
+void pass_turn(TurnPassRecord &record)
+{
+    record = {side_to_move, side_waiting, ep_square, halfmove_clock, castle_rights, position_hash, board_key};
+    board_key ^= turn_key();
+    side_to_move = record.side_waiting;
+    side_waiting = record.side_to_move;
+    ep_square = NO_SQUARE;
+    halfmove_clock = 0;
+    board_key ^= turn_key();
+}
+
+void restore_turn(const TurnPassRecord &record)
+{
+    side_to_move = record.side_to_move;
+    side_waiting = record.side_waiting;
+    ep_square = record.ep_square;
+    halfmove_clock = record.halfmove_clock;
+    castle_rights = record.castle_rights;
+    position_hash = record.position_hash;
+    board_key = record.board_key;
 }
