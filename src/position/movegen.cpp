@@ -1,6 +1,7 @@
 #include "position/movegen.h"
 
 #include "position/board.h"
+#include "position/squareset.h"
 #include "search/ordering.h"
 
 namespace {
@@ -55,10 +56,9 @@ void generate_pawn_captures(int sq)
     }
 }
 
-// Walks the piece's directions.  With quiet_moves false, empty squares are
-// passed over without listing them and only the capture that ends a ray
-// is listed.
-void generate_piece_moves(int sq, int piece, bool quiet_moves)
+// Walks the piece's directions in offset order and lists every square up
+// to and including the first capture.
+void generate_piece_moves(int sq, int piece)
 {
     for (int k = 0; k < piece_offset_count[piece]; k++) {
         const int offset = piece_offsets[piece][k];
@@ -69,13 +69,50 @@ void generate_piece_moves(int sq, int piece, bool quiet_moves)
                     push_move(sq, to, MOVE_CAPTURE);
                 break;
             }
-            if (quiet_moves)
-                push_move(sq, to, 0);
+            push_move(sq, to, 0);
             if (!piece_slides[piece])
                 break;
             to = step_square(to, offset);
         }
     }
+}
+
+// The captures of a knight or king.  Each of their offset lists runs from
+// the lowest square to the highest, so walking the set of enemy pieces in
+// reach from its lowest square lists them in offset order.
+void generate_step_captures(int sq, SquareSet steps)
+{
+    SquareSet victims = steps & colour_squares[side_waiting];
+    while (victims)
+        push_move(sq, pop_lowest_square(victims), MOVE_CAPTURE);
+}
+
+// The captures of a bishop, rook or queen: in each direction, in offset
+// order, the first piece on the ray when it is an enemy one.
+void generate_slider_captures(int sq, int piece)
+{
+    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    for (int k = 0; k < piece_offset_count[piece]; k++) {
+        const int to = first_piece_along(sq, piece_directions[piece][k], occupied);
+        if (to != NO_SQUARE && square_color[to] == side_waiting)
+            push_move(sq, to, MOVE_CAPTURE);
+    }
+}
+
+void generate_piece_captures(int sq, int piece)
+{
+    if (piece == KNIGHT)
+        generate_step_captures(sq, knight_steps[sq]);
+    else if (piece == KING)
+        generate_step_captures(sq, king_steps[sq]);
+    else
+        generate_slider_captures(sq, piece);
+}
+
+// The pieces of the side to move (none when no side is set).
+SquareSet pieces_to_move()
+{
+    return side_to_move == WHITE || side_to_move == BLACK ? colour_squares[side_to_move] : 0;
 }
 
 bool holds_pawn(int sq, int side) { return square_color[sq] == side && square_piece[sq] == PAWN; }
@@ -110,15 +147,16 @@ void push_promotions(int from, int to, int flags)
     push_entry(make_move_value(from, to, QUEEN, flags | MOVE_PROMOTION), 1000040);
 }
 
+// Both generators walk the pieces of the side to move from the lowest square
+// upwards, which is the board's reading order.
 void generate_moves()
 {
     start_segment();
-    for (int sq = 0; sq < 64; sq++) {
-        if (square_color[sq] != side_to_move)
-            continue;
+    for (SquareSet pieces = pieces_to_move(); pieces;) {
+        const int sq = pop_lowest_square(pieces);
         const int piece = square_piece[sq];
         if (piece != PAWN) {
-            generate_piece_moves(sq, piece, true);
+            generate_piece_moves(sq, piece);
             continue;
         }
         generate_pawn_captures(sq);
@@ -153,12 +191,11 @@ void generate_moves()
 void generate_captures()
 {
     start_segment();
-    for (int sq = 0; sq < 64; sq++) {
-        if (square_color[sq] != side_to_move)
-            continue;
+    for (SquareSet pieces = pieces_to_move(); pieces;) {
+        const int sq = pop_lowest_square(pieces);
         const int piece = square_piece[sq];
         if (piece != PAWN) {
-            generate_piece_moves(sq, piece, false);
+            generate_piece_captures(sq, piece);
             continue;
         }
         generate_pawn_captures(sq);
