@@ -1,6 +1,9 @@
 #include "eval/evaluate.h"
 
+#include <cstdint>
+
 #include "position/board.h"
+#include "position/squareset.h"
 
 namespace {
 
@@ -57,18 +60,35 @@ constexpr int king_endgame_table[64] = {
      0, 10, 20, 30, 30, 20, 10,  0,
 };
 
-// Working data, rebuilt at every call.
-// pawn_row[WHITE][f + 1]: row of White's rearmost pawn on file f (0: none);
-// pawn_row[BLACK][f + 1]: row of Black's rearmost pawn on file f (7: none).
+// The rearmost pawn of each colour on each file, the only knowledge of the
+// pawns that the terms need besides the pawn's own square.
+// row[WHITE][f + 1]: row of White's rearmost pawn on file f (0: none);
+// row[BLACK][f + 1]: row of Black's rearmost pawn on file f (7: none).
 // Entries 0 and 9 are empty files beyond a and h.
-int pawn_row[2][10];
-int piece_material[2];
-int pawn_material[2];
+struct PawnRows {
+    int8_t row[2][10];
+};
 
-int white_pawn_score(int sq)
+void clear_pawn_rows(PawnRows &rows)
+{
+    for (int k = 0; k < 10; k++) {
+        rows.row[WHITE][k] = 0;
+        rows.row[BLACK][k] = 7;
+    }
+}
+
+void note_pawn(PawnRows &rows, int sq, int colour)
+{
+    int8_t &rear = rows.row[colour][file_of(sq) + 1];
+    const int r = row_of(sq);
+    if (colour == WHITE ? r > rear : r < rear)
+        rear = static_cast<int8_t>(r);
+}
+
+int white_pawn_score(int sq, const PawnRows &rows)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
-    const int *W = pawn_row[WHITE], *B = pawn_row[BLACK];
+    const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
     int v = pawn_square_table[sq];
     if (r < W[k])
         v -= DOUBLED_PAWN_MALUS;
@@ -81,10 +101,10 @@ int white_pawn_score(int sq)
     return v;
 }
 
-int black_pawn_score(int sq)
+int black_pawn_score(int sq, const PawnRows &rows)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
-    const int *W = pawn_row[WHITE], *B = pawn_row[BLACK];
+    const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
     int v = pawn_square_table[mirror_square(sq)];
     if (r > B[k])
         v -= DOUBLED_PAWN_MALUS;
@@ -97,10 +117,15 @@ int black_pawn_score(int sq)
     return v;
 }
 
-int rook_score(int sq, int colour)
+int pawn_score(int sq, int colour, const PawnRows &rows)
+{
+    return colour == WHITE ? white_pawn_score(sq, rows) : black_pawn_score(sq, rows);
+}
+
+int rook_score(int sq, int colour, const PawnRows &rows)
 {
     const int k = file_of(sq) + 1;
-    const int *W = pawn_row[WHITE], *B = pawn_row[BLACK];
+    const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
     int v = 0;
     if (colour == WHITE) {
         if (W[k] == 0)
@@ -116,10 +141,10 @@ int rook_score(int sq, int colour)
     return v;
 }
 
-// The shield of one file (index k of pawn_row) in front of a castled king.
-int pawn_shield_penalty(int colour, int k)
+// The shield of one file (index k of the rows) in front of a castled king.
+int pawn_shield_penalty(int colour, int k, const PawnRows &rows)
 {
-    const int own = pawn_row[colour][k], enemy = pawn_row[colour ^ 1][k];
+    const int own = rows.row[colour][k], enemy = rows.row[colour ^ 1][k];
     int v = 0;
     if (colour == WHITE) {
         v += own == 6 ? 0 : own == 5 ? -10 : own == 0 ? -25 : -20;
@@ -131,40 +156,101 @@ int pawn_shield_penalty(int colour, int k)
     return v;
 }
 
-int king_score(int sq, int colour)
+// opponent_material: the other side's material without its pawns.
+int king_score(int sq, int colour, const PawnRows &rows, int opponent_material)
 {
     const int table_sq = colour == WHITE ? sq : mirror_square(sq);
-    const int opponent_material = piece_material[colour ^ 1];
     if (opponent_material <= ENDGAME_MATERIAL)
         return king_endgame_table[table_sq];
     int v = king_square_table[table_sq];
     const int f = file_of(sq);
     if (f <= 2) {
-        v += pawn_shield_penalty(colour, 1) + pawn_shield_penalty(colour, 2) + pawn_shield_penalty(colour, 3) / 2;
+        v += pawn_shield_penalty(colour, 1, rows) + pawn_shield_penalty(colour, 2, rows) +
+             pawn_shield_penalty(colour, 3, rows) / 2;
     } else if (f >= 5) {
-        v += pawn_shield_penalty(colour, 8) + pawn_shield_penalty(colour, 7) + pawn_shield_penalty(colour, 6) / 2;
+        v += pawn_shield_penalty(colour, 8, rows) + pawn_shield_penalty(colour, 7, rows) +
+             pawn_shield_penalty(colour, 6, rows) / 2;
     } else {
         for (int k = f; k <= f + 2; k++)
-            if (pawn_row[WHITE][k] == 0 && pawn_row[BLACK][k] == 7)
+            if (rows.row[WHITE][k] == 0 && rows.row[BLACK][k] == 7)
                 v -= 10;
     }
     return v * opponent_material / FULL_PIECE_MATERIAL;
 }
 
+// The positional term of one piece other than a pawn (queens have none).
+int piece_score(int sq, int colour, int piece, const PawnRows &rows, int opponent_material)
+{
+    const int table_sq = colour == WHITE ? sq : mirror_square(sq);
+    switch (piece) {
+    case KNIGHT: return knight_square_table[table_sq];
+    case BISHOP: return bishop_square_table[table_sq];
+    case ROOK: return rook_score(sq, colour, rows);
+    case KING: return king_score(sq, colour, rows, opponent_material);
+    default: return 0;
+    }
+}
+
+int from_view_of_side_to_move(const int (&score)[2])
+{
+    return side_to_move == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
+}
+
+// The pawn terms depend on nothing but where the pawns stand, and that
+// changes in few of the positions a search visits.  So they are kept,
+// together with the rows, in a table under the exact sets of white and black
+// pawns: an entry answers only for exactly the pawns it was made from, and
+// a position whose entry holds other pawns overwrites it.
+struct PawnEntry {
+    SquareSet white_pawns;
+    SquareSet black_pawns;
+    bool filled;
+    PawnRows rows;
+    int score[2];
+};
+
+constexpr int PAWN_TABLE_BITS = 12;
+PawnEntry pawn_table[1 << PAWN_TABLE_BITS];
+
+// Any mixing of the two sets will do for the slot, since the entry keeps
+// the sets themselves; multiplying by large odd constants spreads them well.
+int pawn_table_slot(SquareSet white_pawns, SquareSet black_pawns)
+{
+    const uint64_t mixed = white_pawns * 0x9E3779B97F4A7C15ull ^ black_pawns * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<int>(mixed >> (64 - PAWN_TABLE_BITS));
+}
+
+const PawnEntry &pawn_structure()
+{
+    const SquareSet white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
+    PawnEntry &entry = pawn_table[pawn_table_slot(white_pawns, black_pawns)];
+    if (entry.filled && entry.white_pawns == white_pawns && entry.black_pawns == black_pawns)
+        return entry;
+    entry.filled = true;
+    entry.white_pawns = white_pawns;
+    entry.black_pawns = black_pawns;
+    clear_pawn_rows(entry.rows);
+    for (int colour = 0; colour < 2; colour++)
+        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+            note_pawn(entry.rows, pop_lowest_square(pawns), colour);
+    for (int colour = 0; colour < 2; colour++) {
+        entry.score[colour] = 0;
+        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+            entry.score[colour] += pawn_score(pop_lowest_square(pawns), colour, entry.rows);
+    }
+    return entry;
+}
+
 }  // namespace
 
-int evaluate()
+// The plain way: two walks over the board, the first for the material and
+// the rearmost pawns, the second for the terms of every piece.
+int evaluate_from_scratch()
 {
-    // 1. Reset the working data.
-    for (int k = 0; k < 10; k++) {
-        pawn_row[WHITE][k] = 0;
-        pawn_row[BLACK][k] = 7;
-    }
-    int score[2] = {0, 0};
-    piece_material[WHITE] = piece_material[BLACK] = 0;
-    pawn_material[WHITE] = pawn_material[BLACK] = 0;
-
-    // 2. Material and the rearmost pawn of each file.
+    PawnRows rows;
+    clear_pawn_rows(rows);
+    int piece_material[2] = {0, 0};
+    int pawn_material[2] = {0, 0};
     for (int sq = 0; sq < 64; sq++) {
         const int c = square_color[sq];
         if (c == EMPTY)
@@ -175,32 +261,45 @@ int evaluate()
             continue;
         }
         pawn_material[c] += material_value[PAWN];
-        int &rear = pawn_row[c][file_of(sq) + 1];
-        const int r = row_of(sq);
-        if (c == WHITE ? r > rear : r < rear)
-            rear = r;
+        note_pawn(rows, sq, c);
     }
 
-    // 3. The material sums.
+    int score[2];
     for (int c = 0; c < 2; c++)
         score[c] = piece_material[c] + pawn_material[c];
-
-    // 4. The positional terms of every piece.
     for (int sq = 0; sq < 64; sq++) {
         const int c = square_color[sq];
         if (c == EMPTY)
             continue;
-        const int table_sq = c == WHITE ? sq : mirror_square(sq);
-        switch (square_piece[sq]) {
-        case PAWN: score[c] += c == WHITE ? white_pawn_score(sq) : black_pawn_score(sq); break;
-        case KNIGHT: score[c] += knight_square_table[table_sq]; break;
-        case BISHOP: score[c] += bishop_square_table[table_sq]; break;
-        case ROOK: score[c] += rook_score(sq, c); break;
-        case KING: score[c] += king_score(sq, c); break;
-        default: break;
-        }
+        const int p = square_piece[sq];
+        score[c] += p == PAWN ? pawn_score(sq, c, rows) : piece_score(sq, c, p, rows, piece_material[c ^ 1]);
+    }
+    return from_view_of_side_to_move(score);
+}
+
+// The same sums from what the position keeps: material from the piece
+// counts, the pawn terms from the pawn table, and the other pieces' terms
+// from walks over their square sets.
+int evaluate()
+{
+    int piece_material[2] = {0, 0};
+    int pawn_material[2];
+    for (int c = 0; c < 2; c++) {
+        for (int p = KNIGHT; p <= KING; p++)
+            piece_material[c] += piece_count[c][p] * material_value[p];
+        pawn_material[c] = piece_count[c][PAWN] * material_value[PAWN];
     }
 
-    // 5. From the view of the side to move.
-    return side_to_move == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
+    const PawnEntry &pawns = pawn_structure();
+    int score[2];
+    for (int c = 0; c < 2; c++) {
+        score[c] = piece_material[c] + pawn_material[c] + pawns.score[c];
+        for (int p = KNIGHT; p <= KING; p++) {
+            if (p == QUEEN)
+                continue;
+            for (SquareSet set = piece_squares[c][p]; set;)
+                score[c] += piece_score(pop_lowest_square(set), c, p, pawns.rows, piece_material[c ^ 1]);
+        }
+    }
+    return from_view_of_side_to_move(score);
 }

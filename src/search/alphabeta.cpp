@@ -10,12 +10,14 @@
 
 namespace {
 
+// From the piece counts; `side` is the side to move, which is set here (a
+// side in check never tries the null move, and a position without a side
+// counts as in check).
 int non_pawn_material(int side)
 {
     int sum = 0;
-    for (int sq = 0; sq < 64; sq++)
-        if (square_color[sq] == side && square_piece[sq] != PAWN)
-            sum += material_value[square_piece[sq]];
+    for (int piece = KNIGHT; piece <= KING; piece++)
+        sum += piece_count[side][piece] * material_value[piece];
     return sum;
 }
 
