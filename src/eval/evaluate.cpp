@@ -122,23 +122,19 @@ int pawn_score(int sq, int colour, const PawnRows &rows)
     return colour == WHITE ? white_pawn_score(sq, rows) : black_pawn_score(sq, rows);
 }
 
-int rook_score(int sq, int colour, const PawnRows &rows)
+// The file part of a rook's term: a file without own pawns, better still
+// without any pawns.  k is the file's index in the rows.
+int rook_file_bonus(int colour, int k, const PawnRows &rows)
 {
-    const int k = file_of(sq) + 1;
     const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
-    int v = 0;
-    if (colour == WHITE) {
-        if (W[k] == 0)
-            v += B[k] == 7 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
-        if (row_of(sq) == 1)
-            v += ROOK_SEVENTH_RANK_BONUS;
-    } else {
-        if (B[k] == 7)
-            v += W[k] == 0 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
-        if (row_of(sq) == 6)
-            v += ROOK_SEVENTH_RANK_BONUS;
-    }
-    return v;
+    if (colour == WHITE)
+        return W[k] != 0 ? 0 : B[k] == 7 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
+    return B[k] != 7 ? 0 : W[k] == 0 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
+}
+
+int rook_rank_bonus(int sq, int colour)
+{
+    return row_of(sq) == (colour == WHITE ? 1 : 6) ? ROOK_SEVENTH_RANK_BONUS : 0;
 }
 
 // The shield of one file (index k of the rows) in front of a castled king.
@@ -156,37 +152,44 @@ int pawn_shield_penalty(int colour, int k, const PawnRows &rows)
     return v;
 }
 
-// opponent_material: the other side's material without its pawns.
-int king_score(int sq, int colour, const PawnRows &rows, int opponent_material)
+// The pawn part of the term of a king on file f before the endgame: the
+// shield of a castled king, or the open files around a king in the centre.
+int king_shelter(int colour, int f, const PawnRows &rows)
+{
+    if (f <= 2)
+        return pawn_shield_penalty(colour, 1, rows) + pawn_shield_penalty(colour, 2, rows) +
+               pawn_shield_penalty(colour, 3, rows) / 2;
+    if (f >= 5)
+        return pawn_shield_penalty(colour, 8, rows) + pawn_shield_penalty(colour, 7, rows) +
+               pawn_shield_penalty(colour, 6, rows) / 2;
+    int v = 0;
+    for (int k = f; k <= f + 2; k++)
+        if (rows.row[WHITE][k] == 0 && rows.row[BLACK][k] == 7)
+            v -= 10;
+    return v;
+}
+
+// opponent_material: the other side's material without its pawns.  The
+// king's table and shelter count less as the opponent's pieces go.
+int king_score(int sq, int colour, int shelter, int opponent_material)
 {
     const int table_sq = colour == WHITE ? sq : mirror_square(sq);
     if (opponent_material <= ENDGAME_MATERIAL)
         return king_endgame_table[table_sq];
-    int v = king_square_table[table_sq];
-    const int f = file_of(sq);
-    if (f <= 2) {
-        v += pawn_shield_penalty(colour, 1, rows) + pawn_shield_penalty(colour, 2, rows) +
-             pawn_shield_penalty(colour, 3, rows) / 2;
-    } else if (f >= 5) {
-        v += pawn_shield_penalty(colour, 8, rows) + pawn_shield_penalty(colour, 7, rows) +
-             pawn_shield_penalty(colour, 6, rows) / 2;
-    } else {
-        for (int k = f; k <= f + 2; k++)
-            if (rows.row[WHITE][k] == 0 && rows.row[BLACK][k] == 7)
-                v -= 10;
-    }
-    return v * opponent_material / FULL_PIECE_MATERIAL;
+    return (king_square_table[table_sq] + shelter) * opponent_material / FULL_PIECE_MATERIAL;
 }
+
+// A piece's square as White sees it, for the piece-square tables.
+int table_square(int sq, int colour) { return colour == WHITE ? sq : mirror_square(sq); }
 
 // The positional term of one piece other than a pawn (queens have none).
 int piece_score(int sq, int colour, int piece, const PawnRows &rows, int opponent_material)
 {
-    const int table_sq = colour == WHITE ? sq : mirror_square(sq);
     switch (piece) {
-    case KNIGHT: return knight_square_table[table_sq];
-    case BISHOP: return bishop_square_table[table_sq];
-    case ROOK: return rook_score(sq, colour, rows);
-    case KING: return king_score(sq, colour, rows, opponent_material);
+    case KNIGHT: return knight_square_table[table_square(sq, colour)];
+    case BISHOP: return bishop_square_table[table_square(sq, colour)];
+    case ROOK: return rook_file_bonus(colour, file_of(sq) + 1, rows) + rook_rank_bonus(sq, colour);
+    case KING: return king_score(sq, colour, king_shelter(colour, file_of(sq), rows), opponent_material);
     default: return 0;
     }
 }
@@ -196,17 +199,19 @@ int from_view_of_side_to_move(const int (&score)[2])
     return side_to_move == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
 }
 
-// The pawn terms depend on nothing but where the pawns stand, and that
-// changes in few of the positions a search visits.  So they are kept,
-// together with the rows, in a table under the exact sets of white and black
-// pawns: an entry answers only for exactly the pawns it was made from, and
-// a position whose entry holds other pawns overwrites it.
+// Everything in the evaluation that depends on nothing but where the pawns
+// stand: the pawn terms, and by file the rook's file bonus and the king's
+// shelter.  The pawns change in few of the positions a search visits, so
+// these are kept in a table under the exact sets of white and black pawns:
+// an entry answers only for exactly the pawns it was made from, and a
+// position whose slot holds other pawns overwrites it.
 struct PawnEntry {
     SquareSet white_pawns;
     SquareSet black_pawns;
     bool filled;
-    PawnRows rows;
     int score[2];
+    int16_t rook_file_bonus[2][8];
+    int16_t king_shelter[2][8];
 };
 
 constexpr int PAWN_TABLE_BITS = 12;
@@ -220,25 +225,45 @@ int pawn_table_slot(SquareSet white_pawns, SquareSet black_pawns)
     return static_cast<int>(mixed >> (64 - PAWN_TABLE_BITS));
 }
 
+void fill_pawn_entry(PawnEntry &entry)
+{
+    PawnRows rows;
+    clear_pawn_rows(rows);
+    for (int colour = 0; colour < 2; colour++)
+        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+            note_pawn(rows, pop_lowest_square(pawns), colour);
+    for (int colour = 0; colour < 2; colour++) {
+        entry.score[colour] = 0;
+        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+            entry.score[colour] += pawn_score(pop_lowest_square(pawns), colour, rows);
+        for (int f = 0; f < 8; f++) {
+            entry.rook_file_bonus[colour][f] = static_cast<int16_t>(rook_file_bonus(colour, f + 1, rows));
+            entry.king_shelter[colour][f] = static_cast<int16_t>(king_shelter(colour, f, rows));
+        }
+    }
+}
+
 const PawnEntry &pawn_structure()
 {
     const SquareSet white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
     PawnEntry &entry = pawn_table[pawn_table_slot(white_pawns, black_pawns)];
-    if (entry.filled && entry.white_pawns == white_pawns && entry.black_pawns == black_pawns)
-        return entry;
-    entry.filled = true;
-    entry.white_pawns = white_pawns;
-    entry.black_pawns = black_pawns;
-    clear_pawn_rows(entry.rows);
-    for (int colour = 0; colour < 2; colour++)
-        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
-            note_pawn(entry.rows, pop_lowest_square(pawns), colour);
-    for (int colour = 0; colour < 2; colour++) {
-        entry.score[colour] = 0;
-        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
-            entry.score[colour] += pawn_score(pop_lowest_square(pawns), colour, entry.rows);
+    if (!entry.filled || entry.white_pawns != white_pawns || entry.black_pawns != black_pawns) {
+        entry.filled = true;
+        entry.white_pawns = white_pawns;
+        entry.black_pawns = black_pawns;
+        fill_pawn_entry(entry);
     }
     return entry;
+}
+
+// The sum of term(sq) over the squares of the set.
+template <typename Term>
+int sum_over(SquareSet set, Term term)
+{
+    int sum = 0;
+    while (set)
+        sum += term(pop_lowest_square(set));
+    return sum;
 }
 
 }  // namespace
@@ -278,8 +303,8 @@ int evaluate_from_scratch()
 }
 
 // The same sums from what the position keeps: material from the piece
-// counts, the pawn terms from the pawn table, and the other pieces' terms
-// from walks over their square sets.
+// counts, the pawn-only parts from the pawn table, and the other pieces'
+// terms from walks over their square sets.
 int evaluate()
 {
     int piece_material[2] = {0, 0};
@@ -293,13 +318,16 @@ int evaluate()
     const PawnEntry &pawns = pawn_structure();
     int score[2];
     for (int c = 0; c < 2; c++) {
+        const SquareSet *own = piece_squares[c];
         score[c] = piece_material[c] + pawn_material[c] + pawns.score[c];
-        for (int p = KNIGHT; p <= KING; p++) {
-            if (p == QUEEN)
-                continue;
-            for (SquareSet set = piece_squares[c][p]; set;)
-                score[c] += piece_score(pop_lowest_square(set), c, p, pawns.rows, piece_material[c ^ 1]);
-        }
+        score[c] += sum_over(own[KNIGHT], [c](int sq) { return knight_square_table[table_square(sq, c)]; });
+        score[c] += sum_over(own[BISHOP], [c](int sq) { return bishop_square_table[table_square(sq, c)]; });
+        score[c] += sum_over(own[ROOK], [c, &pawns](int sq) {
+            return pawns.rook_file_bonus[c][file_of(sq)] + rook_rank_bonus(sq, c);
+        });
+        score[c] += sum_over(own[KING], [c, &pawns, &piece_material](int sq) {
+            return king_score(sq, c, pawns.king_shelter[c][file_of(sq)], piece_material[c ^ 1]);
+        });
     }
     return from_view_of_side_to_move(score);
 }
