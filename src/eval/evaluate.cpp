@@ -205,16 +205,17 @@ int from_view_of_side_to_move(const int (&score)[2])
 // these are kept in a table under the exact sets of white and black pawns:
 // an entry answers only for exactly the pawns it was made from, and a
 // position whose slot holds other pawns overwrites it.
-struct PawnEntry {
+// An entry fills one 64-byte cache line: the bonuses lie within -100..15.
+struct alignas(64) PawnEntry {
     SquareSet white_pawns;
     SquareSet black_pawns;
     bool filled;
     int score[2];
-    int16_t rook_file_bonus[2][8];
-    int16_t king_shelter[2][8];
+    int8_t rook_file_bonus[2][8];
+    int8_t king_shelter[2][8];
 };
 
-constexpr int PAWN_TABLE_BITS = 12;
+constexpr int PAWN_TABLE_BITS = 13;
 PawnEntry pawn_table[1 << PAWN_TABLE_BITS];
 
 // Any mixing of the two sets will do for the slot, since the entry keeps
@@ -236,9 +237,12 @@ void fill_pawn_entry(PawnEntry &entry)
         entry.score[colour] = 0;
         for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
             entry.score[colour] += pawn_score(pop_lowest_square(pawns), colour, rows);
+        // The shelter is the same for the three files of either wing.
+        const int queen_side = king_shelter(colour, 0, rows), king_side = king_shelter(colour, 7, rows);
         for (int f = 0; f < 8; f++) {
-            entry.rook_file_bonus[colour][f] = static_cast<int16_t>(rook_file_bonus(colour, f + 1, rows));
-            entry.king_shelter[colour][f] = static_cast<int16_t>(king_shelter(colour, f, rows));
+            const int shelter = f <= 2 ? queen_side : f >= 5 ? king_side : king_shelter(colour, f, rows);
+            entry.rook_file_bonus[colour][f] = static_cast<int8_t>(rook_file_bonus(colour, f + 1, rows));
+            entry.king_shelter[colour][f] = static_cast<int8_t>(shelter);
         }
     }
 }
