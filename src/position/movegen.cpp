@@ -40,20 +40,14 @@ void push_pawn_move(int from, int to, int flags)
 
 void start_segment() { ply_first_move[search_ply + 1] = ply_first_move[search_ply]; }
 
+// A pawn's captures: the left one comes first for both sides (sq - 9 before
+// sq - 7 for White, sq + 7 before sq + 9 for Black), so the victims come in
+// square order.
 void generate_pawn_captures(int sq)
 {
-    const int file = file_of(sq);
-    if (side_to_move == WHITE) {
-        if (file != 0 && square_color[sq - 9] == BLACK)
-            push_pawn_move(sq, sq - 9, MOVE_CAPTURE | MOVE_PAWN);
-        if (file != 7 && square_color[sq - 7] == BLACK)
-            push_pawn_move(sq, sq - 7, MOVE_CAPTURE | MOVE_PAWN);
-    } else {
-        if (file != 0 && square_color[sq + 7] == WHITE)
-            push_pawn_move(sq, sq + 7, MOVE_CAPTURE | MOVE_PAWN);
-        if (file != 7 && square_color[sq + 9] == WHITE)
-            push_pawn_move(sq, sq + 9, MOVE_CAPTURE | MOVE_PAWN);
-    }
+    SquareSet victims = pawn_captures[side_to_move][sq] & colour_squares[side_waiting];
+    while (victims)
+        push_pawn_move(sq, pop_lowest_square(victims), MOVE_CAPTURE | MOVE_PAWN);
 }
 
 // Walks the piece's directions in offset order and lists every square up
@@ -88,13 +82,18 @@ void generate_step_captures(int sq, SquareSet steps)
 }
 
 // The captures of a bishop, rook or queen: in each direction, in offset
-// order, the first piece on the ray when it is an enemy one.
+// order, the first piece on the ray when it is an enemy one.  A ray without
+// any enemy piece is passed over at once.
 void generate_slider_captures(int sq, int piece)
 {
+    const SquareSet enemies = colour_squares[side_waiting];
     const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
     for (int k = 0; k < piece_offset_count[piece]; k++) {
-        const int to = first_piece_along(sq, piece_directions[piece][k], occupied);
-        if (to != NO_SQUARE && square_color[to] == side_waiting)
+        const int d = piece_directions[piece][k];
+        if (!(ray[d][sq] & enemies))
+            continue;
+        const int to = first_piece_along(sq, d, occupied);
+        if (contains(enemies, to))
             push_move(sq, to, MOVE_CAPTURE);
     }
 }

@@ -90,6 +90,23 @@ constexpr Table pawn_attacker_table(int side)
     return t;
 }
 
+// The squares a pawn of `side` on each square takes on, by the
+// generator's rule: diagonally forward, not across the board's edge.
+constexpr Table pawn_capture_table(int side)
+{
+    Table t{};
+    for (int sq = 0; sq < 64; sq++) {
+        const int file = file_of(sq);
+        const int left = side == WHITE ? sq - 9 : sq + 7;
+        const int right = side == WHITE ? sq - 7 : sq + 9;
+        if (file != 0 && left >= 0 && left <= 63)
+            t[sq] |= square_bit(left);
+        if (file != 7 && right >= 0 && right <= 63)
+            t[sq] |= square_bit(right);
+    }
+    return t;
+}
+
 constexpr Table union_of_rays(const std::array<Table, DIRECTION_COUNT> &rays, const int (&directions)[8])
 {
     Table t{};
@@ -110,6 +127,9 @@ inline constexpr std::array<squareset_detail::Table, DIRECTION_COUNT> ray = squa
 // pawn_attackers[side][target]: where a pawn of `side` would attack target from.
 inline constexpr std::array<squareset_detail::Table, 2> pawn_attackers = {
     squareset_detail::pawn_attacker_table(WHITE), squareset_detail::pawn_attacker_table(BLACK)};
+// pawn_captures[side][sq]: the squares a pawn of `side` on sq takes on.
+inline constexpr std::array<squareset_detail::Table, 2> pawn_captures = {
+    squareset_detail::pawn_capture_table(WHITE), squareset_detail::pawn_capture_table(BLACK)};
 // diagonal_lines[sq], straight_lines[sq]: every square a bishop or a rook
 // on sq could reach on an empty board.
 inline constexpr squareset_detail::Table diagonal_lines = squareset_detail::union_of_rays(ray, piece_directions[BISHOP]);
