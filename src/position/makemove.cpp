@@ -9,11 +9,11 @@
 
 namespace {
 
-// The two ways a square changes.  Each keeps the board arrays, the square
+// The ways the pieces change.  Each keeps the board arrays, the square
 // sets, the piece counts and board_key in step.
 
 // Puts a piece on an empty square.
-void place_piece(int sq, int colour, int piece)
+void add_piece(int sq, int colour, int piece)
 {
     square_color[sq] = colour;
     square_piece[sq] = piece;
@@ -23,12 +23,9 @@ void place_piece(int sq, int colour, int piece)
     board_key ^= zobrist_piece[colour][piece][sq];
 }
 
-// Empties a square (nothing happens when it is empty already).
-void clear_square(int sq)
+// Takes the given piece off its square.
+void remove_piece(int sq, int colour, int piece)
 {
-    const int colour = square_color[sq], piece = square_piece[sq];
-    if (colour == EMPTY)
-        return;
     square_color[sq] = EMPTY;
     square_piece[sq] = EMPTY;
     colour_squares[colour] &= ~square_bit(sq);
@@ -37,14 +34,25 @@ void clear_square(int sq)
     board_key ^= zobrist_piece[colour][piece][sq];
 }
 
-// Moves what stands on `from` to the empty square `to`.
-void shift_piece(int from, int to)
+// Empties a square, whatever stands there (nothing when it is empty).
+void clear_square(int sq)
 {
-    const int colour = square_color[from], piece = square_piece[from];
-    if (colour == EMPTY)
-        return;
-    clear_square(from);
-    place_piece(to, colour, piece);
+    if (square_color[sq] != EMPTY)
+        remove_piece(sq, square_color[sq], square_piece[sq]);
+}
+
+// Moves the given piece from its square to the empty square `to`: one
+// change of the sets for both squares, and the counts stay as they are.
+void move_piece(int from, int to, int colour, int piece)
+{
+    square_color[to] = colour;
+    square_piece[to] = piece;
+    square_color[from] = EMPTY;
+    square_piece[from] = EMPTY;
+    const SquareSet both = square_bit(from) | square_bit(to);
+    colour_squares[colour] ^= both;
+    piece_squares[colour][piece] ^= both;
+    board_key ^= zobrist_piece[colour][piece][from] ^ zobrist_piece[colour][piece][to];
 }
 
 // The rook's corner and castled square for a castling king move to `to`.
@@ -97,7 +105,8 @@ bool make_move(Move m)
             return false;
         int corner, castled;
         castling_rook_squares(to, corner, castled);
-        shift_piece(corner, castled);
+        if (square_color[corner] != EMPTY)
+            move_piece(corner, castled, square_color[corner], square_piece[corner]);
     }
 
     // 2. The undo record.
@@ -125,10 +134,14 @@ bool make_move(Move m)
         halfmove_clock++;
 
     // 6.-8. The pieces.
-    const int moved = (flags & MOVE_PROMOTION) ? move_promotion(m) : square_piece[from];
-    clear_square(to);
-    clear_square(from);
-    place_piece(to, s, moved);
+    if (record.captured != EMPTY)
+        remove_piece(to, square_color[to], record.captured);
+    if (flags & MOVE_PROMOTION) {
+        remove_piece(from, s, PAWN);
+        add_piece(to, s, move_promotion(m));
+    } else {
+        move_piece(from, to, s, square_piece[from]);
+    }
     if (flags & MOVE_EN_PASSANT)
         clear_square(s == WHITE ? to + 8 : to - 8);
 
@@ -169,21 +182,31 @@ void take_back()
     position_hash = record.saved_hash;
     board_key ^= turn_key();
 
-    // The move left its origin empty.
-    const int moved = (flags & MOVE_PROMOTION) ? PAWN : square_piece[to];
-    clear_square(to);
-    place_piece(from, s, moved);
+    // The piece goes back to its origin, which the move left empty, in the
+    // colour of the side now to move.  That is its own colour, unless the
+    // front end changed the side to move since the move (XBoard's "white"
+    // and "black" do); then the pieces come back as they always have.
+    const int piece = square_piece[to];
+    if (!(flags & MOVE_PROMOTION) && square_color[to] == s) {
+        move_piece(to, from, s, piece);
+    } else {
+        clear_square(to);
+        add_piece(from, s, (flags & MOVE_PROMOTION) ? PAWN : piece);
+    }
     if (record.captured != EMPTY)
-        place_piece(to, x, record.captured);
+        add_piece(to, x, record.captured);
     if (flags & MOVE_CASTLE) {
         int corner, castled;
         castling_rook_squares(to, corner, castled);
         clear_square(castled);
         clear_square(corner);
-        place_piece(corner, s, ROOK);
+        add_piece(corner, s, ROOK);
     }
-    if (flags & MOVE_EN_PASSANT)
-        place_piece(s == WHITE ? to + 8 : to - 8, x, PAWN);
+    if (flags & MOVE_EN_PASSANT) {
+        const int pawn_sq = s == WHITE ? to + 8 : to - 8;
+        clear_square(pawn_sq);
+        add_piece(pawn_sq, x, PAWN);
+    }
 }
 
 void pass_turn(TurnPassRecord &record)

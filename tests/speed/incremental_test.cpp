@@ -125,6 +125,43 @@ TEST(Incremental, PassingTheTurnKeepsTheKeysExact)
     EXPECT_EQ(log.faults, 0) << log.first;
 }
 
+// XBoard's "white" and "black" set the side to move (and drop the
+// en-passant square) between a move and its undo; take_back then puts the
+// pieces back in the colours of the side it finds to move.  Whatever board
+// that gives, the sets, counts and board_key must describe it.  Only
+// position_hash keeps the saved key of the position before the move.
+TEST(Incremental, TakingBackAfterTheSideWasSetKeepsEveryValue)
+{
+    const char *const positions[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",
+        "rnbqkbnr/ppppp1pp/7n/4Pp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    };
+    FaultLog log;
+    int tried = 0;
+    for (const char *fen : positions)
+        for (int side = WHITE; side <= BLACK; side++) {
+            load_position(fen);
+            const int count = ply_first_move[1] - ply_first_move[0];
+            for (int i = 0; i < count; i++) {
+                load_position(fen);
+                if (!make_move(move_list[ply_first_move[0] + i].move))
+                    continue;
+                side_to_move = side;
+                side_waiting = side ^ 1;
+                ep_square = NO_SQUARE;
+                compute_hash();
+                take_back();
+                position_hash = hash_of_position();
+                log.check_position(fen);
+                tried++;
+            }
+        }
+    EXPECT_GT(tried, 100);
+    EXPECT_EQ(log.faults, 0) << log.first;
+}
+
 // Long random games, every move checked on the way out and on the way back,
 // with a short search now and then that must leave the position as it was
 // (it passes the turn in its null moves and plays thousands of moves).
