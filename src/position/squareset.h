@@ -21,11 +21,17 @@ constexpr bool contains(SquareSet set, int sq) { return (set >> sq) & 1; }
 // Both expect a set that is not empty.
 inline int lowest_square(SquareSet set) { return std::countr_zero(set); }
 inline int highest_square(SquareSet set) { return 63 - std::countl_zero(set); }
-// Removes the lowest square from the set and returns it.
+// Remove the lowest or highest square from the set and return it.
 inline int pop_lowest_square(SquareSet &set)
 {
     const int sq = lowest_square(set);
     set &= set - 1;
+    return sq;
+}
+inline int pop_highest_square(SquareSet &set)
+{
+    const int sq = highest_square(set);
+    set ^= square_bit(sq);
     return sq;
 }
 
