@@ -106,11 +106,11 @@ void generate_step_moves(MoveWriter &out, int sq, SquareSet steps)
 // The moves of a bishop, rook or queen, direction by direction in offset
 // order: the empty squares of the ray nearest first, then its first piece
 // when that is an enemy one.  The empty squares are the ray up to the first
-// piece, which is the ray without that piece's own ray beyond it.
-void generate_slider_moves(MoveWriter &out, int sq, int piece)
+// piece, which is the ray without that piece's own ray beyond it.  (The
+// kind of piece is a template parameter for the same reason as below.)
+template <int piece>
+void generate_slider_moves(MoveWriter &out, int sq, SquareSet enemies, SquareSet occupied)
 {
-    const SquareSet enemies = colour_squares[side_waiting];
-    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
     for (int k = 0; k < piece_offset_count[piece]; k++) {
         const int d = piece_directions[piece][k];
         const int blocker = first_piece_along(sq, d, occupied);
@@ -126,12 +126,15 @@ void generate_slider_moves(MoveWriter &out, int sq, int piece)
 
 void generate_piece_moves(MoveWriter &out, int sq, int piece)
 {
-    if (piece == KNIGHT)
-        generate_step_moves(out, sq, knight_steps[sq]);
-    else if (piece == KING)
-        generate_step_moves(out, sq, king_steps[sq]);
-    else
-        generate_slider_moves(out, sq, piece);
+    const SquareSet enemies = colour_squares[side_waiting];
+    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    switch (piece) {
+    case KNIGHT: generate_step_moves(out, sq, knight_steps[sq]); break;
+    case BISHOP: generate_slider_moves<BISHOP>(out, sq, enemies, occupied); break;
+    case ROOK: generate_slider_moves<ROOK>(out, sq, enemies, occupied); break;
+    case QUEEN: generate_slider_moves<QUEEN>(out, sq, enemies, occupied); break;
+    default: generate_step_moves(out, sq, king_steps[sq]); break;
+    }
 }
 
 // The captures of a knight or king, lowest square first as above.
@@ -144,11 +147,12 @@ void generate_step_captures(MoveWriter &out, int sq, SquareSet steps)
 
 // The captures of a bishop, rook or queen: in each direction, in offset
 // order, the first piece on the ray when it is an enemy one.  A ray without
-// any enemy piece is passed over at once.
-void generate_slider_captures(MoveWriter &out, int sq, int piece)
+// any enemy piece is passed over at once.  The kind of piece is a template
+// parameter, so that each kind gets its own loop over a fixed number of
+// directions.
+template <int piece>
+void generate_slider_captures(MoveWriter &out, int sq, SquareSet enemies, SquareSet occupied)
 {
-    const SquareSet enemies = colour_squares[side_waiting];
-    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
     for (int k = 0; k < piece_offset_count[piece]; k++) {
         const int d = piece_directions[piece][k];
         if (!(ray[d][sq] & enemies))
@@ -161,12 +165,15 @@ void generate_slider_captures(MoveWriter &out, int sq, int piece)
 
 void generate_piece_captures(MoveWriter &out, int sq, int piece)
 {
-    if (piece == KNIGHT)
-        generate_step_captures(out, sq, knight_steps[sq]);
-    else if (piece == KING)
-        generate_step_captures(out, sq, king_steps[sq]);
-    else
-        generate_slider_captures(out, sq, piece);
+    const SquareSet enemies = colour_squares[side_waiting];
+    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    switch (piece) {
+    case KNIGHT: generate_step_captures(out, sq, knight_steps[sq]); break;
+    case BISHOP: generate_slider_captures<BISHOP>(out, sq, enemies, occupied); break;
+    case ROOK: generate_slider_captures<ROOK>(out, sq, enemies, occupied); break;
+    case QUEEN: generate_slider_captures<QUEEN>(out, sq, enemies, occupied); break;
+    default: generate_step_captures(out, sq, king_steps[sq]); break;
+    }
 }
 
 // Castling by the rights alone; make_move checks the rest.
