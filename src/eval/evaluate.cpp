@@ -132,7 +132,7 @@ int rook_file_bonus(int colour, int k, const PawnRows &rows)
     return B[k] != 7 ? 0 : W[k] == 0 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
 }
 
-int rook_rank_bonus(int sq, int colour)
+constexpr int rook_rank_bonus(int sq, int colour)
 {
     return row_of(sq) == (colour == WHITE ? 1 : 6) ? ROOK_SEVENTH_RANK_BONUS : 0;
 }
@@ -180,7 +180,7 @@ int king_score(int sq, int colour, int shelter, int opponent_material)
 }
 
 // A piece's square as White sees it, for the piece-square tables.
-int table_square(int sq, int colour) { return colour == WHITE ? sq : mirror_square(sq); }
+constexpr int table_square(int sq, int colour) { return colour == WHITE ? sq : mirror_square(sq); }
 
 // The positional term of one piece other than a pawn (queens have none).
 int piece_score(int sq, int colour, int piece, const PawnRows &rows, int opponent_material)
@@ -306,32 +306,51 @@ int evaluate_from_scratch()
     return from_view_of_side_to_move(score);
 }
 
-// The same sums from what the position keeps: material from the piece
-// counts, the pawn-only parts from the pawn table, and the other pieces'
-// terms from walks over their square sets.
+// The same sums from what the position keeps: the pieces' material and
+// square terms from piece_square_sum, the pawn-only parts from the pawn
+// table, the rooks' file bonus and the kings' terms from walks over their
+// square sets.
 int evaluate()
 {
     int piece_material[2] = {0, 0};
-    int pawn_material[2];
-    for (int c = 0; c < 2; c++) {
-        for (int p = KNIGHT; p <= KING; p++)
+    for (int c = 0; c < 2; c++)
+        for (int p = KNIGHT; p <= QUEEN; p++)
             piece_material[c] += piece_count[c][p] * material_value[p];
-        pawn_material[c] = piece_count[c][PAWN] * material_value[PAWN];
-    }
 
     const PawnEntry &pawns = pawn_structure();
     int score[2];
     for (int c = 0; c < 2; c++) {
         const SquareSet *own = piece_squares[c];
-        score[c] = piece_material[c] + pawn_material[c] + pawns.score[c];
-        score[c] += sum_over(own[KNIGHT], [c](int sq) { return knight_square_table[table_square(sq, c)]; });
-        score[c] += sum_over(own[BISHOP], [c](int sq) { return bishop_square_table[table_square(sq, c)]; });
-        score[c] += sum_over(own[ROOK], [c, &pawns](int sq) {
-            return pawns.rook_file_bonus[c][file_of(sq)] + rook_rank_bonus(sq, c);
-        });
+        score[c] = piece_square_sum[c] + pawns.score[c];
+        score[c] += sum_over(own[ROOK], [c, &pawns](int sq) { return pawns.rook_file_bonus[c][file_of(sq)]; });
         score[c] += sum_over(own[KING], [c, &pawns, &piece_material](int sq) {
             return king_score(sq, c, pawns.king_shelter[c][file_of(sq)], piece_material[c ^ 1]);
         });
     }
     return from_view_of_side_to_move(score);
 }
+
+namespace {
+
+// What piece_square_sum adds up: a piece's material, and its table or rank
+// bonus where that depends on its square alone (the pawns' table is part of
+// the pawn terms instead).
+constexpr PieceSquareValues make_piece_square_values()
+{
+    PieceSquareValues t{};
+    for (int c = 0; c < 2; c++)
+        for (int sq = 0; sq < 64; sq++) {
+            const int table_sq = table_square(sq, c);
+            t.value[c][PAWN][sq] = material_value[PAWN];
+            t.value[c][KNIGHT][sq] = material_value[KNIGHT] + knight_square_table[table_sq];
+            t.value[c][BISHOP][sq] = material_value[BISHOP] + bishop_square_table[table_sq];
+            t.value[c][ROOK][sq] = material_value[ROOK] + rook_rank_bonus(sq, c);
+            t.value[c][QUEEN][sq] = material_value[QUEEN];
+            t.value[c][KING][sq] = material_value[KING];
+        }
+    return t;
+}
+
+}  // namespace
+
+constinit const PieceSquareValues piece_square_values = make_piece_square_values();

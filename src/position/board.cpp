@@ -14,6 +14,7 @@ int position_hash;
 SquareSet colour_squares[2];
 SquareSet piece_squares[2][6];
 int piece_count[2][6];
+int piece_square_sum[2];
 int board_key;
 int search_ply;
 int game_ply;
@@ -37,6 +38,7 @@ void sync_board_state()
 {
     for (int c = 0; c < 2; c++) {
         colour_squares[c] = 0;
+        piece_square_sum[c] = 0;
         for (int p = 0; p < 6; p++) {
             piece_squares[c][p] = 0;
             piece_count[c][p] = 0;
@@ -49,6 +51,7 @@ void sync_board_state()
         colour_squares[c] |= SquareSet{1} << sq;
         piece_squares[c][p] |= SquareSet{1} << sq;
         piece_count[c][p]++;
+        piece_square_sum[c] += piece_square_values.value[c][p][sq];
     }
     board_key = hash_of_position();
 }

@@ -35,8 +35,18 @@ extern int piece_count[2][6];
 // the search's null move (see hash.h).
 extern int board_key;
 
-// Rebuilds colour_squares, piece_squares, piece_count and board_key from the
-// board arrays and the scalar state.
+// The evaluation's share of the work kept move by move.  The part of a
+// piece's score that depends on nothing but the piece and its square is
+// piece_square_values.value[colour][piece][sq], a table the evaluation
+// defines; piece_square_sum[colour] is its sum over the colour's pieces.
+struct PieceSquareValues {
+    int value[2][6][64];
+};
+extern const PieceSquareValues piece_square_values;
+extern int piece_square_sum[2];
+
+// Rebuilds colour_squares, piece_squares, piece_count, piece_square_sum and
+// board_key from the board arrays and the scalar state.
 void sync_board_state();
 
 // move_list: the generated moves of all plies.  The moves of ply p are the

@@ -10,7 +10,7 @@
 namespace {
 
 // The ways the pieces change.  Each keeps the board arrays, the square
-// sets, the piece counts and board_key in step.
+// sets, the piece counts, piece_square_sum and board_key in step.
 
 // Puts a piece on an empty square.
 void add_piece(int sq, int colour, int piece)
@@ -20,6 +20,7 @@ void add_piece(int sq, int colour, int piece)
     colour_squares[colour] |= square_bit(sq);
     piece_squares[colour][piece] |= square_bit(sq);
     piece_count[colour][piece]++;
+    piece_square_sum[colour] += piece_square_values.value[colour][piece][sq];
     board_key ^= zobrist_piece[colour][piece][sq];
 }
 
@@ -31,6 +32,7 @@ void remove_piece(int sq, int colour, int piece)
     colour_squares[colour] &= ~square_bit(sq);
     piece_squares[colour][piece] &= ~square_bit(sq);
     piece_count[colour][piece]--;
+    piece_square_sum[colour] -= piece_square_values.value[colour][piece][sq];
     board_key ^= zobrist_piece[colour][piece][sq];
 }
 
@@ -52,6 +54,8 @@ void move_piece(int from, int to, int colour, int piece)
     const SquareSet both = square_bit(from) | square_bit(to);
     colour_squares[colour] ^= both;
     piece_squares[colour][piece] ^= both;
+    const int *values = piece_square_values.value[colour][piece];
+    piece_square_sum[colour] += values[to] - values[from];
     board_key ^= zobrist_piece[colour][piece][from] ^ zobrist_piece[colour][piece][to];
 }
 

@@ -70,6 +70,15 @@ bool piece_sets_match_board()
     return true;
 }
 
+bool piece_square_sums_match_board()
+{
+    int sum[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++)
+        if (square_color[sq] != EMPTY)
+            sum[square_color[sq]] += piece_square_values.value[square_color[sq]][square_piece[sq]][sq];
+    return sum[WHITE] == piece_square_sum[WHITE] && sum[BLACK] == piece_square_sum[BLACK];
+}
+
 }  // namespace
 
 bool position_is_consistent(const char **why)
@@ -82,6 +91,8 @@ bool position_is_consistent(const char **why)
     }
     if (!fault && !piece_sets_match_board())
         fault = "square sets or piece counts differ from the board";
+    if (!fault && !piece_square_sums_match_board())
+        fault = "piece-square sums differ from a fresh computation";
     if (!fault && board_key != hash_of_position())
         fault = "board key differs from a fresh computation";
     if (!fault && position_hash != hash_of_position())

@@ -17,6 +17,7 @@ struct PositionSnapshot {
     int side, waiting, rights, ep, clock, hash, key, game, ply;
     SquareSet colours[2], pieces[2][6];
     int counts[2][6];
+    int sums[2];
 
     static PositionSnapshot take()
     {
@@ -35,6 +36,7 @@ struct PositionSnapshot {
         memcpy(s.colours, colour_squares, sizeof s.colours);
         memcpy(s.pieces, piece_squares, sizeof s.pieces);
         memcpy(s.counts, piece_count, sizeof s.counts);
+        memcpy(s.sums, piece_square_sum, sizeof s.sums);
         return s;
     }
     bool operator==(const PositionSnapshot &o) const
@@ -42,7 +44,8 @@ struct PositionSnapshot {
         return !memcmp(color, o.color, sizeof color) && !memcmp(piece, o.piece, sizeof piece) && side == o.side &&
                waiting == o.waiting && rights == o.rights && ep == o.ep && clock == o.clock && hash == o.hash &&
                key == o.key && game == o.game && ply == o.ply && !memcmp(colours, o.colours, sizeof colours) &&
-               !memcmp(pieces, o.pieces, sizeof pieces) && !memcmp(counts, o.counts, sizeof counts);
+               !memcmp(pieces, o.pieces, sizeof pieces) && !memcmp(counts, o.counts, sizeof counts) &&
+               !memcmp(sums, o.sums, sizeof sums);
     }
 };
 
