@@ -249,10 +249,20 @@ void generate_moves()
     ply_first_move[search_ply + 1] = out.end;
 }
 
+// Most pawns can neither take nor promote; they are left out of the walk
+// beforehand, which leaves the order of the others as it is.
 void generate_captures()
 {
     MoveWriter out{ply_first_move[search_ply]};
-    for (SquareSet pieces = pieces_to_move(); pieces;) {
+    SquareSet pieces = pieces_to_move();
+    if (pieces) {
+        const SquareSet pawns = piece_squares[side_to_move][PAWN];
+        // The squares of the promotion test below: sq <= 15, sq >= 48.
+        const SquareSet near_last_row = side_to_move == WHITE ? 0xffffull : 0xffff000000000000ull;
+        const SquareSet busy_pawns = pawns & (pawns_taking(colour_squares[side_waiting], side_to_move) | near_last_row);
+        pieces = (pieces & ~pawns) | busy_pawns;
+    }
+    while (pieces) {
         const int sq = pop_lowest_square(pieces);
         const int piece = square_piece[sq];
         if (piece != PAWN) {

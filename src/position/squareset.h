@@ -142,6 +142,21 @@ inline constexpr std::array<squareset_detail::Table, 2> pawn_captures = {
 inline constexpr squareset_detail::Table diagonal_lines = squareset_detail::union_of_rays(ray, piece_directions[BISHOP]);
 inline constexpr squareset_detail::Table straight_lines = squareset_detail::union_of_rays(ray, piece_directions[ROOK]);
 
+// The squares from which a pawn of `side` would take a piece on one of the
+// `targets`: the set form of pawn_attackers.  A white pawn takes one row up
+// and one file to either side, 9 or 7 squares lower; so the targets moved 9
+// and 7 squares higher are where such pawns stand, except where that move
+// wrapped round the board's edge onto the a- or h-file.  Black alike,
+// downwards.
+constexpr SquareSet FILE_A_SQUARES = 0x0101010101010101ull;
+constexpr SquareSet FILE_H_SQUARES = FILE_A_SQUARES << 7;
+constexpr SquareSet pawns_taking(SquareSet targets, int side)
+{
+    if (side == WHITE)
+        return ((targets << 9) & ~FILE_A_SQUARES) | ((targets << 7) & ~FILE_H_SQUARES);
+    return ((targets >> 7) & ~FILE_A_SQUARES) | ((targets >> 9) & ~FILE_H_SQUARES);
+}
+
 // The first occupied square along direction d from sq, or NO_SQUARE.
 inline int first_piece_along(int sq, int d, SquareSet occupied)
 {
