@@ -10,10 +10,11 @@
 namespace {
 
 // The ways the pieces change.  Each keeps the board arrays, the square
-// sets, the piece counts, piece_square_sum and board_key in step.
+// sets, the piece counts, piece_square_sum and board_key in step.  They are
+// small and run several times per move, so they are always inlined.
 
 // Puts a piece on an empty square.
-void add_piece(int sq, int colour, int piece)
+[[gnu::always_inline]] inline void add_piece(int sq, int colour, int piece)
 {
     square_color[sq] = colour;
     square_piece[sq] = piece;
@@ -25,7 +26,7 @@ void add_piece(int sq, int colour, int piece)
 }
 
 // Takes the given piece off its square.
-void remove_piece(int sq, int colour, int piece)
+[[gnu::always_inline]] inline void remove_piece(int sq, int colour, int piece)
 {
     square_color[sq] = EMPTY;
     square_piece[sq] = EMPTY;
@@ -37,7 +38,7 @@ void remove_piece(int sq, int colour, int piece)
 }
 
 // Empties a square, whatever stands there (nothing when it is empty).
-void clear_square(int sq)
+[[gnu::always_inline]] inline void clear_square(int sq)
 {
     if (square_color[sq] != EMPTY)
         remove_piece(sq, square_color[sq], square_piece[sq]);
@@ -45,7 +46,7 @@ void clear_square(int sq)
 
 // Moves the given piece from its square to the empty square `to`: one
 // change of the sets for both squares, and the counts stay as they are.
-void move_piece(int from, int to, int colour, int piece)
+[[gnu::always_inline]] inline void move_piece(int from, int to, int colour, int piece)
 {
     square_color[to] = colour;
     square_piece[to] = piece;
