@@ -25,10 +25,3 @@ void start_search_clock(int time_limit)
     node_count = 0;
     search_deadline_ms = search_start_ms + time_limit;
 }
-
-void count_node()
-{
-    node_count++;
-    if (node_count % CLOCK_CHECK_INTERVAL == 0 && get_ms() >= search_deadline_ms)
-        time_expired = true;
-}

@@ -18,5 +18,11 @@ int64_t get_ms();
 // Starts a search's clock with a budget of time_limit milliseconds.
 void start_search_clock(int time_limit);
 // Counts one node; every CLOCK_CHECK_INTERVAL nodes reads the clock and
-// raises time_expired at or after the deadline.
-void count_node();
+// raises time_expired at or after the deadline.  Inline: every node of the
+// search calls it.
+inline void count_node()
+{
+    node_count++;
+    if (node_count % CLOCK_CHECK_INTERVAL == 0 && get_ms() >= search_deadline_ms)
+        time_expired = true;
+}
