@@ -307,23 +307,20 @@ int evaluate_from_scratch()
 }
 
 // The same sums from what the position keeps: the pieces' material and
-// square terms from piece_square_sum, the pawn-only parts from the pawn
+// square terms from piece_square_sum, the material the kings' terms scale
+// with from piece_material_sum, the pawn-only parts from the pawn
 // table, the rooks' file bonus and the kings' terms from walks over their
 // square sets.
 int evaluate()
 {
-    int piece_material[2] = {0, 0};
-    for (int c = 0; c < 2; c++)
-        for (int p = KNIGHT; p <= QUEEN; p++)
-            piece_material[c] += piece_count[c][p] * material_value[p];
-
+    const int *piece_material = piece_material_sum;
     const PawnEntry &pawns = pawn_structure();
     int score[2];
     for (int c = 0; c < 2; c++) {
         const SquareSet *own = piece_squares[c];
         score[c] = piece_square_sum[c] + pawns.score[c];
         score[c] += sum_over(own[ROOK], [c, &pawns](int sq) { return pawns.rook_file_bonus[c][file_of(sq)]; });
-        score[c] += sum_over(own[KING], [c, &pawns, &piece_material](int sq) {
+        score[c] += sum_over(own[KING], [c, &pawns, piece_material](int sq) {
             return king_score(sq, c, pawns.king_shelter[c][file_of(sq)], piece_material[c ^ 1]);
         });
     }
@@ -348,6 +345,8 @@ constexpr PieceSquareValues make_piece_square_values()
             t.value[c][QUEEN][sq] = material_value[QUEEN];
             t.value[c][KING][sq] = material_value[KING];
         }
+    for (int p = KNIGHT; p <= KING; p++)
+        t.material[p] = material_value[p];
     return t;
 }
 

@@ -15,6 +15,7 @@ SquareSet colour_squares[2];
 SquareSet piece_squares[2][6];
 int piece_count[2][6];
 int piece_square_sum[2];
+int piece_material_sum[2];
 int board_key;
 int search_ply;
 int game_ply;
@@ -39,6 +40,7 @@ void sync_board_state()
     for (int c = 0; c < 2; c++) {
         colour_squares[c] = 0;
         piece_square_sum[c] = 0;
+        piece_material_sum[c] = 0;
         for (int p = 0; p < 6; p++) {
             piece_squares[c][p] = 0;
             piece_count[c][p] = 0;
@@ -52,6 +54,7 @@ void sync_board_state()
         piece_squares[c][p] |= SquareSet{1} << sq;
         piece_count[c][p]++;
         piece_square_sum[c] += piece_square_values.value[c][p][sq];
+        piece_material_sum[c] += piece_square_values.material[p];
     }
     board_key = hash_of_position();
 }

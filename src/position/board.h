@@ -39,14 +39,20 @@ extern int board_key;
 // piece's score that depends on nothing but the piece and its square is
 // piece_square_values.value[colour][piece][sq], a table the evaluation
 // defines; piece_square_sum[colour] is its sum over the colour's pieces.
+// Likewise piece_material_sum[colour] adds up .material[piece] (the
+// pieces' material, pawns not counted), which changes only when pieces are
+// taken or promoted.
 struct PieceSquareValues {
     int value[2][6][64];
+    int material[6];
 };
 extern const PieceSquareValues piece_square_values;
 extern int piece_square_sum[2];
+extern int piece_material_sum[2];
 
-// Rebuilds colour_squares, piece_squares, piece_count, piece_square_sum and
-// board_key from the board arrays and the scalar state.
+// Rebuilds colour_squares, piece_squares, piece_count, piece_square_sum,
+// piece_material_sum and board_key from the board arrays and the scalar
+// state.
 void sync_board_state();
 
 // move_list: the generated moves of all plies.  The moves of ply p are the

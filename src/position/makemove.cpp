@@ -10,7 +10,7 @@
 namespace {
 
 // The ways the pieces change.  Each keeps the board arrays, the square
-// sets, the piece counts, piece_square_sum and board_key in step.  They are
+// sets, the piece counts, the two sums and board_key in step.  They are
 // small and run several times per move, so they are always inlined.
 
 // Puts a piece on an empty square.
@@ -22,6 +22,7 @@ namespace {
     piece_squares[colour][piece] |= square_bit(sq);
     piece_count[colour][piece]++;
     piece_square_sum[colour] += piece_square_values.value[colour][piece][sq];
+    piece_material_sum[colour] += piece_square_values.material[piece];
     board_key ^= zobrist_piece[colour][piece][sq];
 }
 
@@ -34,6 +35,7 @@ namespace {
     piece_squares[colour][piece] &= ~square_bit(sq);
     piece_count[colour][piece]--;
     piece_square_sum[colour] -= piece_square_values.value[colour][piece][sq];
+    piece_material_sum[colour] -= piece_square_values.material[piece];
     board_key ^= zobrist_piece[colour][piece][sq];
 }
 

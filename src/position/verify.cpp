@@ -72,11 +72,18 @@ bool piece_sets_match_board()
 
 bool piece_square_sums_match_board()
 {
-    int sum[2] = {0, 0};
-    for (int sq = 0; sq < 64; sq++)
-        if (square_color[sq] != EMPTY)
-            sum[square_color[sq]] += piece_square_values.value[square_color[sq]][square_piece[sq]][sq];
-    return sum[WHITE] == piece_square_sum[WHITE] && sum[BLACK] == piece_square_sum[BLACK];
+    int sum[2] = {0, 0}, material[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++) {
+        const int c = square_color[sq];
+        if (c == EMPTY)
+            continue;
+        sum[c] += piece_square_values.value[c][square_piece[sq]][sq];
+        material[c] += piece_square_values.material[square_piece[sq]];
+    }
+    for (int c = 0; c < 2; c++)
+        if (sum[c] != piece_square_sum[c] || material[c] != piece_material_sum[c])
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -92,7 +99,7 @@ bool position_is_consistent(const char **why)
     if (!fault && !piece_sets_match_board())
         fault = "square sets or piece counts differ from the board";
     if (!fault && !piece_square_sums_match_board())
-        fault = "piece-square sums differ from a fresh computation";
+        fault = "piece-square or material sums differ from a fresh computation";
     if (!fault && board_key != hash_of_position())
         fault = "board key differs from a fresh computation";
     if (!fault && position_hash != hash_of_position())

@@ -6,7 +6,7 @@
 // one of them attacks `target`.
 bool is_attacked_by_scan(int target, int side);
 // True when the board arrays agree with each other, the square sets, piece
-// counts and piece-square sums agree with the arrays, board_key and the hash equal a fresh
+// counts, piece-square and material sums agree with the arrays, board_key and the hash equal a fresh
 // computation, the counters agree with the undo stack, and every square's
 // attack answer and both sides' check answers equal the plain scan.  Writes the first disagreement into
 // `why` (if given).

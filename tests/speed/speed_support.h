@@ -17,7 +17,7 @@ struct PositionSnapshot {
     int side, waiting, rights, ep, clock, hash, key, game, ply;
     SquareSet colours[2], pieces[2][6];
     int counts[2][6];
-    int sums[2];
+    int sums[2], materials[2];
 
     static PositionSnapshot take()
     {
@@ -37,6 +37,7 @@ struct PositionSnapshot {
         memcpy(s.pieces, piece_squares, sizeof s.pieces);
         memcpy(s.counts, piece_count, sizeof s.counts);
         memcpy(s.sums, piece_square_sum, sizeof s.sums);
+        memcpy(s.materials, piece_material_sum, sizeof s.materials);
         return s;
     }
     bool operator==(const PositionSnapshot &o) const
@@ -45,7 +46,7 @@ struct PositionSnapshot {
                waiting == o.waiting && rights == o.rights && ep == o.ep && clock == o.clock && hash == o.hash &&
                key == o.key && game == o.game && ply == o.ply && !memcmp(colours, o.colours, sizeof colours) &&
                !memcmp(pieces, o.pieces, sizeof pieces) && !memcmp(counts, o.counts, sizeof counts) &&
-               !memcmp(sums, o.sums, sizeof sums);
+               !memcmp(sums, o.sums, sizeof sums) && !memcmp(materials, o.materials, sizeof materials);
     }
 };
 
