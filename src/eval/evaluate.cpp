@@ -1,6 +1,9 @@
 #include "eval/evaluate.h"
 
+#include <cstdint>
+
 #include "position/board.h"
+#include "position/squareset.h"
 
 namespace {
 
@@ -57,18 +60,35 @@ constexpr int king_endgame_table[64] = {
      0, 10, 20, 30, 30, 20, 10,  0,
 };
 
-// Working data, rebuilt at every call.
-// pawn_row[WHITE][f + 1]: row of White's rearmost pawn on file f (0: none);
-// pawn_row[BLACK][f + 1]: row of Black's rearmost pawn on file f (7: none).
+// The rearmost pawn of each colour on each file, the only knowledge of the
+// pawns that the terms need besides the pawn's own square.
+// row[WHITE][f + 1]: row of White's rearmost pawn on file f (0: none);
+// row[BLACK][f + 1]: row of Black's rearmost pawn on file f (7: none).
 // Entries 0 and 9 are empty files beyond a and h.
-int pawn_row[2][10];
-int piece_material[2];
-int pawn_material[2];
+struct PawnRows {
+    int8_t row[2][10];
+};
 
-int white_pawn_score(int sq)
+void clear_pawn_rows(PawnRows &rows)
+{
+    for (int k = 0; k < 10; k++) {
+        rows.row[WHITE][k] = 0;
+        rows.row[BLACK][k] = 7;
+    }
+}
+
+void note_pawn(PawnRows &rows, int sq, int colour)
+{
+    int8_t &rear = rows.row[colour][file_of(sq) + 1];
+    const int r = row_of(sq);
+    if (colour == WHITE ? r > rear : r < rear)
+        rear = static_cast<int8_t>(r);
+}
+
+int white_pawn_score(int sq, const PawnRows &rows)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
-    const int *W = pawn_row[WHITE], *B = pawn_row[BLACK];
+    const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
     int v = pawn_square_table[sq];
     if (r < W[k])
         v -= DOUBLED_PAWN_MALUS;
@@ -81,10 +101,10 @@ int white_pawn_score(int sq)
     return v;
 }
 
-int black_pawn_score(int sq)
+int black_pawn_score(int sq, const PawnRows &rows)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
-    const int *W = pawn_row[WHITE], *B = pawn_row[BLACK];
+    const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
     int v = pawn_square_table[mirror_square(sq)];
     if (r > B[k])
         v -= DOUBLED_PAWN_MALUS;
@@ -97,29 +117,30 @@ int black_pawn_score(int sq)
     return v;
 }
 
-int rook_score(int sq, int colour)
+int pawn_score(int sq, int colour, const PawnRows &rows)
 {
-    const int k = file_of(sq) + 1;
-    const int *W = pawn_row[WHITE], *B = pawn_row[BLACK];
-    int v = 0;
-    if (colour == WHITE) {
-        if (W[k] == 0)
-            v += B[k] == 7 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
-        if (row_of(sq) == 1)
-            v += ROOK_SEVENTH_RANK_BONUS;
-    } else {
-        if (B[k] == 7)
-            v += W[k] == 0 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
-        if (row_of(sq) == 6)
-            v += ROOK_SEVENTH_RANK_BONUS;
-    }
-    return v;
+    return colour == WHITE ? white_pawn_score(sq, rows) : black_pawn_score(sq, rows);
 }
 
-// The shield of one file (index k of pawn_row) in front of a castled king.
-int pawn_shield_penalty(int colour, int k)
+// The file part of a rook's term: a file without own pawns, better still
+// without any pawns.  k is the file's index in the rows.
+int rook_file_bonus(int colour, int k, const PawnRows &rows)
 {
-    const int own = pawn_row[colour][k], enemy = pawn_row[colour ^ 1][k];
+    const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
+    if (colour == WHITE)
+        return W[k] != 0 ? 0 : B[k] == 7 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
+    return B[k] != 7 ? 0 : W[k] == 0 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
+}
+
+constexpr int rook_rank_bonus(int sq, int colour)
+{
+    return row_of(sq) == (colour == WHITE ? 1 : 6) ? ROOK_SEVENTH_RANK_BONUS : 0;
+}
+
+// The shield of one file (index k of the rows) in front of a castled king.
+int pawn_shield_penalty(int colour, int k, const PawnRows &rows)
+{
+    const int own = rows.row[colour][k], enemy = rows.row[colour ^ 1][k];
     int v = 0;
     if (colour == WHITE) {
         v += own == 6 ? 0 : own == 5 ? -10 : own == 0 ? -25 : -20;
@@ -131,40 +152,134 @@ int pawn_shield_penalty(int colour, int k)
     return v;
 }
 
-int king_score(int sq, int colour)
+// The pawn part of the term of a king on file f before the endgame: the
+// shield of a castled king, or the open files around a king in the centre.
+int king_shelter(int colour, int f, const PawnRows &rows)
+{
+    if (f <= 2)
+        return pawn_shield_penalty(colour, 1, rows) + pawn_shield_penalty(colour, 2, rows) +
+               pawn_shield_penalty(colour, 3, rows) / 2;
+    if (f >= 5)
+        return pawn_shield_penalty(colour, 8, rows) + pawn_shield_penalty(colour, 7, rows) +
+               pawn_shield_penalty(colour, 6, rows) / 2;
+    int v = 0;
+    for (int k = f; k <= f + 2; k++)
+        if (rows.row[WHITE][k] == 0 && rows.row[BLACK][k] == 7)
+            v -= 10;
+    return v;
+}
+
+// opponent_material: the other side's material without its pawns.  The
+// king's table and shelter count less as the opponent's pieces go.
+int king_score(int sq, int colour, int shelter, int opponent_material)
 {
     const int table_sq = colour == WHITE ? sq : mirror_square(sq);
-    const int opponent_material = piece_material[colour ^ 1];
     if (opponent_material <= ENDGAME_MATERIAL)
         return king_endgame_table[table_sq];
-    int v = king_square_table[table_sq];
-    const int f = file_of(sq);
-    if (f <= 2) {
-        v += pawn_shield_penalty(colour, 1) + pawn_shield_penalty(colour, 2) + pawn_shield_penalty(colour, 3) / 2;
-    } else if (f >= 5) {
-        v += pawn_shield_penalty(colour, 8) + pawn_shield_penalty(colour, 7) + pawn_shield_penalty(colour, 6) / 2;
-    } else {
-        for (int k = f; k <= f + 2; k++)
-            if (pawn_row[WHITE][k] == 0 && pawn_row[BLACK][k] == 7)
-                v -= 10;
+    return (king_square_table[table_sq] + shelter) * opponent_material / FULL_PIECE_MATERIAL;
+}
+
+// A piece's square as White sees it, for the piece-square tables.
+constexpr int table_square(int sq, int colour) { return colour == WHITE ? sq : mirror_square(sq); }
+
+// The positional term of one piece other than a pawn (queens have none).
+int piece_score(int sq, int colour, int piece, const PawnRows &rows, int opponent_material)
+{
+    switch (piece) {
+    case KNIGHT: return knight_square_table[table_square(sq, colour)];
+    case BISHOP: return bishop_square_table[table_square(sq, colour)];
+    case ROOK: return rook_file_bonus(colour, file_of(sq) + 1, rows) + rook_rank_bonus(sq, colour);
+    case KING: return king_score(sq, colour, king_shelter(colour, file_of(sq), rows), opponent_material);
+    default: return 0;
     }
-    return v * opponent_material / FULL_PIECE_MATERIAL;
+}
+
+int from_view_of_side_to_move(const int (&score)[2])
+{
+    return side_to_move == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
+}
+
+// Everything in the evaluation that depends on nothing but where the pawns
+// stand: the pawn terms, and by file the rook's file bonus and the king's
+// shelter.  The pawns change in few of the positions a search visits, so
+// these are kept in a table under the exact sets of white and black pawns:
+// an entry answers only for exactly the pawns it was made from, and a
+// position whose slot holds other pawns overwrites it.
+// An entry fills one 64-byte cache line: the bonuses lie within -100..15.
+struct alignas(64) PawnEntry {
+    SquareSet white_pawns;
+    SquareSet black_pawns;
+    bool filled;
+    int score[2];
+    int8_t rook_file_bonus[2][8];
+    int8_t king_shelter[2][8];
+};
+
+constexpr int PAWN_TABLE_BITS = 13;
+PawnEntry pawn_table[1 << PAWN_TABLE_BITS];
+
+// Any mixing of the two sets will do for the slot, since the entry keeps
+// the sets themselves; multiplying by large odd constants spreads them well.
+int pawn_table_slot(SquareSet white_pawns, SquareSet black_pawns)
+{
+    const uint64_t mixed = white_pawns * 0x9E3779B97F4A7C15ull ^ black_pawns * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<int>(mixed >> (64 - PAWN_TABLE_BITS));
+}
+
+void fill_pawn_entry(PawnEntry &entry)
+{
+    PawnRows rows;
+    clear_pawn_rows(rows);
+    for (int colour = 0; colour < 2; colour++)
+        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+            note_pawn(rows, pop_lowest_square(pawns), colour);
+    for (int colour = 0; colour < 2; colour++) {
+        entry.score[colour] = 0;
+        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+            entry.score[colour] += pawn_score(pop_lowest_square(pawns), colour, rows);
+        // The shelter is the same for the three files of either wing.
+        const int queen_side = king_shelter(colour, 0, rows), king_side = king_shelter(colour, 7, rows);
+        for (int f = 0; f < 8; f++) {
+            const int shelter = f <= 2 ? queen_side : f >= 5 ? king_side : king_shelter(colour, f, rows);
+            entry.rook_file_bonus[colour][f] = static_cast<int8_t>(rook_file_bonus(colour, f + 1, rows));
+            entry.king_shelter[colour][f] = static_cast<int8_t>(shelter);
+        }
+    }
+}
+
+const PawnEntry &pawn_structure()
+{
+    const SquareSet white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
+    PawnEntry &entry = pawn_table[pawn_table_slot(white_pawns, black_pawns)];
+    if (!entry.filled || entry.white_pawns != white_pawns || entry.black_pawns != black_pawns) {
+        entry.filled = true;
+        entry.white_pawns = white_pawns;
+        entry.black_pawns = black_pawns;
+        fill_pawn_entry(entry);
+    }
+    return entry;
+}
+
+// The sum of term(sq) over the squares of the set.
+template <typename Term>
+int sum_over(SquareSet set, Term term)
+{
+    int sum = 0;
+    while (set)
+        sum += term(pop_lowest_square(set));
+    return sum;
 }
 
 }  // namespace
 
-int evaluate()
+// The plain way: two walks over the board, the first for the material and
+// the rearmost pawns, the second for the terms of every piece.
+int evaluate_from_scratch()
 {
-    // 1. Reset the working data.
-    for (int k = 0; k < 10; k++) {
-        pawn_row[WHITE][k] = 0;
-        pawn_row[BLACK][k] = 7;
-    }
-    int score[2] = {0, 0};
-    piece_material[WHITE] = piece_material[BLACK] = 0;
-    pawn_material[WHITE] = pawn_material[BLACK] = 0;
-
-    // 2. Material and the rearmost pawn of each file.
+    PawnRows rows;
+    clear_pawn_rows(rows);
+    int piece_material[2] = {0, 0};
+    int pawn_material[2] = {0, 0};
     for (int sq = 0; sq < 64; sq++) {
         const int c = square_color[sq];
         if (c == EMPTY)
@@ -175,32 +290,66 @@ int evaluate()
             continue;
         }
         pawn_material[c] += material_value[PAWN];
-        int &rear = pawn_row[c][file_of(sq) + 1];
-        const int r = row_of(sq);
-        if (c == WHITE ? r > rear : r < rear)
-            rear = r;
+        note_pawn(rows, sq, c);
     }
 
-    // 3. The material sums.
+    int score[2];
     for (int c = 0; c < 2; c++)
         score[c] = piece_material[c] + pawn_material[c];
-
-    // 4. The positional terms of every piece.
     for (int sq = 0; sq < 64; sq++) {
         const int c = square_color[sq];
         if (c == EMPTY)
             continue;
-        const int table_sq = c == WHITE ? sq : mirror_square(sq);
-        switch (square_piece[sq]) {
-        case PAWN: score[c] += c == WHITE ? white_pawn_score(sq) : black_pawn_score(sq); break;
-        case KNIGHT: score[c] += knight_square_table[table_sq]; break;
-        case BISHOP: score[c] += bishop_square_table[table_sq]; break;
-        case ROOK: score[c] += rook_score(sq, c); break;
-        case KING: score[c] += king_score(sq, c); break;
-        default: break;
-        }
+        const int p = square_piece[sq];
+        score[c] += p == PAWN ? pawn_score(sq, c, rows) : piece_score(sq, c, p, rows, piece_material[c ^ 1]);
     }
-
-    // 5. From the view of the side to move.
-    return side_to_move == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
+    return from_view_of_side_to_move(score);
 }
+
+// The same sums from what the position keeps: the pieces' material and
+// square terms from piece_square_sum, the material the kings' terms scale
+// with from piece_material_sum, the pawn-only parts from the pawn
+// table, the rooks' file bonus and the kings' terms from walks over their
+// square sets.
+int evaluate()
+{
+    const int *piece_material = piece_material_sum;
+    const PawnEntry &pawns = pawn_structure();
+    int score[2];
+    for (int c = 0; c < 2; c++) {
+        const SquareSet *own = piece_squares[c];
+        score[c] = piece_square_sum[c] + pawns.score[c];
+        score[c] += sum_over(own[ROOK], [c, &pawns](int sq) { return pawns.rook_file_bonus[c][file_of(sq)]; });
+        score[c] += sum_over(own[KING], [c, &pawns, piece_material](int sq) {
+            return king_score(sq, c, pawns.king_shelter[c][file_of(sq)], piece_material[c ^ 1]);
+        });
+    }
+    return from_view_of_side_to_move(score);
+}
+
+namespace {
+
+// What piece_square_sum adds up: a piece's material, and its table or rank
+// bonus where that depends on its square alone (the pawns' table is part of
+// the pawn terms instead).
+constexpr PieceSquareValues make_piece_square_values()
+{
+    PieceSquareValues t{};
+    for (int c = 0; c < 2; c++)
+        for (int sq = 0; sq < 64; sq++) {
+            const int table_sq = table_square(sq, c);
+            t.value[c][PAWN][sq] = material_value[PAWN];
+            t.value[c][KNIGHT][sq] = material_value[KNIGHT] + knight_square_table[table_sq];
+            t.value[c][BISHOP][sq] = material_value[BISHOP] + bishop_square_table[table_sq];
+            t.value[c][ROOK][sq] = material_value[ROOK] + rook_rank_bonus(sq, c);
+            t.value[c][QUEEN][sq] = material_value[QUEEN];
+            t.value[c][KING][sq] = material_value[KING];
+        }
+    for (int p = KNIGHT; p <= KING; p++)
+        t.material[p] = material_value[p];
+    return t;
+}
+
+}  // namespace
+
+constinit const PieceSquareValues piece_square_values = make_piece_square_values();

@@ -18,3 +18,6 @@ constexpr int FULL_PIECE_MATERIAL = 3100;
 
 // The score of the current position for side_to_move (positive is good).
 int evaluate();
+// The same score computed the plain way from the board arrays alone; the
+// tests hold evaluate() to it.
+int evaluate_from_scratch();

@@ -1,5 +1,7 @@
 #include "position/board.h"
 
+#include "position/hash.h"
+
 int square_color[64];
 int square_piece[64];
 
@@ -9,6 +11,12 @@ int castle_rights;
 int ep_square;
 int halfmove_clock;
 int position_hash;
+SquareSet colour_squares[2];
+SquareSet piece_squares[2][6];
+int piece_count[2][6];
+int piece_square_sum[2];
+int piece_material_sum[2];
+int board_key;
 int search_ply;
 int game_ply;
 
@@ -26,3 +34,27 @@ const char *const square_names[64] = {
     "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
     "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1",
 };
+
+void sync_board_state()
+{
+    for (int c = 0; c < 2; c++) {
+        colour_squares[c] = 0;
+        piece_square_sum[c] = 0;
+        piece_material_sum[c] = 0;
+        for (int p = 0; p < 6; p++) {
+            piece_squares[c][p] = 0;
+            piece_count[c][p] = 0;
+        }
+    }
+    for (int sq = 0; sq < 64; sq++) {
+        const int c = square_color[sq], p = square_piece[sq];
+        if (c == EMPTY)
+            continue;
+        colour_squares[c] |= SquareSet{1} << sq;
+        piece_squares[c][p] |= SquareSet{1} << sq;
+        piece_count[c][p]++;
+        piece_square_sum[c] += piece_square_values.value[c][p][sq];
+        piece_material_sum[c] += piece_square_values.material[p];
+    }
+    board_key = hash_of_position();
+}

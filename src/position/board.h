@@ -21,6 +21,40 @@ extern int position_hash;     // hash key of the position (see hash.h)
 extern int search_ply;        // moves made since the front end last set it to 0
 extern int game_ply;          // records in use on undo_stack
 
+// Kept next to the arrays so that the hot paths need not scan the board:
+// the squares of each colour, the squares of each colour's pieces of each
+// kind, how many of each there are, and the hash key of the board as it
+// stands.  make_move and take_back keep them in step; whoever writes the
+// arrays or the side and en-passant fields directly calls sync_board_state
+// (parse_fen and compute_hash do).
+extern SquareSet colour_squares[2];
+extern SquareSet piece_squares[2][6];
+extern int piece_count[2][6];
+// board_key always equals hash_of_position().  position_hash takes its value
+// after every move, but keeps the key from before the turn passed during
+// the search's null move (see hash.h).
+extern int board_key;
+
+// The evaluation's share of the work kept move by move.  The part of a
+// piece's score that depends on nothing but the piece and its square is
+// piece_square_values.value[colour][piece][sq], a table the evaluation
+// defines; piece_square_sum[colour] is its sum over the colour's pieces.
+// Likewise piece_material_sum[colour] adds up .material[piece] (the
+// pieces' material, pawns not counted), which changes only when pieces are
+// taken or promoted.
+struct PieceSquareValues {
+    int value[2][6][64];
+    int material[6];
+};
+extern const PieceSquareValues piece_square_values;
+extern int piece_square_sum[2];
+extern int piece_material_sum[2];
+
+// Rebuilds colour_squares, piece_squares, piece_count, piece_square_sum,
+// piece_material_sum and board_key from the board arrays and the scalar
+// state.
+void sync_board_state();
+
 // move_list: the generated moves of all plies.  The moves of ply p are the
 // entries from ply_first_move[p] up to, not including, ply_first_move[p + 1].
 extern ScoredMove move_list[MOVE_LIST_SIZE];

@@ -137,6 +137,7 @@ void parse_fen(const char *text)
     }
     if (ep_square < 0 || ep_square > 63)
         ep_square = NO_SQUARE;
+    sync_board_state();
 }
 
 void set_position(const char *text)

@@ -27,6 +27,8 @@ void init_hash_keys()
     zobrist_side = random_key();
     for (int sq = 0; sq < 64; sq++)
         zobrist_ep[sq] = random_key();
+    // The kept key was made with the old keys.
+    board_key = hash_of_position();
 }
 
 int hash_of_position()
@@ -42,4 +44,8 @@ int hash_of_position()
     return h;
 }
 
-void compute_hash() { position_hash = hash_of_position(); }
+void compute_hash()
+{
+    sync_board_state();
+    position_hash = board_key;
+}

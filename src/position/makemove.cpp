@@ -5,13 +5,61 @@
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/hash.h"
+#include "position/squareset.h"
 
 namespace {
 
-void set_square(int sq, int colour, int piece)
+// The ways the pieces change.  Each keeps the board arrays, the square
+// sets, the piece counts, the two sums and board_key in step.  They are
+// small and run several times per move, so they are always inlined.
+
+// Puts a piece on an empty square.
+[[gnu::always_inline]] inline void add_piece(int sq, int colour, int piece)
 {
     square_color[sq] = colour;
     square_piece[sq] = piece;
+    colour_squares[colour] |= square_bit(sq);
+    piece_squares[colour][piece] |= square_bit(sq);
+    piece_count[colour][piece]++;
+    piece_square_sum[colour] += piece_square_values.value[colour][piece][sq];
+    piece_material_sum[colour] += piece_square_values.material[piece];
+    board_key ^= zobrist_piece[colour][piece][sq];
+}
+
+// Takes the given piece off its square.
+[[gnu::always_inline]] inline void remove_piece(int sq, int colour, int piece)
+{
+    square_color[sq] = EMPTY;
+    square_piece[sq] = EMPTY;
+    colour_squares[colour] &= ~square_bit(sq);
+    piece_squares[colour][piece] &= ~square_bit(sq);
+    piece_count[colour][piece]--;
+    piece_square_sum[colour] -= piece_square_values.value[colour][piece][sq];
+    piece_material_sum[colour] -= piece_square_values.material[piece];
+    board_key ^= zobrist_piece[colour][piece][sq];
+}
+
+// Empties a square, whatever stands there (nothing when it is empty).
+[[gnu::always_inline]] inline void clear_square(int sq)
+{
+    if (square_color[sq] != EMPTY)
+        remove_piece(sq, square_color[sq], square_piece[sq]);
+}
+
+// Moves the given piece from its square to the empty square `to`: one
+// change of the sets for both squares, and the counts stay as they are.
+[[gnu::always_inline]] inline void move_piece(int from, int to, int colour, int piece)
+{
+    square_color[to] = colour;
+    square_piece[to] = piece;
+    square_color[from] = EMPTY;
+    square_piece[from] = EMPTY;
+    const SquareSet both = square_bit(from) | square_bit(to);
+    colour_squares[colour] ^= both;
+    piece_squares[colour][piece] ^= both;
+    const int *values = piece_square_values.value[colour][piece];
+    piece_square_sum[colour] += values[to] - values[from];
+    board_key ^= zobrist_piece[colour][piece][from] ^ zobrist_piece[colour][piece][to];
 }
 
 // The rook's corner and castled square for a castling king move to `to`.
@@ -64,8 +112,8 @@ bool make_move(Move m)
             return false;
         int corner, castled;
         castling_rook_squares(to, corner, castled);
-        set_square(castled, square_color[corner], square_piece[corner]);
-        set_square(corner, EMPTY, EMPTY);
+        if (square_color[corner] != EMPTY)
+            move_piece(corner, castled, square_color[corner], square_piece[corner]);
     }
 
     // 2. The undo record.
@@ -79,7 +127,9 @@ bool make_move(Move m)
     game_ply++;
     search_ply++;
 
-    // 3.-5. Rights, en-passant square, fifty-move count.
+    // 3.-5. Rights, en-passant square, fifty-move count.  The key loses the
+    // old side and en-passant part here and gains the new one in step 9.
+    board_key ^= turn_key();
     castle_rights &= castle_rights_mask[from] & castle_rights_mask[to];
     if (flags & MOVE_PAWN_DOUBLE)
         ep_square = s == WHITE ? to + 8 : to - 8;
@@ -91,14 +141,21 @@ bool make_move(Move m)
         halfmove_clock++;
 
     // 6.-8. The pieces.
-    set_square(to, s, (flags & MOVE_PROMOTION) ? move_promotion(m) : square_piece[from]);
-    set_square(from, EMPTY, EMPTY);
+    if (record.captured != EMPTY)
+        remove_piece(to, square_color[to], record.captured);
+    if (flags & MOVE_PROMOTION) {
+        remove_piece(from, s, PAWN);
+        add_piece(to, s, move_promotion(m));
+    } else {
+        move_piece(from, to, s, square_piece[from]);
+    }
     if (flags & MOVE_EN_PASSANT)
-        set_square(s == WHITE ? to + 8 : to - 8, EMPTY, EMPTY);
+        clear_square(s == WHITE ? to + 8 : to - 8);
 
     // 9. The turn passes.
     side_to_move = s ^ 1;
     side_waiting = x ^ 1;
+    board_key ^= turn_key();
 
     // 10. A move that leaves the mover's king attacked is refused.
     if (side_in_check(s)) {
@@ -106,14 +163,15 @@ bool make_move(Move m)
         return false;
     }
 
-    // 11. The hash of the new position.
-    compute_hash();
+    // 11. The hash of the new position, kept up to date by steps 1-9.
+    position_hash = board_key;
     return true;
 }
 
 void take_back()
 {
     assert(game_ply > 0);
+    board_key ^= turn_key();
     side_to_move ^= 1;
     side_waiting ^= 1;
     const int s = side_to_move;
@@ -129,18 +187,53 @@ void take_back()
     ep_square = record.ep_square;
     halfmove_clock = record.halfmove_clock;
     position_hash = record.saved_hash;
+    board_key ^= turn_key();
 
-    set_square(from, s, (flags & MOVE_PROMOTION) ? PAWN : square_piece[to]);
-    if (record.captured == EMPTY)
-        set_square(to, EMPTY, EMPTY);
-    else
-        set_square(to, x, record.captured);
+    // The piece goes back to its origin, which the move left empty, in the
+    // colour of the side now to move.  That is its own colour, unless the
+    // front end changed the side to move since the move (XBoard's "white"
+    // and "black" do); then the pieces come back as they always have.
+    const int piece = square_piece[to];
+    if (!(flags & MOVE_PROMOTION) && square_color[to] == s) {
+        move_piece(to, from, s, piece);
+    } else {
+        clear_square(to);
+        add_piece(from, s, (flags & MOVE_PROMOTION) ? PAWN : piece);
+    }
+    if (record.captured != EMPTY)
+        add_piece(to, x, record.captured);
     if (flags & MOVE_CASTLE) {
         int corner, castled;
         castling_rook_squares(to, corner, castled);
-        set_square(corner, s, ROOK);
-        set_square(castled, EMPTY, EMPTY);
+        clear_square(castled);
+        clear_square(corner);
+        add_piece(corner, s, ROOK);
     }
-    if (flags & MOVE_EN_PASSANT)
-        set_square(s == WHITE ? to + 8 : to - 8, x, PAWN);
+    if (flags & MOVE_EN_PASSANT) {
+        const int pawn_sq = s == WHITE ? to + 8 : to - 8;
+        clear_square(pawn_sq);
+        add_piece(pawn_sq, x, PAWN);
+    }
+}
+
+void pass_turn(TurnPassRecord &record)
+{
+    record = {side_to_move, side_waiting, ep_square, halfmove_clock, castle_rights, position_hash, board_key};
+    board_key ^= turn_key();
+    side_to_move = record.side_waiting;
+    side_waiting = record.side_to_move;
+    ep_square = NO_SQUARE;
+    halfmove_clock = 0;
+    board_key ^= turn_key();
+}
+
+void restore_turn(const TurnPassRecord &record)
+{
+    side_to_move = record.side_to_move;
+    side_waiting = record.side_waiting;
+    ep_square = record.ep_square;
+    halfmove_clock = record.halfmove_clock;
+    castle_rights = record.castle_rights;
+    position_hash = record.position_hash;
+    board_key = record.board_key;
 }

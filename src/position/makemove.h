@@ -10,3 +10,16 @@
 bool make_move(Move m);
 // Undoes the move on top of the undo stack (game_ply must be above 0).
 void take_back();
+
+// The search's null move: the side to move passes.  The side swaps, the
+// en-passant square goes and the fifty-move count restarts (so that the
+// repetition test looks no further back than the pass).  board_key follows
+// the board; position_hash keeps the key of the position before the pass,
+// and no undo record is pushed.
+struct TurnPassRecord {
+    int side_to_move, side_waiting, ep_square, halfmove_clock, castle_rights;
+    int position_hash, board_key;
+};
+void pass_turn(TurnPassRecord &record);
+// Restores the position from before pass_turn.
+void restore_turn(const TurnPassRecord &record);

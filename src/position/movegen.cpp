@@ -1,86 +1,200 @@
 #include "position/movegen.h"
 
 #include "position/board.h"
+#include "position/squareset.h"
 #include "search/ordering.h"
 
 namespace {
 
-// The entry to write next at this ply.  Past the end of move_list nothing is
-// written: a position set up from FEN text with dozens of queens cannot
-// overflow the table, it only loses the moves beyond its end.
-void push_entry(Move m, int score)
+// Writes the moves of the ply being generated.  The generator keeps the
+// writer in a local variable and hands it down, so that the end of the
+// list stays at hand instead of being read and stored through
+// ply_first_move at every move; it is stored there once at the end.
+struct MoveWriter {
+    int end;
+
+    // Past the end of move_list nothing is written: a position set up from
+    // FEN text with dozens of queens cannot overflow the table, it only
+    // loses the moves beyond its end.
+    void push(Move m, int score)
+    {
+        if (end >= MOVE_LIST_SIZE)
+            return;
+        move_list[end].move = m;
+        move_list[end].order_score = score;
+        end++;
+    }
+
+    // The ordering scores: a capture by victim and attacker, a move to an
+    // empty square by its history credit.
+    void push_capture(int from, int to, int flags)
+    {
+        push(make_move_value(from, to, 0, flags), CAPTURE_SCORE_BASE + 10 * square_piece[to] - square_piece[from]);
+    }
+    void push_quiet(int from, int to, int flags) { push(make_move_value(from, to, 0, flags), history_score[from][to]); }
+    void push_move(int from, int to, int flags)
+    {
+        if (square_color[to] != EMPTY)
+            push_capture(from, to, flags);
+        else
+            push_quiet(from, to, flags);
+    }
+
+    void push_promotions(int from, int to, int flags)
+    {
+        push(make_move_value(from, to, KNIGHT, flags | MOVE_PROMOTION), 1000010);
+        push(make_move_value(from, to, BISHOP, flags | MOVE_PROMOTION), 1000020);
+        push(make_move_value(from, to, ROOK, flags | MOVE_PROMOTION), 1000030);
+        push(make_move_value(from, to, QUEEN, flags | MOVE_PROMOTION), 1000040);
+    }
+
+    // A pawn move to the far rank becomes the four promotions.
+    void push_pawn_move(int from, int to, int flags)
+    {
+        if (side_to_move == WHITE ? to <= 7 : to >= 56)
+            push_promotions(from, to, flags);
+        else
+            push_move(from, to, flags);
+    }
+};
+
+// A pawn's captures: the left one comes first for both sides (sq - 9 before
+// sq - 7 for White, sq + 7 before sq + 9 for Black), so the victims come in
+// square order.
+void generate_pawn_captures(MoveWriter &out, int sq)
 {
-    int &end = ply_first_move[search_ply + 1];
-    if (end >= MOVE_LIST_SIZE)
-        return;
-    move_list[end].move = m;
-    move_list[end].order_score = score;
-    end++;
+    SquareSet victims = pawn_captures[side_to_move][sq] & colour_squares[side_waiting];
+    while (victims)
+        out.push_pawn_move(sq, pop_lowest_square(victims), MOVE_CAPTURE | MOVE_PAWN);
 }
 
-void push_move(int from, int to, int flags)
+// The pushes of a pawn: one step to an empty square, then from its start
+// row a second one.
+void generate_pawn_pushes(MoveWriter &out, int sq)
 {
-    int score;
-    if (square_color[to] != EMPTY)
-        score = CAPTURE_SCORE_BASE + 10 * square_piece[to] - square_piece[from];
-    else
-        score = history_score[from][to];
-    push_entry(make_move_value(from, to, 0, flags), score);
-}
-
-// A pawn move to the far rank becomes the four promotions.
-void push_pawn_move(int from, int to, int flags)
-{
-    if (side_to_move == WHITE ? to <= 7 : to >= 56)
-        push_promotions(from, to, flags);
-    else
-        push_move(from, to, flags);
-}
-
-void start_segment() { ply_first_move[search_ply + 1] = ply_first_move[search_ply]; }
-
-void generate_pawn_captures(int sq)
-{
-    const int file = file_of(sq);
     if (side_to_move == WHITE) {
-        if (file != 0 && square_color[sq - 9] == BLACK)
-            push_pawn_move(sq, sq - 9, MOVE_CAPTURE | MOVE_PAWN);
-        if (file != 7 && square_color[sq - 7] == BLACK)
-            push_pawn_move(sq, sq - 7, MOVE_CAPTURE | MOVE_PAWN);
+        if (square_color[sq - 8] == EMPTY) {
+            out.push_pawn_move(sq, sq - 8, MOVE_PAWN);
+            if (sq >= 48 && square_color[sq - 16] == EMPTY)
+                out.push_quiet(sq, sq - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+        }
     } else {
-        if (file != 0 && square_color[sq + 7] == WHITE)
-            push_pawn_move(sq, sq + 7, MOVE_CAPTURE | MOVE_PAWN);
-        if (file != 7 && square_color[sq + 9] == WHITE)
-            push_pawn_move(sq, sq + 9, MOVE_CAPTURE | MOVE_PAWN);
+        if (square_color[sq + 8] == EMPTY) {
+            out.push_pawn_move(sq, sq + 8, MOVE_PAWN);
+            if (sq <= 15 && square_color[sq + 16] == EMPTY)
+                out.push_quiet(sq, sq + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+        }
     }
 }
 
-// Walks the piece's directions.  With quiet_moves false, empty squares are
-// passed over without listing them and only the capture that ends a ray
-// is listed.
-void generate_piece_moves(int sq, int piece, bool quiet_moves)
+// The moves of a knight or king: every step not onto an own piece.  Each of
+// their offset lists runs from the lowest square to the highest, so walking
+// the set of targets from its lowest square lists them in offset order.
+void generate_step_moves(MoveWriter &out, int sq, SquareSet steps)
+{
+    const SquareSet enemies = colour_squares[side_waiting];
+    SquareSet targets = steps & ~colour_squares[side_to_move];
+    while (targets) {
+        const int to = pop_lowest_square(targets);
+        if (contains(enemies, to))
+            out.push_capture(sq, to, MOVE_CAPTURE);
+        else
+            out.push_quiet(sq, to, 0);
+    }
+}
+
+// The moves of a bishop, rook or queen, direction by direction in offset
+// order: the empty squares of the ray nearest first, then its first piece
+// when that is an enemy one.  The empty squares are the ray up to the first
+// piece, which is the ray without that piece's own ray beyond it.  (The
+// kind of piece is a template parameter for the same reason as below.)
+template <int piece>
+void generate_slider_moves(MoveWriter &out, int sq, SquareSet enemies, SquareSet occupied)
 {
     for (int k = 0; k < piece_offset_count[piece]; k++) {
-        const int offset = piece_offsets[piece][k];
-        int to = step_square(sq, offset);
-        while (to >= 0) {
-            if (square_color[to] != EMPTY) {
-                if (square_color[to] == side_waiting)
-                    push_move(sq, to, MOVE_CAPTURE);
-                break;
-            }
-            if (quiet_moves)
-                push_move(sq, to, 0);
-            if (!piece_slides[piece])
-                break;
-            to = step_square(to, offset);
-        }
+        const int d = piece_directions[piece][k];
+        const int blocker = first_piece_along(sq, d, occupied);
+        SquareSet empty = ray[d][sq];
+        if (blocker != NO_SQUARE)
+            empty &= ~(ray[d][blocker] | square_bit(blocker));
+        while (empty)
+            out.push_quiet(sq, leads_down(d) ? pop_highest_square(empty) : pop_lowest_square(empty), 0);
+        if (blocker != NO_SQUARE && contains(enemies, blocker))
+            out.push_capture(sq, blocker, MOVE_CAPTURE);
+    }
+}
+
+void generate_piece_moves(MoveWriter &out, int sq, int piece)
+{
+    const SquareSet enemies = colour_squares[side_waiting];
+    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    switch (piece) {
+    case KNIGHT: generate_step_moves(out, sq, knight_steps[sq]); break;
+    case BISHOP: generate_slider_moves<BISHOP>(out, sq, enemies, occupied); break;
+    case ROOK: generate_slider_moves<ROOK>(out, sq, enemies, occupied); break;
+    case QUEEN: generate_slider_moves<QUEEN>(out, sq, enemies, occupied); break;
+    default: generate_step_moves(out, sq, king_steps[sq]); break;
+    }
+}
+
+// The captures of a knight or king, lowest square first as above.
+void generate_step_captures(MoveWriter &out, int sq, SquareSet steps)
+{
+    SquareSet victims = steps & colour_squares[side_waiting];
+    while (victims)
+        out.push_capture(sq, pop_lowest_square(victims), MOVE_CAPTURE);
+}
+
+// The captures of a bishop, rook or queen: in each direction, in offset
+// order, the first piece on the ray when it is an enemy one.  A ray without
+// any enemy piece is passed over at once.  The kind of piece is a template
+// parameter, so that each kind gets its own loop over a fixed number of
+// directions.
+template <int piece>
+void generate_slider_captures(MoveWriter &out, int sq, SquareSet enemies, SquareSet occupied)
+{
+    for (int k = 0; k < piece_offset_count[piece]; k++) {
+        const int d = piece_directions[piece][k];
+        if (!(ray[d][sq] & enemies))
+            continue;
+        const int to = first_piece_along(sq, d, occupied);
+        if (contains(enemies, to))
+            out.push_capture(sq, to, MOVE_CAPTURE);
+    }
+}
+
+void generate_piece_captures(MoveWriter &out, int sq, int piece)
+{
+    const SquareSet enemies = colour_squares[side_waiting];
+    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    switch (piece) {
+    case KNIGHT: generate_step_captures(out, sq, knight_steps[sq]); break;
+    case BISHOP: generate_slider_captures<BISHOP>(out, sq, enemies, occupied); break;
+    case ROOK: generate_slider_captures<ROOK>(out, sq, enemies, occupied); break;
+    case QUEEN: generate_slider_captures<QUEEN>(out, sq, enemies, occupied); break;
+    default: generate_step_captures(out, sq, king_steps[sq]); break;
+    }
+}
+
+// Castling by the rights alone; make_move checks the rest.
+void generate_castling(MoveWriter &out)
+{
+    if (side_to_move == WHITE) {
+        if (castle_rights & CASTLE_WHITE_KING)
+            out.push_move(60, 62, MOVE_CASTLE);
+        if (castle_rights & CASTLE_WHITE_QUEEN)
+            out.push_move(60, 58, MOVE_CASTLE);
+    } else if (side_to_move == BLACK) {
+        if (castle_rights & CASTLE_BLACK_KING)
+            out.push_move(4, 6, MOVE_CASTLE);
+        if (castle_rights & CASTLE_BLACK_QUEEN)
+            out.push_move(4, 2, MOVE_CASTLE);
     }
 }
 
 bool holds_pawn(int sq, int side) { return square_color[sq] == side && square_piece[sq] == PAWN; }
 
-void generate_en_passant()
+void generate_en_passant(MoveWriter &out)
 {
     const int e = ep_square;
     if (e == NO_SQUARE)
@@ -89,86 +203,82 @@ void generate_en_passant()
     const int flags = MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN;
     if (side_to_move == WHITE) {
         if (file != 0 && e + 7 <= 63 && holds_pawn(e + 7, WHITE))
-            push_pawn_move(e + 7, e, flags);
+            out.push_pawn_move(e + 7, e, flags);
         if (file != 7 && e + 9 <= 63 && holds_pawn(e + 9, WHITE))
-            push_pawn_move(e + 9, e, flags);
+            out.push_pawn_move(e + 9, e, flags);
     } else if (side_to_move == BLACK) {
         if (file != 0 && e - 9 >= 0 && holds_pawn(e - 9, BLACK))
-            push_pawn_move(e - 9, e, flags);
+            out.push_pawn_move(e - 9, e, flags);
         if (file != 7 && e - 7 >= 0 && holds_pawn(e - 7, BLACK))
-            push_pawn_move(e - 7, e, flags);
+            out.push_pawn_move(e - 7, e, flags);
     }
+}
+
+// The pieces of the side to move (none when no side is set).
+SquareSet pieces_to_move()
+{
+    return side_to_move == WHITE || side_to_move == BLACK ? colour_squares[side_to_move] : 0;
 }
 
 }  // namespace
 
 void push_promotions(int from, int to, int flags)
 {
-    push_entry(make_move_value(from, to, KNIGHT, flags | MOVE_PROMOTION), 1000010);
-    push_entry(make_move_value(from, to, BISHOP, flags | MOVE_PROMOTION), 1000020);
-    push_entry(make_move_value(from, to, ROOK, flags | MOVE_PROMOTION), 1000030);
-    push_entry(make_move_value(from, to, QUEEN, flags | MOVE_PROMOTION), 1000040);
+    MoveWriter out{ply_first_move[search_ply + 1]};
+    out.push_promotions(from, to, flags);
+    ply_first_move[search_ply + 1] = out.end;
 }
 
+// Both generators walk the pieces of the side to move from the lowest square
+// upwards, which is the board's reading order.
 void generate_moves()
 {
-    start_segment();
-    for (int sq = 0; sq < 64; sq++) {
-        if (square_color[sq] != side_to_move)
-            continue;
+    MoveWriter out{ply_first_move[search_ply]};
+    for (SquareSet pieces = pieces_to_move(); pieces;) {
+        const int sq = pop_lowest_square(pieces);
         const int piece = square_piece[sq];
         if (piece != PAWN) {
-            generate_piece_moves(sq, piece, true);
+            generate_piece_moves(out, sq, piece);
             continue;
         }
-        generate_pawn_captures(sq);
-        if (side_to_move == WHITE) {
-            if (square_color[sq - 8] == EMPTY) {
-                push_pawn_move(sq, sq - 8, MOVE_PAWN);
-                if (sq >= 48 && square_color[sq - 16] == EMPTY)
-                    push_move(sq, sq - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
-            }
-        } else {
-            if (square_color[sq + 8] == EMPTY) {
-                push_pawn_move(sq, sq + 8, MOVE_PAWN);
-                if (sq <= 15 && square_color[sq + 16] == EMPTY)
-                    push_move(sq, sq + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
-            }
-        }
+        generate_pawn_captures(out, sq);
+        generate_pawn_pushes(out, sq);
     }
-    if (side_to_move == WHITE) {
-        if (castle_rights & CASTLE_WHITE_KING)
-            push_move(60, 62, MOVE_CASTLE);
-        if (castle_rights & CASTLE_WHITE_QUEEN)
-            push_move(60, 58, MOVE_CASTLE);
-    } else if (side_to_move == BLACK) {
-        if (castle_rights & CASTLE_BLACK_KING)
-            push_move(4, 6, MOVE_CASTLE);
-        if (castle_rights & CASTLE_BLACK_QUEEN)
-            push_move(4, 2, MOVE_CASTLE);
-    }
-    generate_en_passant();
+    generate_castling(out);
+    generate_en_passant(out);
+    ply_first_move[search_ply + 1] = out.end;
 }
 
+// Most pawns can neither take nor promote; they are left out of the walk
+// beforehand, which leaves the order of the others as it is.
 void generate_captures()
 {
-    start_segment();
-    for (int sq = 0; sq < 64; sq++) {
-        if (square_color[sq] != side_to_move)
-            continue;
+    MoveWriter out{ply_first_move[search_ply]};
+    SquareSet pieces = pieces_to_move();
+    if (pieces) {
+        const SquareSet pawns = piece_squares[side_to_move][PAWN];
+        // The squares of the promotion test below: sq <= 15, sq >= 48.
+        const SquareSet near_last_row = side_to_move == WHITE ? 0xffffull : 0xffff000000000000ull;
+        const SquareSet busy_pawns = pawns & (pawns_taking(colour_squares[side_waiting], side_to_move) | near_last_row);
+        pieces = (pieces & ~pawns) | busy_pawns;
+    }
+    while (pieces) {
+        const int sq = pop_lowest_square(pieces);
         const int piece = square_piece[sq];
         if (piece != PAWN) {
-            generate_piece_moves(sq, piece, false);
+            generate_piece_captures(out, sq, piece);
             continue;
         }
-        generate_pawn_captures(sq);
+        generate_pawn_captures(out, sq);
+        // A push to the last rank is a promotion.
         if (side_to_move == WHITE) {
             if (sq <= 15 && square_color[sq - 8] == EMPTY)
-                push_promotions(sq, sq - 8, MOVE_PAWN);
+                out.push_promotions(sq, sq - 8, MOVE_PAWN);
         } else {
             if (sq >= 48 && square_color[sq + 8] == EMPTY)
-                push_promotions(sq, sq + 8, MOVE_PAWN);
+                out.push_promotions(sq, sq + 8, MOVE_PAWN);
         }
     }
-    generate_en_passant();
+    generate_en_passant(out);
+    ply_first_move[search_ply + 1] = out.end;
 }

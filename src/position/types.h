@@ -53,6 +53,10 @@ constexpr int move_to(Move m) { return (static_cast<uint32_t>(m) >> 8) & 0xff; }
 constexpr int move_promotion(Move m) { return (static_cast<uint32_t>(m) >> 16) & 0xff; }
 constexpr int move_flags(Move m) { return (static_cast<uint32_t>(m) >> 24) & 0xff; }
 
+// A set of squares, one bit per square: bit sq stands for square sq (see
+// squareset.h).
+using SquareSet = uint64_t;
+
 // One entry of the move list: the move and its ordering score.
 struct ScoredMove {
     Move move;

@@ -35,6 +35,59 @@ bool is_attacked_by_scan(int target, int side)
     return false;
 }
 
+namespace {
+
+// The king on the lowest square, found by walking the board; no king counts
+// as check.
+bool king_attacked_by_scan(int side)
+{
+    for (int sq = 0; sq < 64; sq++)
+        if (square_piece[sq] == KING && square_color[sq] == side)
+            return is_attacked_by_scan(sq, side ^ 1);
+    return true;
+}
+
+// The square sets and counts against a fresh walk over the arrays.
+bool piece_sets_match_board()
+{
+    for (int c = 0; c < 2; c++) {
+        SquareSet colour_set = 0;
+        for (int p = 0; p < 6; p++) {
+            SquareSet set = 0;
+            int count = 0;
+            for (int sq = 0; sq < 64; sq++)
+                if (square_color[sq] == c && square_piece[sq] == p) {
+                    set |= SquareSet{1} << sq;
+                    count++;
+                }
+            if (set != piece_squares[c][p] || count != piece_count[c][p])
+                return false;
+            colour_set |= set;
+        }
+        if (colour_set != colour_squares[c])
+            return false;
+    }
+    return true;
+}
+
+bool piece_square_sums_match_board()
+{
+    int sum[2] = {0, 0}, material[2] = {0, 0};
+    for (int sq = 0; sq < 64; sq++) {
+        const int c = square_color[sq];
+        if (c == EMPTY)
+            continue;
+        sum[c] += piece_square_values.value[c][square_piece[sq]][sq];
+        material[c] += piece_square_values.material[square_piece[sq]];
+    }
+    for (int c = 0; c < 2; c++)
+        if (sum[c] != piece_square_sum[c] || material[c] != piece_material_sum[c])
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool position_is_consistent(const char **why)
 {
     const char *fault = nullptr;
@@ -43,6 +96,12 @@ bool position_is_consistent(const char **why)
         if ((c == EMPTY) != (p == EMPTY) || c < 0 || c > EMPTY || (c != EMPTY && c > BLACK) || p < 0 || p > EMPTY)
             fault = "board arrays disagree";
     }
+    if (!fault && !piece_sets_match_board())
+        fault = "square sets or piece counts differ from the board";
+    if (!fault && !piece_square_sums_match_board())
+        fault = "piece-square or material sums differ from a fresh computation";
+    if (!fault && board_key != hash_of_position())
+        fault = "board key differs from a fresh computation";
     if (!fault && position_hash != hash_of_position())
         fault = "hash differs from a fresh computation";
     if (!fault && (game_ply < 0 || game_ply > UNDO_STACK_SIZE || search_ply < 0 || search_ply > game_ply))
@@ -57,6 +116,9 @@ bool position_is_consistent(const char **why)
         for (int side = 0; side < 2; side++)
             if (is_attacked(sq, side) != is_attacked_by_scan(sq, side))
                 fault = "attack test disagrees with the plain scan";
+    for (int side = 0; side < 2 && !fault; side++)
+        if (side_in_check(side) != king_attacked_by_scan(side))
+            fault = "check test disagrees with the plain scan";
     if (why)
         *why = fault;
     return fault == nullptr;

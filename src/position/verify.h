@@ -5,8 +5,9 @@
 // Walks out from every piece of `side`, the plain way, and tells whether
 // one of them attacks `target`.
 bool is_attacked_by_scan(int target, int side);
-// True when the board arrays agree with each other, the hash equals a fresh
+// True when the board arrays agree with each other, the square sets, piece
+// counts, piece-square and material sums agree with the arrays, board_key and the hash equal a fresh
 // computation, the counters agree with the undo stack, and every square's
-// attack answer equals the plain scan.  Writes the first disagreement into
+// attack answer and both sides' check answers equal the plain scan.  Writes the first disagreement into
 // `why` (if given).
 bool position_is_consistent(const char **why = nullptr);

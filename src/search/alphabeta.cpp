@@ -10,12 +10,14 @@
 
 namespace {
 
+// From the piece counts; `side` is the side to move, which is set here (a
+// side in check never tries the null move, and a position without a side
+// counts as in check).
 int non_pawn_material(int side)
 {
     int sum = 0;
-    for (int sq = 0; sq < 64; sq++)
-        if (square_color[sq] == side && square_piece[sq] != PAWN)
-            sum += material_value[square_piece[sq]];
+    for (int piece = KNIGHT; piece <= KING; piece++)
+        sum += piece_count[side][piece] * material_value[piece];
     return sum;
 }
 
@@ -58,19 +60,10 @@ int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed)
     if (!check_flag && null_move_allowed && ply > 0) {
         const int reduction = non_pawn_material(side_to_move) > NULL_MOVE_MATERIAL ? 3 : 2;
         if (depth > reduction) {
-            const int saved_side = side_to_move, saved_waiting = side_waiting, saved_ep = ep_square;
-            const int saved_clock = halfmove_clock, saved_hash = position_hash, saved_rights = castle_rights;
-            side_to_move = saved_waiting;
-            side_waiting = saved_side;
-            ep_square = NO_SQUARE;
-            halfmove_clock = 0;
+            TurnPassRecord pass;
+            pass_turn(pass);
             const int s = -alpha_beta_search(-beta, -beta + 1, depth - reduction - 1, false);
-            side_to_move = saved_side;
-            side_waiting = saved_waiting;
-            ep_square = saved_ep;
-            halfmove_clock = saved_clock;
-            position_hash = saved_hash;
-            castle_rights = saved_rights;
+            restore_turn(pass);
             if (time_expired)
                 return 0;
             if (s >= beta)

@@ -28,13 +28,10 @@ void start_search_clock(int time_limit)
     search_deadline_ms = search_start_ms + time_limit;
 }
 
-void count_node()
+void check_search_clock()
 {
-    node_count++;
-    if (node_count % CLOCK_CHECK_INTERVAL == 0) {
-        if (get_ms() >= search_deadline_ms)
-            time_expired = true;
-        if (input_polling)
-            poll_input();
-    }
+    if (get_ms() >= search_deadline_ms)
+        time_expired = true;
+    if (input_polling)
+        poll_input();
 }

@@ -17,7 +17,15 @@ extern bool subsecond_clock_seen;   // some reading had a non-zero millisecond p
 int64_t get_ms();
 // Starts a search's clock with a budget of time_limit milliseconds.
 void start_search_clock(int time_limit);
-// Counts one node; every CLOCK_CHECK_INTERVAL nodes reads the clock and
-// raises time_expired at or after the deadline, and, while a UCI search
-// listens for input, looks for "stop" and "isready" (search/interrupt.h).
-void count_node();
+// The clock check of count_node: raises time_expired at or after the
+// deadline and, while a UCI search listens for input, looks for "stop" and
+// "isready" (search/interrupt.h).
+void check_search_clock();
+// Counts one node; every CLOCK_CHECK_INTERVAL nodes checks the clock.
+// Inline: every node of the search calls it.
+inline void count_node()
+{
+    node_count++;
+    if (node_count % CLOCK_CHECK_INTERVAL == 0)
+        check_search_clock();
+}

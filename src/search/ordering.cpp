@@ -7,8 +7,6 @@ int pv_line_end[PLY_LIMIT];
 bool follow_previous_line;
 int history_score[64][64];
 
-void reset_pv_line(int ply) { pv_line_end[ply] = ply; }
-
 void store_pv_line(int ply, Move move)
 {
     pv_line[ply][ply] = move;

@@ -21,8 +21,8 @@ constexpr int PV_MOVE_BONUS = 10000000;
 // always fits an int.  No search of this engine's length reaches it.
 constexpr int HISTORY_SCORE_CAP = 2147483647 - PV_MOVE_BONUS;
 
-// Empties row p of the line table.
-void reset_pv_line(int ply);
+// Empties row p of the line table (inline: every node calls it).
+inline void reset_pv_line(int ply) { pv_line_end[ply] = ply; }
 // Row p becomes the move followed by row p + 1.
 void store_pv_line(int ply, Move move);
 // Lifts the previous line's move for this ply to the front of the order, or

@@ -128,6 +128,7 @@ struct EngineState {
         ply_first_move[0] = first_move[0];
         ply_first_move[1] = first_move[1];
         memcpy(move_list, root_moves, sizeof(ScoredMove) * static_cast<size_t>(first_move[1]));
+        sync_board_state();
     }
 };
 
@@ -168,6 +169,7 @@ struct ReplayedPosition {
         ::position_hash = position_hash;
         ::game_ply = ply;
         ::search_ply = 0;
+        sync_board_state();
     }
     // What differs between the engine's position and this one ("" if
     // nothing), the undo records compared with those of the whole replay.

@@ -63,15 +63,18 @@ TEST_P(AttackSquares, ExactlyTheseSquares)
             for (int occupant = WHITE; occupant <= BLACK; occupant++) {
                 square_color[sq] = occupant;
                 square_piece[sq] = KNIGHT;
+                sync_board_state();
                 EXPECT_EQ(is_attacked(sq, c.side), answer) << c.fen << " occupied " << square_names[sq];
             }
         } else {
             square_color[sq] = EMPTY;
             square_piece[sq] = EMPTY;
+            sync_board_state();
             EXPECT_EQ(is_attacked(sq, c.side), answer) << c.fen << " emptied " << square_names[sq];
         }
         square_color[sq] = colour;
         square_piece[sq] = piece;
+        sync_board_state();
     }
 }
 

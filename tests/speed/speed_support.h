@@ -1,0 +1,98 @@
+// Shared by the tests that hold the kept values (square sets, counts, keys,
+// the fast evaluation) to their from-scratch checkers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "position/board.h"
+
+// Everything a make and take back must restore.
+struct PositionSnapshot {
+    int color[64], piece[64];
+    int side, waiting, rights, ep, clock, hash, key, game, ply;
+    SquareSet colours[2], pieces[2][6];
+    int counts[2][6];
+    int sums[2], materials[2];
+
+    static PositionSnapshot take()
+    {
+        PositionSnapshot s;
+        memcpy(s.color, square_color, sizeof s.color);
+        memcpy(s.piece, square_piece, sizeof s.piece);
+        s.side = side_to_move;
+        s.waiting = side_waiting;
+        s.rights = castle_rights;
+        s.ep = ep_square;
+        s.clock = halfmove_clock;
+        s.hash = position_hash;
+        s.key = board_key;
+        s.game = game_ply;
+        s.ply = search_ply;
+        memcpy(s.colours, colour_squares, sizeof s.colours);
+        memcpy(s.pieces, piece_squares, sizeof s.pieces);
+        memcpy(s.counts, piece_count, sizeof s.counts);
+        memcpy(s.sums, piece_square_sum, sizeof s.sums);
+        memcpy(s.materials, piece_material_sum, sizeof s.materials);
+        return s;
+    }
+    bool operator==(const PositionSnapshot &o) const
+    {
+        return !memcmp(color, o.color, sizeof color) && !memcmp(piece, o.piece, sizeof piece) && side == o.side &&
+               waiting == o.waiting && rights == o.rights && ep == o.ep && clock == o.clock && hash == o.hash &&
+               key == o.key && game == o.game && ply == o.ply && !memcmp(colours, o.colours, sizeof colours) &&
+               !memcmp(pieces, o.pieces, sizeof pieces) && !memcmp(counts, o.counts, sizeof counts) &&
+               !memcmp(sums, o.sums, sizeof sums) && !memcmp(materials, o.materials, sizeof materials);
+    }
+};
+
+// One position of the perft suite with its published counts.
+struct SuiteEntry {
+    std::string fen;
+    std::vector<std::pair<int, unsigned long long>> counts;  // (depth, leaves)
+
+    // The published count at this depth, or 0 when the suite gives none.
+    unsigned long long count_at(int depth) const
+    {
+        for (const auto &[d, leaves] : counts)
+            if (d == depth)
+                return leaves;
+        return 0;
+    }
+};
+
+inline std::vector<SuiteEntry> read_perft_suite()
+{
+    std::vector<SuiteEntry> entries;
+    std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
+    std::string line;
+    while (std::getline(suite, line)) {
+        if (line.empty())
+            continue;
+        SuiteEntry entry;
+        entry.fen = line.substr(0, line.find(';'));
+        // Fields ";D<depth> <leaves>".
+        for (size_t at = line.find(';'); at != std::string::npos; at = line.find(';', at + 1))
+            entry.counts.emplace_back(std::stoi(line.substr(at + 2)), std::stoull(line.substr(line.find(' ', at) + 1)));
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Positions the FEN reader accepts although no game reaches them: no king,
+// two kings (of which only the one on the lowest square counts: the rook
+// attacks the other one in the first two of them), a king the side to move
+// can take, no side to move.
+inline const char *const odd_positions[] = {
+    "8/8/8/8/8/8/8/4K3 w - -",
+    "7K/8/8/8/8/8/r7/K6k w - -",
+    "k6K/R7/8/8/8/8/8/7k b - -",
+    "k7/8/8/8/8/8/8/K6K w - -",
+    "kk6/8/8/8/8/8/8/K7 b - -",
+    "4k3/8/8/8/8/8/4R3/4K3 w - -",
+    "r3k2r/8/8/8/8/8/8/R3K2R",
+};
