@@ -4,7 +4,6 @@
 
 #include "frontend/movetext.h"
 #include "position/board.h"
-#include "position/legality.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "search/clock.h"
@@ -21,18 +20,10 @@ unsigned long long perft(int depth)
     generate_moves();
     const int first = ply_first_move[search_ply], end = ply_first_move[search_ply + 1];
     unsigned long long nodes = 0;
-    if (depth == 1) {
-        // The last ply only counts its legal moves: none has to be played.
-        LegalityCheck check;
-        prepare_legality_check(check);
-        for (int i = first; i < end; i++)
-            nodes += move_is_legal(move_list[i].move, check);
-        return nodes;
-    }
     for (int i = first; i < end; i++) {
         if (!make_move(move_list[i].move))
             continue;
-        nodes += perft(depth - 1);
+        nodes += depth == 1 ? 1 : perft(depth - 1);
         take_back();
     }
     return nodes;

@@ -42,7 +42,6 @@ inline int pop_highest_square(SquareSet &set)
 // highest square for d < 4 and its lowest square otherwise.
 constexpr int DIRECTION_COUNT = 8;
 constexpr bool leads_down(int direction) { return direction < 4; }
-constexpr bool is_diagonal(int direction) { return direction == 0 || direction == 2 || direction == 5 || direction == 7; }
 
 // piece_directions[piece][k]: the direction of piece_offsets[piece][k].
 constexpr int piece_directions[6][8] = {
