@@ -1,9 +1,18 @@
 // Helpers shared by the in-process tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <istream>
+#include <string>
+#include <vector>
+
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hash.h"
+#include "position/makemove.h"
 #include "position/movegen.h"
 
 // Sets up a position from FEN text as the front ends do: keys made once,
@@ -15,4 +24,79 @@ inline void load_position(const char *fen)
     set_position(fen);
     search_ply = 0;
     generate_moves();
+}
+
+// The square a name such as "e4" stands for (a8 = 0 .. h1 = 63); reads two characters.
+inline int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
+
+// The generated move of ply 0 that coordinate text names (no promotion letter: a queen), or 0.
+inline Move find_root_move(const char *text)
+{
+    const int from = square_of(text), to = square_of(text + 2);
+    int promotion = QUEEN;
+    if (strlen(text) > 4)
+        promotion = static_cast<int>(strchr("pnbrqk", text[4]) - "pnbrqk");
+    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
+        const Move m = move_list[i].move;
+        if (move_from(m) == from && move_to(m) == to &&
+            (!(move_flags(m) & MOVE_PROMOTION) || move_promotion(m) == promotion))
+            return m;
+    }
+    return 0;
+}
+
+// Plays a move of the game as the front ends do: make_move, back to ply 0, the new moves generated.
+inline bool play(const char *text)
+{
+    const Move m = find_root_move(text);
+    if (!m || !make_move(m))
+        return false;
+    search_ply = 0;
+    generate_moves();
+    return true;
+}
+
+// Everything make_move and take_back may touch, apart from the undo stack.
+struct BoardSnapshot {
+    std::array<int, 64> color;
+    std::array<int, 64> piece;
+    int side, waiting, rights, ep, clock, hash, sply, gply;
+    bool operator==(const BoardSnapshot &) const = default;
+};
+
+// The board and game state as they stand now.
+inline BoardSnapshot board_snapshot()
+{
+    BoardSnapshot s{};
+    std::memcpy(s.color.data(), square_color, sizeof square_color);
+    std::memcpy(s.piece.data(), square_piece, sizeof square_piece);
+    s.side = side_to_move;
+    s.waiting = side_waiting;
+    s.rights = castle_rights;
+    s.ep = ep_square;
+    s.clock = halfmove_clock;
+    s.hash = position_hash;
+    s.sply = search_ply;
+    s.gply = game_ply;
+    return s;
+}
+
+// What a call prints on standard output.
+template <typename Call>
+std::string printed_by(Call &&call)
+{
+    testing::internal::CaptureStdout();
+    call();
+    return testing::internal::GetCapturedStdout();
+}
+
+// The FEN text of each line of a suite file (what comes before the first ';'), blank lines left out.
+inline std::vector<std::string> suite_fens(std::istream &suite)
+{
+    std::vector<std::string> fens;
+    std::string line;
+    while (std::getline(suite, line))
+        if (!line.empty())
+            fens.push_back(line.substr(0, line.find(';')));
+    return fens;
 }

@@ -90,9 +90,7 @@ protected:
             fwrite(contents.data(), 1, contents.size(), f);
             fclose(f);
         }
-        testing::internal::CaptureStdout();
-        open_book_file();
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = printed_by(open_book_file);
         srand(seed);
         return printed;
     }
@@ -217,16 +215,12 @@ TEST_F(Book, FindBestMoveTakesTheBookMove)
     depth_limit = 3;
     time_limit_ms = NO_TIME_LIMIT_MS;
     for (int i = 0; i < 20; i++) {
-        testing::internal::CaptureStdout();
-        find_best_move(OUTPUT_CONSOLE);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(printed_by([] { find_best_move(OUTPUT_CONSOLE); }), "");
         const std::string m = format_move(pv_line[0][0]);
         EXPECT_TRUE(m == "e2e4" || m == "d2d4") << m;
     }
     ASSERT_TRUE(play("e2e4 e7e5 g1f3"));
-    testing::internal::CaptureStdout();
-    find_best_move(OUTPUT_CONSOLE);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = printed_by([] { find_best_move(OUTPUT_CONSOLE); });
     EXPECT_EQ(out.rfind("ply      nodes  score  pv\n", 0), 0u) << out;
     EXPECT_TRUE(is_legal_root_move(pv_line[0][0]));
     depth_limit = 4;
@@ -407,18 +401,14 @@ TEST_F(Book, BadBookFilesNeverGiveIllegalMoves)
 TEST_F(Book, DirectoryNamedBookTxtCountsAsMissing)
 {
     ASSERT_EQ(mkdir("book.txt", 0700), 0);
-    testing::internal::CaptureStdout();
-    open_book_file();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Opening book missing.\n");
+    EXPECT_EQ(printed_by(open_book_file), "Opening book missing.\n");
     EXPECT_EQ(book_stream, nullptr);
     EXPECT_EQ(choose_book_move(), -1);
 }
 
 TEST_F(Book, MissingBookTxt)
 {
-    testing::internal::CaptureStdout();
-    open_book_file();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Opening book missing.\n");
+    EXPECT_EQ(printed_by(open_book_file), "Opening book missing.\n");
     EXPECT_EQ(book_stream, nullptr);
     EXPECT_EQ(choose_book_move(), -1);
 }

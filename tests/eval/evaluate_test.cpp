@@ -198,12 +198,8 @@ TEST(Evaluate, ColourSymmetryOverThePerftSuite)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
     int positions = 0;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         const std::string twin = mirror_fen(fen);
 
         load_position(fen.c_str());

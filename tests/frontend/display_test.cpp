@@ -17,9 +17,7 @@ class ShowBoard : public testing::TestWithParam<DiagramCase> {};
 TEST_P(ShowBoard, ExactText)
 {
     load_position(GetParam().fen);
-    testing::internal::CaptureStdout();
-    show_board();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), GetParam().expected) << GetParam().fen;
+    EXPECT_EQ(printed_by(show_board), GetParam().expected) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,8 +12,6 @@
 
 namespace {
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
 // Two white pawns (one about to promote) and both castlings.
 constexpr const char *PARSE_FEN = "k7/4P3/8/8/8/8/4P3/R3K2R w KQ -";
 
@@ -137,12 +135,8 @@ TEST(MoveText, EveryGeneratedMoveRoundTrips)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
     int moves = 0;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
             const std::string text = format_move(move_list[i].move);

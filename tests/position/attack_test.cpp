@@ -16,8 +16,6 @@
 
 namespace {
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
 std::string names(const std::set<int> &squares)
 {
     std::string text;
@@ -158,7 +156,6 @@ TEST(Attack, AgreesWithThePlainScanOverTheSuite)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
     int positions = 0;
     auto compare_all = [&](const std::string &where) {
         for (int sq = 0; sq < 64; sq++)
@@ -167,10 +164,7 @@ TEST(Attack, AgreesWithThePlainScanOverTheSuite)
                     << where << " square " << square_names[sq] << " side " << side;
         positions++;
     };
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         compare_all(fen);
         for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {

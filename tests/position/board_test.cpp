@@ -14,8 +14,6 @@
 
 namespace {
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
 // The squares one step of `piece` away from `from` on the empty frame,
 // sorted.
 std::vector<int> steps_from(int from, int piece)

@@ -7,38 +7,10 @@
 
 #include "position/board.h"
 #include "position/fen.h"
-#include "position/makemove.h"
-#include "position/movegen.h"
 #include "position/verify.h"
 #include "support.h"
 
 namespace {
-
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
-std::string printed_fen()
-{
-    testing::internal::CaptureStdout();
-    print_fen();
-    return testing::internal::GetCapturedStdout();
-}
-
-// Plays a coordinate move from the moves of ply 0, as the front ends do.
-bool play(const char *text)
-{
-    const int from = square_of(text), to = square_of(text + 2);
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        const Move m = move_list[i].move;
-        if (move_from(m) == from && move_to(m) == to) {
-            if (!make_move(m))
-                return false;
-            search_ply = 0;
-            generate_moves();
-            return true;
-        }
-    }
-    return false;
-}
 
 bool board_is_empty()
 {
@@ -60,7 +32,7 @@ class FenPrint : public testing::TestWithParam<PrintCase> {};
 TEST_P(FenPrint, WritesSixFields)
 {
     load_position(GetParam().fen);
-    EXPECT_EQ(printed_fen(), std::string(GetParam().expected) + "\n") << GetParam().fen;
+    EXPECT_EQ(printed_by(print_fen), std::string(GetParam().expected) + "\n") << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +57,7 @@ TEST(FenPrint, AfterE2E4)
 {
     load_position(START_FEN);
     ASSERT_TRUE(play("e2e4"));
-    EXPECT_EQ(printed_fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
+    EXPECT_EQ(printed_by(print_fen), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
 }
 
 TEST(FenPrint, MoveNumberCountsFullMoves)
@@ -95,7 +67,7 @@ TEST(FenPrint, MoveNumberCountsFullMoves)
     for (int ply = 0; ply < 21; ply++)
         ASSERT_TRUE(play(shuffle[ply % 4])) << "ply " << ply;
     EXPECT_EQ(game_ply, 21);
-    EXPECT_EQ(printed_fen(), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 21 11\n");
+    EXPECT_EQ(printed_by(print_fen), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 21 11\n");
 }
 
 // Every position of the perft suite reads and writes back unchanged (the
@@ -104,19 +76,15 @@ TEST(FenPrint, SuitePositionsRoundTrip)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
     int positions = 0;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        std::string fen = line.substr(0, line.find(';'));
+    for (std::string fen : suite_fens(suite)) {
         // The first four fields.
         size_t end = 0;
         for (int field = 0; field < 4; field++)
             end = fen.find(' ', end + (field ? 1 : 0));
         fen = fen.substr(0, end);
         load_position(fen.c_str());
-        EXPECT_EQ(printed_fen(), fen + " 0 1\n");
+        EXPECT_EQ(printed_by(print_fen), fen + " 0 1\n");
         positions++;
     }
     EXPECT_EQ(positions, 128);
@@ -199,11 +167,11 @@ TEST(FenRead, SquaresPastH1AreIgnored)
     EXPECT_TRUE(position_is_consistent(&why)) << why;
 
     load_position("4k3/8/8/8/8/8/8/4K3/QQQQQQQQ/RRRRRRRR b - -");
-    EXPECT_EQ(printed_fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1\n");
+    EXPECT_EQ(printed_by(print_fen), "4k3/8/8/8/8/8/8/4K3 b - - 0 1\n");
 
     // Digits that run past the end are clamped too.
     load_position("4k3/8/8/8/8/8/8/4K38888Q w - -");
-    EXPECT_EQ(printed_fen(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n");
+    EXPECT_EQ(printed_by(print_fen), "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n");
 }
 
 TEST(FenRead, PawnsOnTheirLastRankAreDropped)
@@ -211,9 +179,9 @@ TEST(FenRead, PawnsOnTheirLastRankAreDropped)
     // White pawn on the eighth and black pawn on the first go; the squares
     // after them are still counted.  The other way round they stay.
     load_position("Pk6/8/8/8/8/8/8/6Kp w - -");
-    EXPECT_EQ(printed_fen(), "1k6/8/8/8/8/8/8/6K1 w - - 0 1\n");
+    EXPECT_EQ(printed_by(print_fen), "1k6/8/8/8/8/8/8/6K1 w - - 0 1\n");
     load_position("pk6/8/8/8/8/8/8/6KP w - -");
-    EXPECT_EQ(printed_fen(), "pk6/8/8/8/8/8/8/6KP w - - 0 1\n");
+    EXPECT_EQ(printed_by(print_fen), "pk6/8/8/8/8/8/8/6KP w - - 0 1\n");
 }
 
 struct EpCase {

@@ -16,36 +16,9 @@
 
 namespace {
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
 const std::string REPETITION = "1/2-1/2 {Draw by repetition}\n";
 const std::string FIFTY = "1/2-1/2 {Draw by fifty move rule}\n";
 const std::string STALEMATE = "1/2-1/2 {Stalemate}\n";
-
-// Plays a move of the game as the console does: make_move, back to ply 0,
-// the new moves generated.
-bool play(const char *text)
-{
-    const int from = square_of(text), to = square_of(text + 2);
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        const Move m = move_list[i].move;
-        if (move_from(m) == from && move_to(m) == to) {
-            if (!make_move(m))
-                return false;
-            search_ply = 0;
-            generate_moves();
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string announced()
-{
-    testing::internal::CaptureStdout();
-    announce_game_end();
-    return testing::internal::GetCapturedStdout();
-}
 
 // Plays the moves and collects what is announced after each.
 std::vector<std::string> announcements(const char *fen, const std::vector<const char *> &moves)
@@ -58,7 +31,7 @@ std::vector<std::string> announcements(const char *fen, const std::vector<const 
             break;
         }
         const int ply = game_ply;
-        lines.push_back(announced());
+        lines.push_back(printed_by(announce_game_end));
         EXPECT_EQ(game_ply, ply) << "announce_game_end changed the game";
         const char *why = nullptr;
         EXPECT_TRUE(position_is_consistent(&why)) << m << ": " << why;
@@ -117,7 +90,8 @@ TEST_P(GameEndPriority, ResultLine)
 {
     load_position(GetParam().fen);
     pretend_quiet_history(GetParam().quiet_plies);
-    EXPECT_EQ(announced(), GetParam().expected) << GetParam().fen << " clock " << GetParam().quiet_plies;
+    EXPECT_EQ(printed_by(announce_game_end), GetParam().expected)
+        << GetParam().fen << " clock " << GetParam().quiet_plies;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,11 +152,11 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
     // occurrences had no rights either, so this is the first real third
     // occurrence.
     ASSERT_TRUE(play("h1g1"));
-    EXPECT_EQ(announced(), "");
+    EXPECT_EQ(printed_by(announce_game_end), "");
     EXPECT_EQ(count_repetitions(), 2);
     EXPECT_EQ(count_game_repetitions(), 1);
     ASSERT_TRUE(play("h8g8"));
-    EXPECT_EQ(announced(), REPETITION);
+    EXPECT_EQ(printed_by(announce_game_end), REPETITION);
     EXPECT_EQ(count_repetitions(), 2);
     EXPECT_EQ(count_game_repetitions(), 2);
 }
@@ -213,7 +187,7 @@ TEST(GameEnd, FiftyMoveRuleAfterAHundredQuietPlies)
         search_ply = 0;
         generate_moves();
         ASSERT_EQ(halfmove_clock, ply);
-        EXPECT_EQ(announced(), ply < 100 ? "" : FIFTY) << "ply " << ply;
+        EXPECT_EQ(printed_by(announce_game_end), ply < 100 ? "" : FIFTY) << "ply " << ply;
     }
     const char *why = nullptr;
     EXPECT_TRUE(position_is_consistent(&why)) << why;

@@ -19,24 +19,6 @@
 
 namespace {
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
-bool play(const char *text)
-{
-    const int from = square_of(text), to = square_of(text + 2);
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        const Move m = move_list[i].move;
-        if (move_from(m) == from && move_to(m) == to) {
-            if (!make_move(m))
-                return false;
-            search_ply = 0;
-            generate_moves();
-            return true;
-        }
-    }
-    return false;
-}
-
 int hash_after(const char *fen, const std::vector<const char *> &moves)
 {
     load_position(fen);
@@ -77,11 +59,7 @@ TEST(Hash, MakeAndTakeBackRestoreEveryMoveOfTheSuite)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         const int before = position_hash;
         ASSERT_EQ(before, hash_of_position()) << fen;

@@ -2,8 +2,6 @@
 // restore afterwards.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,33 +15,8 @@
 
 namespace {
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
-// Everything make_move and take_back may touch, apart from the undo stack.
-struct Snapshot {
-    std::array<int, 64> color;
-    std::array<int, 64> piece;
-    int side, waiting, rights, ep, clock, hash, sply, gply;
-    bool operator==(const Snapshot &) const = default;
-};
-
-Snapshot snapshot()
-{
-    Snapshot s;
-    std::memcpy(s.color.data(), square_color, sizeof square_color);
-    std::memcpy(s.piece.data(), square_piece, sizeof square_piece);
-    s.side = side_to_move;
-    s.waiting = side_waiting;
-    s.rights = castle_rights;
-    s.ep = ep_square;
-    s.clock = halfmove_clock;
-    s.hash = position_hash;
-    s.sply = search_ply;
-    s.gply = game_ply;
-    return s;
-}
-
-std::string show(const Snapshot &s)
+// A snapshot as text, the board one rank after another from a8.
+std::string show(const BoardSnapshot &s)
 {
     std::string text;
     for (int sq = 0; sq < 64; sq++) {
@@ -62,41 +35,13 @@ std::string consistency()
     return position_is_consistent(&why) ? "" : why;
 }
 
-// The generated move of ply 0 that the text names (promotion letter
-// optional, queen by default), or 0.
-Move find_move(const char *text)
-{
-    const int from = square_of(text), to = square_of(text + 2);
-    int promotion = QUEEN;
-    if (strlen(text) > 4)
-        promotion = static_cast<int>(strchr("pnbrqk", text[4]) - "pnbrqk");
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        const Move m = move_list[i].move;
-        if (move_from(m) == from && move_to(m) == to &&
-            (!(move_flags(m) & MOVE_PROMOTION) || move_promotion(m) == promotion))
-            return m;
-    }
-    return 0;
-}
-
-// Plays a move as the front ends do.
-bool play(const char *text)
-{
-    const Move m = find_move(text);
-    if (!m || !make_move(m))
-        return false;
-    search_ply = 0;
-    generate_moves();
-    return true;
-}
-
 }  // namespace
 
 TEST(MakeMove, DoublePushState)
 {
     load_position(START_FEN);
-    const Snapshot before = snapshot();
-    const Move m = find_move("e2e4");
+    const BoardSnapshot before = board_snapshot();
+    const Move m = find_root_move("e2e4");
     ASSERT_NE(m, 0);
     ASSERT_TRUE(make_move(m));
     EXPECT_EQ(square_color[square_of("e4")], WHITE);
@@ -119,7 +64,7 @@ TEST(MakeMove, DoublePushState)
     EXPECT_EQ(r.saved_hash, before.hash);
     EXPECT_EQ(consistency(), "");
     take_back();
-    EXPECT_EQ(show(snapshot()), show(before));
+    EXPECT_EQ(show(board_snapshot()), show(before));
     EXPECT_EQ(consistency(), "");
 }
 
@@ -170,8 +115,8 @@ TEST_P(Legality, AcceptedOrRefused)
 {
     const LegalityCase &c = GetParam();
     load_position(c.fen);
-    const Snapshot before = snapshot();
-    const Move m = find_move(c.move);
+    const BoardSnapshot before = board_snapshot();
+    const Move m = find_root_move(c.move);
     ASSERT_NE(m, 0) << c.fen << " has no generated " << c.move;
     EXPECT_EQ(make_move(m), c.legal) << c.fen << " " << c.move;
     EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
@@ -180,7 +125,7 @@ TEST_P(Legality, AcceptedOrRefused)
         take_back();
         EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
     }
-    EXPECT_EQ(show(snapshot()), show(before)) << c.fen << " " << c.move;
+    EXPECT_EQ(show(board_snapshot()), show(before)) << c.fen << " " << c.move;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -268,16 +213,16 @@ TEST_P(MoveEffects, BoardAndRightsAfterTheMove)
 {
     const EffectCase &c = GetParam();
     load_position(c.fen);
-    const Snapshot before = snapshot();
-    const Move m = find_move(c.move);
+    const BoardSnapshot before = board_snapshot();
+    const Move m = find_root_move(c.move);
     ASSERT_NE(m, 0) << c.fen << " " << c.move;
     ASSERT_TRUE(make_move(m)) << c.fen << " " << c.move;
-    const std::string board = show(snapshot());
+    const std::string board = show(board_snapshot());
     EXPECT_EQ(board.substr(0, board.find(' ')), c.after) << c.fen << " " << c.move;
     EXPECT_EQ(castle_rights, c.rights) << c.fen << " " << c.move;
     EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
     take_back();
-    EXPECT_EQ(show(snapshot()), show(before)) << c.fen << " " << c.move;
+    EXPECT_EQ(show(board_snapshot()), show(before)) << c.fen << " " << c.move;
     EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
 }
 
@@ -331,36 +276,32 @@ TEST(MakeMove, TakeBackRestoresEverythingOverTheSuite)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
     long long accepted = 0;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
-        const Snapshot root = snapshot();
+        const BoardSnapshot root = board_snapshot();
         for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
             const Move m = move_list[i].move;
             if (!make_move(m)) {
-                ASSERT_EQ(show(snapshot()), show(root)) << fen << " refused " << m;
+                ASSERT_EQ(show(board_snapshot()), show(root)) << fen << " refused " << m;
                 continue;
             }
             accepted++;
             ASSERT_EQ(consistency(), "") << fen << " move " << m;
-            const Snapshot child = snapshot();
+            const BoardSnapshot child = board_snapshot();
             generate_moves();
             for (int j = ply_first_move[1]; j < ply_first_move[2]; j++) {
                 const Move reply = move_list[j].move;
                 if (!make_move(reply)) {
-                    ASSERT_EQ(show(snapshot()), show(child)) << fen << " " << m << " refused " << reply;
+                    ASSERT_EQ(show(board_snapshot()), show(child)) << fen << " " << m << " refused " << reply;
                     continue;
                 }
                 ASSERT_EQ(consistency(), "") << fen << " " << m << " " << reply;
                 take_back();
-                ASSERT_EQ(show(snapshot()), show(child)) << fen << " " << m << " " << reply;
+                ASSERT_EQ(show(board_snapshot()), show(child)) << fen << " " << m << " " << reply;
             }
             take_back();
-            ASSERT_EQ(show(snapshot()), show(root)) << fen << " move " << m;
+            ASSERT_EQ(show(board_snapshot()), show(root)) << fen << " move " << m;
             ASSERT_EQ(consistency(), "") << fen << " move " << m;
         }
     }

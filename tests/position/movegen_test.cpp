@@ -14,8 +14,6 @@
 
 namespace {
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
-
 struct Entry {
     const char *text;  // from, to and a promotion letter
     int flags;
@@ -332,11 +330,7 @@ TEST_F(MoveGeneration, GeneratingTwiceGivesTheSameSegment)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         const std::string first = segment(0);
         const int first_end = ply_first_move[1];

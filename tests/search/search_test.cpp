@@ -27,37 +27,19 @@ namespace {
 
 constexpr const char *BENCHMARK_FEN = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - -";
 
-// Everything a search must leave as it found it.
-struct Snapshot {
-    int colour[64], piece[64];
-    int side, waiting, rights, ep, clock, hash, sply, gply;
+// Everything a search must leave as it found it: the position and the
+// undo records of the game.
+struct Snapshot : BoardSnapshot {
     std::vector<UndoRecord> history;
 
-    static Snapshot take()
-    {
-        Snapshot s{};
-        for (int sq = 0; sq < 64; sq++) {
-            s.colour[sq] = square_color[sq];
-            s.piece[sq] = square_piece[sq];
-        }
-        s.side = side_to_move;
-        s.waiting = side_waiting;
-        s.rights = castle_rights;
-        s.ep = ep_square;
-        s.clock = halfmove_clock;
-        s.hash = position_hash;
-        s.sply = search_ply;
-        s.gply = game_ply;
-        s.history.assign(undo_stack, undo_stack + game_ply);
-        return s;
-    }
+    static Snapshot take() { return {board_snapshot(), std::vector<UndoRecord>(undo_stack, undo_stack + game_ply)}; }
 };
 
 void expect_unchanged(const Snapshot &before, const std::string &where)
 {
     const Snapshot after = Snapshot::take();
     for (int sq = 0; sq < 64; sq++) {
-        EXPECT_EQ(after.colour[sq], before.colour[sq]) << where << ": colour of " << square_names[sq];
+        EXPECT_EQ(after.color[sq], before.color[sq]) << where << ": colour of " << square_names[sq];
         EXPECT_EQ(after.piece[sq], before.piece[sq]) << where << ": piece of " << square_names[sq];
     }
     EXPECT_EQ(after.side, before.side) << where;
@@ -81,9 +63,7 @@ void expect_unchanged(const Snapshot &before, const std::string &where)
 // One search with the given output, its printed text returned.
 std::string search(int output_mode)
 {
-    testing::internal::CaptureStdout();
-    find_best_move(output_mode);
-    return testing::internal::GetCapturedStdout();
+    return printed_by([output_mode] { find_best_move(output_mode); });
 }
 
 std::vector<std::string> lines_of(const std::string &text)
@@ -282,9 +262,7 @@ TEST_F(Search, BenchmarkSignature)
     ASSERT_EQ(chdir(folder), 0);
     load_position(START_FEN);  // makes the hash keys
 
-    testing::internal::CaptureStdout();
-    run_benchmark();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = printed_by(run_benchmark);
 
     close_book_file();
     EXPECT_EQ(chdir(previous), 0);
@@ -330,14 +308,10 @@ TEST_F(Search, TimeOutRestoresThePositionEverywhere)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
     int positions = 0;
     time_limit_ms = 0;
     depth_limit = 30;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         const Snapshot before = Snapshot::take();
         search(OUTPUT_SILENT);
@@ -358,12 +332,8 @@ TEST_F(Search, CompletedSearchesRestoreThePosition)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    std::string line;
     depth_limit = 3;
-    while (std::getline(suite, line)) {
-        if (line.empty())
-            continue;
-        const std::string fen = line.substr(0, line.find(';'));
+    for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         const Snapshot before = Snapshot::take();
         search(OUTPUT_SILENT);
