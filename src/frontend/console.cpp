@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "frontend/bench.h"
 #include "frontend/display.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/movetext.h"
 #include "frontend/perft.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-// Budgets a person can ask for: "st" up to this many seconds (so that the
-// milliseconds fit an int), "sd" up to this many plies.
-constexpr int MAX_SEARCH_SECONDS = 2147483;
-constexpr int MAX_SEARCH_DEPTH = 96;
 // The set-board line holds the blank after "sb" and a FEN text of up to 255
 // characters.
 constexpr int SET_BOARD_LINE_SIZE = 257;
@@ -48,22 +45,9 @@ const char *const help_lines[] = {
 
 int engine_side;
 
-void regenerate_root_moves()
-{
-    search_ply = 0;
-    generate_moves();
-}
-
-// The four steps after every move played in the game.
-void after_game_move()
-{
-    regenerate_root_moves();
-    announce_game_end();
-}
-
 void play_engine_move()
 {
-    if (game_ply >= UNDO_STACK_SIZE) {
+    if (game_history_full()) {
         printf("(game too long)\n");
         engine_side = EMPTY;
         return;
@@ -77,30 +61,17 @@ void play_engine_move()
         return;
     }
     printf("Computer's move: %s\n", format_move(m));
-    make_move(m);
-    after_game_move();
+    play_game_move(m);
 }
 
-void play_typed_move(const char *word)
+void play_typed_word(const char *word)
 {
-    const int index = parse_coordinate_move(word);
-    if (index == NOT_A_MOVE) {
-        printf("Error (unknown command): %s\n", word);
-        return;
+    switch (play_typed_move(word)) {
+    case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
+    case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
+    case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;
+    case MOVE_PLAYED: break;
     }
-    if (index == NO_SUCH_MOVE) {
-        printf("Illegal move.\n");
-        return;
-    }
-    if (game_ply >= UNDO_STACK_SIZE) {
-        printf("Illegal move (game too long): %s\n", word);
-        return;
-    }
-    if (!make_move(move_list[index].move)) {
-        printf("Illegal move.\n");
-        return;
-    }
-    after_game_move();
 }
 
 void set_board()
@@ -215,7 +186,7 @@ void run_console_loop()
             for (const char *line : help_lines)
                 printf("%s", line);
         } else {
-            play_typed_move(word);
+            play_typed_word(word);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "book/book.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/movetext.h"
 #include "position/board.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int MAX_SEARCH_DEPTH = 96;
 // Depth of a search bounded by time, as the XBoard driver's "st" and "time".
 constexpr int TIMED_SEARCH_DEPTH = 32;
 // Clock budgets: see uci_time_budget_ms.
@@ -41,12 +41,6 @@ void print_identity()
     printf("id author Quillon by Brundell\n");
     printf("option name OwnBook type check default true\n");
     printf("uciok\n");
-}
-
-void regenerate_root_moves()
-{
-    search_ply = 0;
-    generate_moves();
 }
 
 bool is_blank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }

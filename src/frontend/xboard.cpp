@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/movetext.h"
 #include "position/board.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int MAX_SEARCH_SECONDS = 2147483;
-constexpr int MAX_SEARCH_DEPTH = 96;
 constexpr int MAX_INCREMENT_S = 100000;
 // Time kept back from the clock: it covers the deadline's 1024-node
 // granularity, the reply and the GUI's own reaction.
@@ -101,21 +100,9 @@ bool second_word(const char *line, char *word, int size)
     return len > 0;
 }
 
-void regenerate_root_moves()
-{
-    search_ply = 0;
-    generate_moves();
-}
-
-void after_game_move()
-{
-    regenerate_root_moves();
-    announce_game_end();
-}
-
 void play_engine_move()
 {
-    if (game_ply >= UNDO_STACK_SIZE) {
+    if (game_history_full()) {
         printf("tellusererror Game too long: no room for more moves\n");
         engine_side = EMPTY;
         return;
@@ -128,8 +115,7 @@ void play_engine_move()
         return;
     }
     printf("move %s\n", format_move(m));
-    make_move(m);
-    after_game_move();
+    play_game_move(m);
 }
 
 // True when the last move of the history was made by the side now waiting.
@@ -153,19 +139,15 @@ void set_side(int side)
     engine_side = side ^ 1;
 }
 
-void play_typed_move(const char *line, const char *word)
+// A line that is no command is a move; the line end after a promotion's
+// four characters counts as its fifth and picks a queen.
+void play_typed_line(const char *line, const char *word)
 {
-    const int index = parse_coordinate_move(line);
-    if (index == NOT_A_MOVE) {
-        printf("Error (unknown command): %s\n", word);
-    } else if (index == NO_SUCH_MOVE) {
-        printf("Illegal move.\n");
-    } else if (game_ply >= UNDO_STACK_SIZE) {
-        printf("Illegal move (game too long): %s\n", word);
-    } else if (!make_move(move_list[index].move)) {
-        printf("Illegal move.\n");
-    } else {
-        after_game_move();
+    switch (play_typed_move(line)) {
+    case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
+    case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
+    case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;
+    case MOVE_PLAYED: break;
     }
 }
 
@@ -328,6 +310,6 @@ void run_xboard_mode()
         if (!strcmp(word, "quit"))
             return;
         if (!run_command(line, word, noted_side))
-            play_typed_move(line, word);
+            play_typed_line(line, word);
     }
 }
