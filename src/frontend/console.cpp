@@ -14,7 +14,6 @@
 #include "frontend/xboard.h"
 #include "position/board.h"
 #include "position/fen.h"
-#include "position/gameend.h"
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movegen.h"

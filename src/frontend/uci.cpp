@@ -13,7 +13,6 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
-#include "position/movegen.h"
 #include "search/interrupt.h"
 #include "search/ordering.h"
 #include "search/search.h"

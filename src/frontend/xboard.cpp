@@ -12,10 +12,8 @@
 #include "frontend/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
-#include "position/gameend.h"
 #include "position/hash.h"
 #include "position/makemove.h"
-#include "position/movegen.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
