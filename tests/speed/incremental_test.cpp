@@ -114,8 +114,8 @@ TEST(Incremental, PassingTheTurnKeepsTheKeysExact)
         TurnPassRecord pass;
         pass_turn(pass);
         EXPECT_EQ(board_key, hash_of_position()) << entry.fen;
-        EXPECT_EQ(position_hash, before.hash) << entry.fen;
-        EXPECT_EQ(side_to_move, before.waiting) << entry.fen;
+        EXPECT_EQ(position_hash, before.board.hash) << entry.fen;
+        EXPECT_EQ(side_to_move, before.board.waiting) << entry.fen;
         EXPECT_EQ(ep_square, NO_SQUARE) << entry.fen;
         EXPECT_EQ(halfmove_clock, 0) << entry.fen;
         walk(2, log);

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "position/board.h"
+#include "support.h"
 
-// Everything a make and take back must restore.
+// Everything a make and take back must restore: the board and game state,
+// and the values kept move by move beside them.
 struct PositionSnapshot {
-    int color[64], piece[64];
-    int side, waiting, rights, ep, clock, hash, key, game, ply;
+    BoardSnapshot board;
+    int key;
     SquareSet colours[2], pieces[2][6];
     int counts[2][6];
     int sums[2], materials[2];
@@ -22,17 +24,8 @@ struct PositionSnapshot {
     static PositionSnapshot take()
     {
         PositionSnapshot s;
-        memcpy(s.color, square_color, sizeof s.color);
-        memcpy(s.piece, square_piece, sizeof s.piece);
-        s.side = side_to_move;
-        s.waiting = side_waiting;
-        s.rights = castle_rights;
-        s.ep = ep_square;
-        s.clock = halfmove_clock;
-        s.hash = position_hash;
+        s.board = board_snapshot();
         s.key = board_key;
-        s.game = game_ply;
-        s.ply = search_ply;
         memcpy(s.colours, colour_squares, sizeof s.colours);
         memcpy(s.pieces, piece_squares, sizeof s.pieces);
         memcpy(s.counts, piece_count, sizeof s.counts);
@@ -40,14 +33,7 @@ struct PositionSnapshot {
         memcpy(s.materials, piece_material_sum, sizeof s.materials);
         return s;
     }
-    bool operator==(const PositionSnapshot &o) const
-    {
-        return !memcmp(color, o.color, sizeof color) && !memcmp(piece, o.piece, sizeof piece) && side == o.side &&
-               waiting == o.waiting && rights == o.rights && ep == o.ep && clock == o.clock && hash == o.hash &&
-               key == o.key && game == o.game && ply == o.ply && !memcmp(colours, o.colours, sizeof colours) &&
-               !memcmp(pieces, o.pieces, sizeof pieces) && !memcmp(counts, o.counts, sizeof counts) &&
-               !memcmp(sums, o.sums, sizeof sums) && !memcmp(materials, o.materials, sizeof materials);
-    }
+    bool operator==(const PositionSnapshot &) const = default;
 };
 
 // One position of the perft suite with its published counts.
