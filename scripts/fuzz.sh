@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang++-14, ASan + UBSan) into build-fuzz and
-# runs each of them for the given number of seconds, all four at once.
+# runs each of them for the given number of seconds, all at once.
 # Exits non-zero when a build fails or any target leaves a crash, leak,
 # time-out or out-of-memory artifact.
 #
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
 #   SECONDS   run time per target (default 60)
-#   TARGET    fen console xboard book (default: all four)
+#   TARGET    fen console xboard book uci (default: all five)
 # Environment:
 #   FUZZ_FORK=N   run each target as N fuzzing processes (libFuzzer -fork=N);
 #                 in that mode a crash is recorded and fuzzing goes on
@@ -21,7 +21,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SECONDS_PER_TARGET=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(fen console xboard book)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(fen console xboard book uci)
 CXX_FUZZ=${CXX_FUZZ:-clang++-14}
 FUZZ_FORK=${FUZZ_FORK:-0}
 BUILD="$ROOT/build-fuzz"

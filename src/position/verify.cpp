@@ -96,14 +96,8 @@ bool position_is_consistent(const char **why)
         if ((c == EMPTY) != (p == EMPTY) || c < 0 || c > EMPTY || (c != EMPTY && c > BLACK) || p < 0 || p > EMPTY)
             fault = "board arrays disagree";
     }
-    if (!fault && !piece_sets_match_board())
-        fault = "square sets or piece counts differ from the board";
-    if (!fault && !piece_square_sums_match_board())
-        fault = "piece-square or material sums differ from a fresh computation";
-    if (!fault && board_key != hash_of_position())
-        fault = "board key differs from a fresh computation";
-    if (!fault && position_hash != hash_of_position())
-        fault = "hash differs from a fresh computation";
+    // The counters and fields come before anything computed from them: the
+    // fresh hash indexes its keys by the en-passant square.
     if (!fault && (game_ply < 0 || game_ply > UNDO_STACK_SIZE || search_ply < 0 || search_ply > game_ply))
         fault = "ply counters out of range";
     if (!fault && (halfmove_clock < 0 || halfmove_clock > game_ply))
@@ -112,6 +106,16 @@ bool position_is_consistent(const char **why)
         fault = "en-passant square out of range";
     if (!fault && (castle_rights < 0 || castle_rights > 15))
         fault = "castling rights out of range";
+    if (!fault && (side_to_move < -1 || side_to_move > BLACK || side_waiting != (side_to_move < 0 ? -1 : side_to_move ^ 1)))
+        fault = "side to move and side waiting disagree";
+    if (!fault && !piece_sets_match_board())
+        fault = "square sets or piece counts differ from the board";
+    if (!fault && !piece_square_sums_match_board())
+        fault = "piece-square or material sums differ from a fresh computation";
+    if (!fault && board_key != hash_of_position())
+        fault = "board key differs from a fresh computation";
+    if (!fault && position_hash != hash_of_position())
+        fault = "hash differs from a fresh computation";
     for (int sq = 0; sq < 64 && !fault; sq++)
         for (int side = 0; side < 2; side++)
             if (is_attacked(sq, side) != is_attacked_by_scan(sq, side))

@@ -142,6 +142,12 @@ std::vector<Session> console_sessions()
          S + P + P + TABLE_HEADER +
              "  1         21     48  d2d4\n  2         84      0  d2d4 d7d5\n  3        800     35  d2d4 d7d5 b1c3\n" +
              "Computer's move: d2d4\n" + P},
+        // "st" lifts the depth bound of an earlier "sd": with no time at
+        // all the search ends at its first clock check, inside depth 4.
+        {"st_after_sd_searches_by_time", "sd 1\nst 0\non\n",
+         S + P + P + TABLE_HEADER +
+             "  1         21     48  d2d4\n  2         84      0  d2d4 d7d5\n  3        800     35  d2d4 d7d5 b1c3\n" +
+             "Computer's move: d2d4\n" + P},
         {"sd_0_searches_nothing", "sd 0\non\nfen\n",
          S + P + TABLE_HEADER + "(no legal moves)\n" + P + START_FEN_TEXT + "\n" + P},
         {"sd_negative_searches_nothing", "sd -3\non\n", S + P + TABLE_HEADER + "(no legal moves)\n" + P},

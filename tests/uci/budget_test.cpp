@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <string>
 
+#include "frontend/input.h"
 #include "frontend/uci.h"
+#include "search/search.h"
+#include "support.h"
 
 // The rule's figures at hand-worked points.
 TEST(UciBudget, FollowsTheRule)
@@ -70,5 +75,30 @@ TEST(UciBudget, ClockNeverRunsOutAtUsualControls)
         if (c.increment_ms > 0 || c.moves_per_control) {
             EXPECT_LT(lowest, c.base_ms / 2) << c.why;
         }
+    }
+}
+
+// "go movetime T" leaves T less a margin of 20 ms for the reply's way back,
+// or half of T when T is too short for that; read back from the search's
+// budget after the real command ran (to depth 1, so that it is quick).
+TEST(UciBudget, MovetimeKeepsItsMargin)
+{
+    struct Case {
+        long long move_time;
+        int budget;
+    };
+    const Case cases[] = {{1000, 980}, {41, 21}, {40, 20}, {39, 19}, {2, 1}, {1, 0}, {0, 0}, {-5, 0}};
+    for (const Case &c : cases) {
+        load_position(START_FEN);
+        const std::string input = "go movetime " + std::to_string(c.move_time) + " depth 1\n";
+        FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
+        ASSERT_NE(in, nullptr);
+        FILE *const previous = command_input;
+        command_input = in;
+        const std::string out = printed_by(run_uci_mode);
+        command_input = previous;
+        fclose(in);
+        EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
+        EXPECT_EQ(time_limit_ms, c.budget) << "movetime " << c.move_time;
     }
 }

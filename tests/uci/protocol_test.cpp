@@ -27,7 +27,9 @@ std::string knight_shuffle(int plies)
     return text;
 }
 
-int count_go_commands(const std::string &input)
+// The lines of the input whose command is the word (alone or before a
+// blank), up to a "quit" line when stop_at_quit.
+int count_commands(const std::string &input, const std::string &word, bool stop_at_quit = false)
 {
     int n = 0;
     size_t start = 0;
@@ -35,7 +37,10 @@ int count_go_commands(const std::string &input)
         size_t nl = input.find('\n', start);
         if (nl == std::string::npos)
             nl = input.size();
-        n += input.compare(start, 3, "go ") == 0 || input.compare(start, nl - start, "go") == 0;
+        const std::string line = input.substr(start, nl - start);
+        if (stop_at_quit && line == "quit")
+            break;
+        n += line == word || line.rfind(word + " ", 0) == 0;
         start = nl + 1;
     }
     return n;
@@ -107,6 +112,7 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         std::vector<std::string> forbidden;
         int bestmoves;  // -1: one per "go" line
         const char *book;
+        int readyoks = -1;  // -1: one per "isready" line before "quit"
     };
     const std::string long_game = "position startpos moves" + knight_shuffle(404) + "\n";
     const Case cases[] = {
@@ -149,6 +155,20 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          {"info string input line longer than 65535 characters dropped", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
           "bestmove d2d4"},
          {}, -1, nullptr},
+        // What is left of the line after the buffer is full is dropped too,
+        // even when it reads as a command.
+        {"the tail of an over-long line is not run as isready",
+         "position startpos moves e2e4" + std::string(70000, ' ') + "isready\ngo depth 1\n",
+         {"info string input line longer than 65535 characters dropped", "bestmove d2d4"}, {"readyok"}, -1, nullptr,
+         0},
+        {"the tail of an over-long line is not run as quit",
+         "position startpos moves e2e4" + std::string(70000, ' ') + "quit\ngo depth 1\n",
+         {"info string input line longer than 65535 characters dropped", "bestmove d2d4"}, {}, -1, nullptr},
+        // Eight queens a side: depth 1 alone takes thousands of nodes, so the
+        // search stops at its first clock check with no move searched.
+        {"stopped before any move was searched: the first legal move",
+         "position fen 4k3/8/qqqqqqq1/8/8/QQQQQQQ1/8/4K3 w - - 0 1\ngo nodes 1\n",
+         {"bestmove a3a6"}, {"info depth*"}, -1, nullptr},
         {"a pending stop ends the search at its first clock check",
          "position startpos\ngo infinite\nstop\n",
          {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
@@ -216,8 +236,10 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         EXPECT_EQ(r.exit_status, 0) << c.name;
         EXPECT_EQ(r.errors, "") << c.name;
         expect_lines_in_order(r.lines, c.expected, c.forbidden, c.name);
-        const int bestmoves = c.bestmoves >= 0 ? c.bestmoves : count_go_commands(c.input);
+        const int bestmoves = c.bestmoves >= 0 ? c.bestmoves : count_commands(c.input, "go");
         EXPECT_EQ(count_prefix(r.lines, "bestmove "), bestmoves) << c.name;
+        const int readyoks = c.readyoks >= 0 ? c.readyoks : count_commands(c.input, "isready", true);
+        EXPECT_EQ(count_prefix(r.lines, "readyok"), readyoks) << c.name;
     }
 }
 
