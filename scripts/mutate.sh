@@ -57,6 +57,8 @@ while IFS= read -r entry || [ -n "$entry" ]; do
   case "$entry" in ''|'#'*) continue ;; esac
   number=$((number + 1))
   wanted "$number" || continue
+  # An empty replacement: the line may end in " @@" or " @@ ".
+  case "$entry" in *' @@') entry="$entry " ;; esac
   file=${entry%% @@ *}
   rest=${entry#* @@ }
   text=${rest%% @@ *}

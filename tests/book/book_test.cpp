@@ -238,14 +238,13 @@ TEST_F(Book, ConsultedUpToTwentyFivePlies)
     for (int ply = 0; ply < 30; ply++) {
         ASSERT_EQ(game_ply, ply);
         const Counts answers = draw(5);
-        if (ply <= BOOK_PLY_LIMIT) {
+        if (ply <= 25) {
             EXPECT_EQ(answers, (Counts{{moves[ply], 5}})) << "after " << ply << " plies";
         } else {
             EXPECT_EQ(answers, (Counts{{"-1", 5}})) << "after " << ply << " plies";
         }
         ASSERT_TRUE(play(moves[ply])) << "ply " << ply + 1;
     }
-    EXPECT_EQ(BOOK_PLY_LIMIT, 25);
 }
 
 // A line that ends where the game is, or goes on only with spaces, adds

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "run_engine.h"
+#include "signatures.h"
 
 namespace {
 
@@ -53,12 +54,13 @@ const std::string HELP =
 const std::string TABLE_HEADER = "ply      nodes  score  pv\n";
 
 // The start position searched to depth 5.
-const std::string START_DEPTH_5_TABLE = TABLE_HEADER +
-                                        "  1         21     48  d2d4\n"
-                                        "  2         84      0  d2d4 d7d5\n"
-                                        "  3        800     35  d2d4 d7d5 b1c3\n"
-                                        "  4       4216      5  e2e4 d7d5 f1b5 c8d7 b5d3\n"
-                                        "  5      11767     35  e2e4 e7e5 d2d4 d7d5 g1f3\n";
+const std::string START_DEPTH_5_TABLE = TABLE_HEADER + signature::console_lines(signature::START, 5);
+// The same to depth 3, and the move it chooses.
+const std::string START_DEPTH_3_LINES = signature::console_lines(signature::START, 3);
+const std::string START_DEPTH_3_MOVE = "Computer's move: " + signature::first_move(signature::START[2]) + "\n";
+// Depth 1 and its move.
+const std::string START_DEPTH_1 = signature::console_lines(signature::START, 1) + "Computer's move: " +
+                                  signature::first_move(signature::START[0]) + "\n";
 
 // "sb" with the text padded by trailing characters that the FEN reader
 // ignores, to exactly `length` characters.
@@ -83,13 +85,7 @@ const std::string BENCH_BOARD = board_picture({
 
 std::vector<Session> console_sessions()
 {
-    const std::string bench_table = TABLE_HEADER +
-                                    "  1        127     20  c1e3\n"
-                                    "  2       3379      5  g5e4 d6c7\n"
-                                    "  3       8832     30  g5e4 d6c7 c1e3\n"
-                                    "  4     136036     10  g5e4 d6c7 c1e3 c8d7\n"
-                                    "  5     252328     26  c2a4 d6c7 g2d5 e6d5 c1e3\n"
-                                    "Time: # ms\n";
+    const std::string bench_table = TABLE_HEADER + signature::console_lines(signature::BENCHMARK, 5) + "Time: # ms\n";
     const std::string perft_3 =
         "a2a3: 380\na2a4: 420\nb2b3: 420\nb2b4: 421\nc2c3: 420\nc2c4: 441\nd2d3: 539\nd2d4: 560\n"
         "e2e3: 599\ne2e4: 600\nf2f3: 380\nf2f4: 401\ng2g3: 420\ng2g4: 421\nh2h3: 380\nh2h4: 420\n"
@@ -133,26 +129,24 @@ std::vector<Session> console_sessions()
          S + P + P + TABLE_HEADER + "  1         23      0  d7d5\n  2        116    -35  d7d5 b1c3\n" +
              "Computer's move: d7d5\n" + P + P + AFTER_E2E4_FEN + "\n" + P},
         {"on_keeps_playing", "sd 1\non\ne7e5\n",
-         S + P + TABLE_HEADER + "  1         21     48  d2d4\nComputer's move: d2d4\n" + P + TABLE_HEADER +
+         S + P + TABLE_HEADER + START_DEPTH_1 + P + TABLE_HEADER +
              "  1         30     92  d4e5\nComputer's move: d4e5\n" + P},
         {"off_stops_the_engine", "sd 1\non\noff\ne7e5\nfen\n",
-         S + P + TABLE_HEADER + "  1         21     48  d2d4\nComputer's move: d2d4\n" + P + P + P +
+         S + P + TABLE_HEADER + START_DEPTH_1 + P + P + P +
              "rnbqkbnr/pppp1ppp/8/4p3/3P4/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 2\n" + P},
         {"sd_after_st_wins", "st 5\nsd 3\non\n",
          S + P + P + TABLE_HEADER +
-             "  1         21     48  d2d4\n  2         84      0  d2d4 d7d5\n  3        800     35  d2d4 d7d5 b1c3\n" +
-             "Computer's move: d2d4\n" + P},
+             START_DEPTH_3_LINES + START_DEPTH_3_MOVE + P},
         // "st" lifts the depth bound of an earlier "sd": with no time at
         // all the search ends at its first clock check, inside depth 4.
         {"st_after_sd_searches_by_time", "sd 1\nst 0\non\n",
          S + P + P + TABLE_HEADER +
-             "  1         21     48  d2d4\n  2         84      0  d2d4 d7d5\n  3        800     35  d2d4 d7d5 b1c3\n" +
-             "Computer's move: d2d4\n" + P},
+             START_DEPTH_3_LINES + START_DEPTH_3_MOVE + P},
         {"sd_0_searches_nothing", "sd 0\non\nfen\n",
          S + P + TABLE_HEADER + "(no legal moves)\n" + P + START_FEN_TEXT + "\n" + P},
         {"sd_negative_searches_nothing", "sd -3\non\n", S + P + TABLE_HEADER + "(no legal moves)\n" + P},
         {"on_with_sd_5_from_the_start", "sd 5\non\n",
-         S + P + START_DEPTH_5_TABLE + "Computer's move: e2e4\n" + P},
+         S + P + START_DEPTH_5_TABLE + "Computer's move: " + signature::first_move(signature::START[4]) + "\n" + P},
         {"two_moves_on_one_line", "e2e4 e7e5\nfen\n",
          S + P + P + "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n" + P},
         {"upper_case_d_is_unknown", "D\n", S + "Error (unknown command): D\n" + P},
@@ -198,7 +192,7 @@ std::vector<Session> console_sessions()
              "Error (perft depth too large): 1000\n" + P},
         {"bench_then_start_position", "bench\nd\nfen\n",
          S + BENCH_BOARD + bench_table + bench_table + bench_table +
-             "\nNodes: 252328\nBest time: # ms\nNodes per second: # (Score: #)\n" + e2e::NO_BOOK + P + START_BOARD +
+             "\nNodes: " + std::to_string(signature::BENCH_NODES) + "\nBest time: # ms\nNodes per second: # (Score: #)\n" + e2e::NO_BOOK + P + START_BOARD +
              P + START_FEN_TEXT + "\n" + P},
         {"book_gives_the_first_moves", "sd 2\non\ne7e5\nb8c6\n",
          e2e::BANNER + P + P + "Computer's move: e2e4\n" + P + "Computer's move: g1f3\n" + P + TABLE_HEADER +
@@ -211,7 +205,7 @@ std::vector<Session> console_sessions()
              "  1         74    -51  g7g6 h5d5\nComputer's move: g7g6\n" + P,
          Book::file, "e2e4 f7f6 d1h5 e8f7\n"},
         {"book_that_is_a_directory_is_missing", "sd 1\non\n",
-         S + P + TABLE_HEADER + "  1         21     48  d2d4\nComputer's move: d2d4\n" + P, Book::directory, ""},
+         S + P + TABLE_HEADER + START_DEPTH_1 + P, Book::directory, ""},
     };
 }
 

@@ -12,6 +12,11 @@ struct DiagramCase {
     const char *expected;
 };
 
+void PrintTo(const DiagramCase &c, std::ostream *os)
+{
+    *os << c.fen;
+}
+
 class ShowBoard : public testing::TestWithParam<DiagramCase> {};
 
 TEST_P(ShowBoard, ExactText)

@@ -25,6 +25,11 @@ struct ParseCase {
     int promotion;
 };
 
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class ParseMove : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseMove, NamesTheGeneratedMove)
@@ -99,6 +104,11 @@ struct FormatCase {
     int from, to, promotion, flags;
     const char *text;
 };
+
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.text;
+}
 
 class FormatMove : public testing::TestWithParam<FormatCase> {};
 

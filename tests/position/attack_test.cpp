@@ -32,6 +32,11 @@ struct AttackCase {
     std::vector<const char *> attacked;  // every square `side` attacks
 };
 
+void PrintTo(const AttackCase &c, std::ostream *os)
+{
+    *os << c.fen << (c.side == WHITE ? " / white" : " / black");
+}
+
 class AttackSquares : public testing::TestWithParam<AttackCase> {};
 
 // The full set of attacked squares, by both tests; then the same answers
@@ -125,6 +130,11 @@ struct CheckCase {
     bool white_in_check;
     bool black_in_check;
 };
+
+void PrintTo(const CheckCase &c, std::ostream *os)
+{
+    *os << c.fen;
+}
 
 class CheckCases : public testing::TestWithParam<CheckCase> {};
 

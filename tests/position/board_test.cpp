@@ -40,23 +40,35 @@ Move find_move(int from, int to, int promotion)
 
 }  // namespace
 
-TEST(BoardFrame, EverySquareMapsToTheFrameAndBack)
+// The frame tables are constants: every square maps into the frame and
+// back, and everything else in the frame is border.
+constexpr bool frame_tables_agree()
+{
+    int inside = 0;
+    for (int sq = 0; sq < 64; sq++)
+        if (board64_to_120[sq] != 21 + 10 * row_of(sq) + file_of(sq) || board120_to_64[board64_to_120[sq]] != sq)
+            return false;
+    for (int i = 0; i < 120; i++) {
+        const bool border = i < 21 || i > 98 || i % 10 == 0 || i % 10 == 9;
+        if ((board120_to_64[i] < 0) != border)
+            return false;
+        inside += board120_to_64[i] >= 0;
+    }
+    return inside == 64;
+}
+static_assert(frame_tables_agree());
+
+// The mirror keeps the file, reflects the rank, and undoes itself.
+constexpr bool mirror_reflects_ranks()
 {
     for (int sq = 0; sq < 64; sq++) {
-        const int frame = board64_to_120[sq];
-        EXPECT_EQ(frame, 21 + 10 * row_of(sq) + file_of(sq)) << square_names[sq];
-        EXPECT_EQ(board120_to_64[frame], sq) << square_names[sq];
+        const int m = mirror_square(sq);
+        if (file_of(m) != file_of(sq) || row_of(m) != 7 - row_of(sq) || mirror_square(m) != sq)
+            return false;
     }
-    // Everything else in the frame is border.
-    int inside = 0;
-    for (int i = 0; i < 120; i++) {
-        if (board120_to_64[i] >= 0)
-            inside++;
-        const bool border = i < 21 || i > 98 || i % 10 == 0 || i % 10 == 9;
-        EXPECT_EQ(board120_to_64[i] < 0, border) << "frame index " << i;
-    }
-    EXPECT_EQ(inside, 64);
+    return true;
 }
+static_assert(mirror_reflects_ranks());
 
 TEST(BoardFrame, SquareNamesFollowTheNumbering)
 {
@@ -75,6 +87,11 @@ struct StepCase {
     int piece;
     std::vector<const char *> expected;
 };
+
+void PrintTo(const StepCase &c, std::ostream *os)
+{
+    *os << piece_letters[c.piece] << " on " << c.from;
+}
 
 class BoardSteps : public testing::TestWithParam<StepCase> {};
 
@@ -96,19 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"e4", KNIGHT, {"d6", "f6", "c5", "g5", "c3", "g3", "d2", "f2"}},
                     StepCase{"h4", BISHOP, {"g5", "g3"}}, StepCase{"a5", ROOK, {"a6", "a4", "b5"}}));
 
-TEST(BoardMirror, ReflectsBetweenFirstAndEighthRank)
-{
-    EXPECT_EQ(mirror_square(square_of("e1")), square_of("e8"));
-    EXPECT_EQ(mirror_square(square_of("e8")), square_of("e1"));
-    EXPECT_EQ(mirror_square(square_of("a2")), square_of("a7"));
-    for (int sq = 0; sq < 64; sq++) {
-        const int m = mirror_square(sq);
-        EXPECT_EQ(file_of(m), file_of(sq));
-        EXPECT_EQ(row_of(m), 7 - row_of(sq));
-        EXPECT_EQ(mirror_square(m), sq);
-    }
-}
-
 struct PackingCase {
     const char *fen;
     const char *from;
@@ -118,6 +122,11 @@ struct PackingCase {
     int to_index;
     int flags;
 };
+
+void PrintTo(const PackingCase &c, std::ostream *os)
+{
+    *os << c.fen << " " << c.from << c.to << "=" << piece_letters[c.promotion];
+}
 
 class MovePacking : public testing::TestWithParam<PackingCase> {};
 
@@ -162,6 +171,11 @@ struct DoublePushCase {
     const char *move;
     int ep;
 };
+
+void PrintTo(const DoublePushCase &c, std::ostream *os)
+{
+    *os << c.fen << " " << c.move;
+}
 
 class DoublePushSquare : public testing::TestWithParam<DoublePushCase> {};
 

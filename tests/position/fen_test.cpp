@@ -27,6 +27,11 @@ struct PrintCase {
     const char *expected;
 };
 
+void PrintTo(const PrintCase &c, std::ostream *os)
+{
+    *os << c.fen;
+}
+
 class FenPrint : public testing::TestWithParam<PrintCase> {};
 
 TEST_P(FenPrint, WritesSixFields)
@@ -96,6 +101,11 @@ struct ReadCase {
     int rights;
     int ep;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *os)
+{
+    *os << c.fen;
+}
 
 class FenRead : public testing::TestWithParam<ReadCase> {};
 
@@ -189,6 +199,11 @@ struct EpCase {
     int expected;
 };
 
+void PrintTo(const EpCase &c, std::ostream *os)
+{
+    *os << c.fen;
+}
+
 class FenEnPassant : public testing::TestWithParam<EpCase> {};
 
 TEST_P(FenEnPassant, KeptOnlyWhenAPawnJustPassedOverIt)
@@ -232,6 +247,11 @@ struct RightsCase {
     const char *fen;
     int expected;
 };
+
+void PrintTo(const RightsCase &c, std::ostream *os)
+{
+    *os << c.fen;
+}
 
 class FenCastlingRights : public testing::TestWithParam<RightsCase> {};
 

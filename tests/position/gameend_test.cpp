@@ -82,6 +82,11 @@ struct PriorityCase {
     std::string expected;
 };
 
+void PrintTo(const PriorityCase &c, std::ostream *os)
+{
+    *os << c.fen << " after " << c.quiet_plies << " quiet plies";
+}
+
 class GameEndPriority : public testing::TestWithParam<PriorityCase> {};
 
 // Mate and stalemate come before the fifty-move rule; the rule starts at

@@ -73,6 +73,12 @@ struct ClockCase {
     int clock;
 };
 
+void PrintTo(const ClockCase &c, std::ostream *os)
+{
+    for (const char *m : c.moves)
+        *os << m << " ";
+}
+
 class HalfmoveClock : public testing::TestWithParam<ClockCase> {};
 
 TEST_P(HalfmoveClock, CountsQuietPiecePlies)
@@ -106,6 +112,11 @@ struct LegalityCase {
     const char *move;
     bool legal;
 };
+
+void PrintTo(const LegalityCase &c, std::ostream *os)
+{
+    *os << c.fen << " " << c.move;
+}
 
 class Legality : public testing::TestWithParam<LegalityCase> {};
 
@@ -205,6 +216,11 @@ struct EffectCase {
     const char *after;  // the board after the move, in show() form
     int rights;
 };
+
+void PrintTo(const EffectCase &c, std::ostream *os)
+{
+    *os << c.fen << " " << c.move;
+}
 
 class MoveEffects : public testing::TestWithParam<EffectCase> {};
 

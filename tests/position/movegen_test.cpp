@@ -73,7 +73,6 @@ protected:
 constexpr int P = MOVE_PAWN;
 constexpr int D = MOVE_PAWN | MOVE_PAWN_DOUBLE;
 constexpr int C = MOVE_CAPTURE;
-constexpr int PC = MOVE_PAWN | MOVE_CAPTURE;
 constexpr int PROMO = MOVE_PAWN | MOVE_PROMOTION;
 constexpr int PROMO_C = MOVE_PAWN | MOVE_PROMOTION | MOVE_CAPTURE;
 constexpr int EP = MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN;
@@ -87,6 +86,11 @@ struct ListCase {
     bool captures_only;
     std::vector<Entry> expected;
 };
+
+void PrintTo(const ListCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class MoveLists : public MoveGeneration, public testing::WithParamInterface<ListCase> {};
 
@@ -190,6 +194,11 @@ struct PushCase {
     std::vector<const char *> targets;
 };
 
+void PrintTo(const PushCase &c, std::ostream *os)
+{
+    *os << c.fen << " " << c.pawn;
+}
+
 class PawnPushes : public MoveGeneration, public testing::WithParamInterface<PushCase> {};
 
 TEST_P(PawnPushes, NoDoublePushWhenBlocked)
@@ -269,6 +278,11 @@ struct CastleListCase {
     bool raw;  // parse_fen only: the rights stay whatever the board
     std::vector<const char *> castlings;
 };
+
+void PrintTo(const CastleListCase &c, std::ostream *os)
+{
+    *os << c.fen << (c.raw ? " (as read)" : "");
+}
 
 class CastlingEntries : public MoveGeneration, public testing::WithParamInterface<CastleListCase> {};
 

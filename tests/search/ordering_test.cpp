@@ -68,10 +68,11 @@ TEST(Ordering, RepeatedPicksGiveAStableOrderForEqualScores)
         EXPECT_EQ(move_list[i].move, token(expected[i])) << "slot " << i;
 }
 
+// A capped credit with the previous line's bonus on top must still fit.
+static_assert(HISTORY_SCORE_CAP == INT_MAX - PV_MOVE_BONUS);
+
 TEST(Ordering, HistoryCreditSaturatesAtTheCap)
 {
-    EXPECT_EQ(HISTORY_SCORE_CAP, INT_MAX - 10000000);
-    EXPECT_EQ(PV_MOVE_BONUS, 10000000);
     struct CreditCase {
         int start;
         int depth;

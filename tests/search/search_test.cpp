@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +22,12 @@
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "signatures.h"
 #include "support.h"
 
 namespace {
 
-constexpr const char *BENCHMARK_FEN = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - -";
+using signature::BENCHMARK_FEN;
 
 // Everything a search must leave as it found it: the position and the
 // undo records of the game.
@@ -196,24 +198,23 @@ TEST_F(Search, StartPositionTableToDepthFive)
     const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "ply      nodes  score  pv");
-    const long long nodes[] = {21, 84, 800, 4216, 11767};
-    const int scores[] = {48, 0, 35, 5, 35};
     for (int d = 1; d <= 5; d++) {
+        const signature::Iteration &it = signature::START[d - 1];
         const TableLine t = parse_table_line(lines[d]);
         EXPECT_EQ(t.depth, d) << lines[d];
-        EXPECT_EQ(t.nodes, nodes[d - 1]) << lines[d];
-        EXPECT_EQ(t.score, scores[d - 1]) << lines[d];
+        EXPECT_EQ(t.nodes, it.nodes) << lines[d];
+        EXPECT_EQ(t.score, it.score) << lines[d];
+        EXPECT_EQ(lines[d], signature::console_line(it));
     }
-    EXPECT_EQ(lines[5], "  5      11767     35  e2e4 e7e5 d2d4 d7d5 g1f3");
-    EXPECT_EQ(node_count, 11767);
-    EXPECT_STREQ(format_move(pv_line[0][0]), "e2e4");
+    EXPECT_EQ(node_count, signature::START[4].nodes);
+    EXPECT_EQ(format_move(pv_line[0][0]), signature::first_move(signature::START[4]));
     expect_unchanged(before, "start position depth 5");
 
     // The same search again, silent: the tables are cleared, so it is the
     // same search.
     EXPECT_EQ(search(OUTPUT_SILENT), "");
-    EXPECT_EQ(node_count, 11767);
-    EXPECT_STREQ(format_move(pv_line[0][0]), "e2e4");
+    EXPECT_EQ(node_count, signature::START[4].nodes);
+    EXPECT_EQ(format_move(pv_line[0][0]), signature::first_move(signature::START[4]));
 }
 
 // The XBoard thinking line: depth, score, centiseconds, nodes, the line.
@@ -223,17 +224,17 @@ TEST_F(Search, PostOutputCarriesTheSameFigures)
     depth_limit = 3;
     const std::vector<std::string> lines = lines_of(search(OUTPUT_POST));
     ASSERT_EQ(lines.size(), 3u);
-    const long long nodes[] = {21, 84, 800};
-    const int scores[] = {48, 0, 35};
     for (int d = 1; d <= 3; d++) {
-        int depth = -1, score = 0;
+        const signature::Iteration &it = signature::START[d - 1];
+        int depth = -1, score = 0, used = 0;
         long long centiseconds = -1, n = -1;
-        ASSERT_EQ(std::sscanf(lines[d - 1].c_str(), "%d %d %lld %lld", &depth, &score, &centiseconds, &n), 4)
+        ASSERT_EQ(std::sscanf(lines[d - 1].c_str(), "%d %d %lld %lld %n", &depth, &score, &centiseconds, &n, &used), 4)
             << lines[d - 1];
         EXPECT_EQ(depth, d);
-        EXPECT_EQ(score, scores[d - 1]);
+        EXPECT_EQ(score, it.score);
         EXPECT_GE(centiseconds, 0);
-        EXPECT_EQ(n, nodes[d - 1]);
+        EXPECT_EQ(n, it.nodes);
+        EXPECT_EQ(lines[d - 1].substr(static_cast<size_t>(used)), it.line);
     }
 }
 
@@ -244,8 +245,8 @@ TEST_F(Search, BenchmarkPositionDepthFour)
     depth_limit = 4;
     const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[4], "  4     136036     10  g5e4 d6c7 c1e3 c8d7");
-    EXPECT_EQ(node_count, 136036);
+    EXPECT_EQ(lines[4], signature::console_line(signature::BENCHMARK[3]));
+    EXPECT_EQ(node_count, signature::BENCHMARK[3].nodes);
     expect_unchanged(before, "benchmark position depth 4");
 }
 
@@ -269,9 +270,9 @@ TEST_F(Search, BenchmarkSignature)
     free(previous);
     rmdir(folder);
 
-    EXPECT_EQ(node_count, 252328);
-    EXPECT_NE(out.find("\nNodes: 252328\n"), std::string::npos) << out;
-    const std::string last_line = "  5     252328     26  c2a4 d6c7 g2d5 e6d5 c1e3\n";
+    EXPECT_EQ(node_count, signature::BENCH_NODES);
+    EXPECT_NE(out.find("\nNodes: " + std::to_string(signature::BENCH_NODES) + "\n"), std::string::npos) << out;
+    const std::string last_line = signature::console_line(signature::BENCHMARK[4]) + "\n";
     int tables = 0;
     for (size_t at = out.find(last_line); at != std::string::npos; at = out.find(last_line, at + 1))
         tables++;
@@ -283,6 +284,9 @@ TEST_F(Search, BenchmarkSignature)
 // and depth 4 would take 4216, so the time-out falls inside depth 4.  The
 // node that sees it still finishes the child it is searching, and so does
 // every node on that path: a few nodes more than 1024 at most.
+static_assert(signature::START[2].nodes < CLOCK_CHECK_INTERVAL && CLOCK_CHECK_INTERVAL < signature::START[3].nodes,
+              "the first clock check falls inside depth 4");
+
 TEST_F(Search, TimeOutStopsAtTheClockCheck)
 {
     load_position(START_FEN);
@@ -294,10 +298,8 @@ TEST_F(Search, TimeOutStopsAtTheClockCheck)
     EXPECT_GE(node_count, CLOCK_CHECK_INTERVAL);
     EXPECT_LE(node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(parse_table_line(lines[1]).nodes, 21);
-    EXPECT_EQ(parse_table_line(lines[2]).nodes, 84);
-    EXPECT_EQ(parse_table_line(lines[3]).nodes, 800);
-    EXPECT_EQ(parse_table_line(lines[3]).depth, 3);
+    for (int d = 1; d <= 3; d++)
+        EXPECT_EQ(lines[d], signature::console_line(signature::START[d - 1]));
     EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << format_move(pv_line[0][0]);
     expect_unchanged(before, "time-out at the start");
 }
@@ -402,5 +404,29 @@ TEST_F(Search, PositionsWithoutSideOrKingsEndCleanly)
             << "\"" << fen << "\"";
         EXPECT_EQ(pv_line[0][0], 0) << fen;
         expect_unchanged(before, fen);
+    }
+}
+
+// The harnesses' ceilings (the fuzzers keep every search short with them)
+// bound whatever budget a front end sets: a ceiling of depth 2 under a
+// depth limit of 5, and a ceiling of no time under no time limit, which
+// stops the search at its first clock check, inside depth 4.
+TEST_F(Search, CeilingsBoundTheBudgets)
+{
+    struct Case {
+        int depth_ceiling, time_ceiling_ms;
+        size_t iterations;
+    };
+    const Case cases[] = {{2, INT_MAX, 2}, {INT_MAX, 0, 3}, {INT_MAX, INT_MAX, 5}};
+    for (const Case &c : cases) {
+        load_position(START_FEN);
+        depth_limit = 5;
+        search_depth_ceiling = c.depth_ceiling;
+        search_time_ceiling_ms = c.time_ceiling_ms;
+        const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
+        search_depth_ceiling = INT_MAX;
+        search_time_ceiling_ms = INT_MAX;
+        ASSERT_EQ(lines.size(), c.iterations + 1) << c.depth_ceiling << " plies, " << c.time_ceiling_ms << " ms";
+        EXPECT_EQ(lines.back(), signature::console_line(signature::START[c.iterations - 1]));
     }
 }

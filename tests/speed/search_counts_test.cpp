@@ -3,6 +3,7 @@
 // are the engine's own, from before any speed work.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "book/book.h"
@@ -10,15 +11,12 @@
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "signatures.h"
 #include "support.h"
 
 namespace {
 
-struct Iteration {
-    int depth;
-    long long nodes;
-    const char *line;
-};
+using signature::Iteration;
 
 std::string principal_variation()
 {
@@ -32,17 +30,21 @@ std::string principal_variation()
 }
 
 // A search to depth d counts the nodes of all its iterations, as the
-// thinking table does.
-void expect_iterations(const char *fen, const Iteration *iterations, int count)
+// thinking table does.  The iterations named by depth are searched, each
+// from scratch.
+template <size_t N>
+void expect_iterations(const char *fen, const Iteration (&table)[N], std::initializer_list<int> depths)
 {
     close_book_file();
     time_limit_ms = NO_TIME_LIMIT_MS;
-    for (int i = 0; i < count; i++) {
+    for (int depth : depths) {
+        const Iteration &it = table[depth - 1];
+        ASSERT_EQ(it.depth, depth);
         load_position(fen);
-        depth_limit = iterations[i].depth;
+        depth_limit = depth;
         find_best_move(OUTPUT_SILENT);
-        EXPECT_EQ(node_count, iterations[i].nodes) << fen << " depth " << iterations[i].depth;
-        EXPECT_EQ(principal_variation(), iterations[i].line) << fen << " depth " << iterations[i].depth;
+        EXPECT_EQ(node_count, it.nodes) << fen << " depth " << depth;
+        EXPECT_EQ(principal_variation(), it.line) << fen << " depth " << depth;
     }
 }
 
@@ -50,33 +52,20 @@ void expect_iterations(const char *fen, const Iteration *iterations, int count)
 
 TEST(SearchCounts, StartPositionToDepthFive)
 {
-    const Iteration table[] = {
-        {1, 21, "d2d4"},
-        {2, 84, "d2d4 d7d5"},
-        {3, 800, "d2d4 d7d5 b1c3"},
-        {4, 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"},
-        {5, 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"},
-    };
-    expect_iterations(START_FEN, table, 5);
+    expect_iterations(START_FEN, signature::START, {1, 2, 3, 4, 5});
 }
 
 TEST(SearchCounts, BenchmarkPositionToDepthSix)
 {
-    const Iteration table[] = {
-        {4, 136036, "g5e4 d6c7 c1e3 c8d7"},
-        {5, 252328, "c2a4 d6c7 g2d5 e6d5 c1e3"},
-        {6, 3677961, "g2d5 d6d5 c1f4 b8a8 f4e5 c8d7"},
-    };
-    expect_iterations("1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - -", table, 3);
+    expect_iterations(signature::BENCHMARK_FEN, signature::BENCHMARK, {4, 5, 6});
 }
 
-// Castling both ways, en passant and promotions within reach.
 TEST(SearchCounts, CrowdedMiddleGameToDepthFive)
 {
-    const Iteration table[] = {
-        {1, 1755, "e2a6 b4c3"},
-        {3, 16177, "d5e6 e7e6 e2a6 e6e5"},
-        {5, 269367, "d5e6 e7e6 e2a6 h3g2 f3g2 e6e5"},
-    };
-    expect_iterations("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", table, 3);
+    expect_iterations(signature::CROWDED_FEN, signature::CROWDED, {1, 3, 5});
+}
+
+TEST(SearchCounts, RookEndgameToDepthNine)
+{
+    expect_iterations(signature::ENDGAME_FEN, signature::ENDGAME, {1, 5, 7, 9});
 }

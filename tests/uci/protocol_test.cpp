@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "signatures.h"
 
 using uci_test::count_prefix;
 using uci_test::run_session;
@@ -80,6 +81,15 @@ std::string info(int depth, const std::string &score, long long nodes, const std
 {
     return info(depth, score, std::to_string(nodes), pv);
 }
+// The "info depth" line of a signature's iteration.
+std::string info(const signature::Iteration &it)
+{
+    return info(it.depth, signature::uci_score(it), it.nodes, it.line);
+}
+
+using signature::START;
+// The answer of a search of the start position to the depth.
+std::string bestmove_at(int depth) { return "bestmove " + signature::first_move(START[depth - 1]); }
 
 }  // namespace
 
@@ -118,13 +128,13 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
     const Case cases[] = {
         {"depth 5 from the start position: the console's figures",
          "position startpos\ngo depth 5\n",
-         {info(1, "cp 53", 21, "d2d4"), info(2, "cp 0", 84, "d2d4 d7d5"), info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
-          info(4, "cp 5", 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"), info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"),
-          "bestmove e2e4"},
+         {info(START[0]), info(START[1]), info(START[2]),
+          info(START[3]), info(START[4]),
+          bestmove_at(5)},
          {"info depth 6*"}, -1, nullptr},
         {"go depth clamps to 1..96",
          "position startpos\ngo depth 0\ngo depth -7\n",
-         {info(1, "cp 53", 21, "d2d4"), "bestmove d2d4", info(1, "cp 53", 21, "d2d4"), "bestmove d2d4"},
+         {info(START[0]), bestmove_at(1), info(START[0]), bestmove_at(1)},
          {"info depth 2*"}, -1, nullptr},
         {"an illegal move stops the list and is reported",
          "position startpos moves e2e4 e7e5 g1g3 d2d4\n",
@@ -152,18 +162,18 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          {"bestmove [a-h][1-8][a-h][1-8]"}, {"info string*"}, -1, nullptr},
         {"a line over 65535 characters is dropped, the next one is read",
          "position startpos moves e2e4" + std::string(70000, ' ') + "e7e5\ngo depth 3\n",
-         {"info string input line longer than 65535 characters dropped", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
-          "bestmove d2d4"},
+         {"info string input line longer than 65535 characters dropped", info(START[2]),
+          bestmove_at(3)},
          {}, -1, nullptr},
         // What is left of the line after the buffer is full is dropped too,
         // even when it reads as a command.
         {"the tail of an over-long line is not run as isready",
          "position startpos moves e2e4" + std::string(70000, ' ') + "isready\ngo depth 1\n",
-         {"info string input line longer than 65535 characters dropped", "bestmove d2d4"}, {"readyok"}, -1, nullptr,
+         {"info string input line longer than 65535 characters dropped", bestmove_at(1)}, {"readyok"}, -1, nullptr,
          0},
         {"the tail of an over-long line is not run as quit",
          "position startpos moves e2e4" + std::string(70000, ' ') + "quit\ngo depth 1\n",
-         {"info string input line longer than 65535 characters dropped", "bestmove d2d4"}, {}, -1, nullptr},
+         {"info string input line longer than 65535 characters dropped", bestmove_at(1)}, {}, -1, nullptr},
         // Eight queens a side: depth 1 alone takes thousands of nodes, so the
         // search stops at its first clock check with no move searched.
         {"stopped before any move was searched: the first legal move",
@@ -171,30 +181,30 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          {"bestmove a3a6"}, {"info depth*"}, -1, nullptr},
         {"a pending stop ends the search at its first clock check",
          "position startpos\ngo infinite\nstop\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
         {"isready is answered during the search, before bestmove",
          "position startpos\ngo depth 9\nisready\nstop\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "readyok", "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), "readyok", bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
         {"commands behind the search wait for it, stop belongs to the search",
          "position startpos\ngo infinite\nposition startpos moves e2e4\nstop\ngo depth 1\n",
-         {"bestmove d2d4", "info depth 1 *", "bestmove [a-h][78][a-h][56]"}, {}, -1, nullptr},
+         {bestmove_at(3), "info depth 1 *", "bestmove [a-h][78][a-h][56]"}, {}, -1, nullptr},
         {"quit during the search: one bestmove, then nothing more is read",
          "position startpos\ngo depth 9\nquit\nisready\ngo depth 1\n",
-         {"bestmove d2d4"}, {"readyok"}, 1, nullptr},
+         {bestmove_at(3)}, {"readyok"}, 1, nullptr},
         {"ponderhit ends a ponder search",
          "position startpos\ngo ponder\nponderhit\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
         {"the end of input ends an infinite search",
          "position startpos\ngo infinite\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
         {"the end of input lets a bounded search finish",
          "position startpos\ngo depth 5\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {}, -1, nullptr},
+         {info(START[4]), bestmove_at(5)}, {}, -1, nullptr},
         {"go nodes stops at the first clock check past the count",
          "position startpos\ngo nodes 12000\ngo nodes 11000\ngo nodes 0\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4",
-          info(4, "cp 5", 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"), "bestmove e2e4", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
-          "bestmove d2d4"},
+         {info(START[4]), bestmove_at(5),
+          info(START[3]), bestmove_at(4), info(START[2]),
+          bestmove_at(3)},
          {"info depth 6*"}, -1, nullptr},
         {"a mate for the side to move",
          "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo depth 4\n",
@@ -210,21 +220,21 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          "xyzzy plugh\n\n   \t\ndebug on\nregister later\nstop\nponderhit\nposition\nposition nowhere\n"
          "setoption\nsetoption name\nsetoption name OwnBook\nsetoption name OwnBook value maybe\n"
          "setoption name Hash value 64\nuci\nisready\ngo depth x nodes y\n",
-         {"id name VEXA 1.81d", "uciok", "readyok", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"},
+         {"id name VEXA 1.81d", "uciok", "readyok", info(START[2]), bestmove_at(3)},
          {"info string*"}, -1, nullptr},
         {"a keyword without its number is skipped, the next one is read",
          "position startpos\ngo depth x nodes 12000 movetime\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {"info depth 6*"}, -1, nullptr},
+         {info(START[4]), bestmove_at(5)}, {"info depth 6*"}, -1, nullptr},
         {"ucinewgame goes back to the start position",
          "position startpos moves e2e4 e7e5\nucinewgame\ngo depth 5\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {}, -1, nullptr},
+         {info(START[4]), bestmove_at(5)}, {}, -1, nullptr},
         {"a book move is answered at once",
          "position startpos\ngo wtime 60000 btime 60000\nposition startpos moves a2a3\ngo depth 5\n",
          {"bestmove a2a3", "bestmove e7e5"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
         {"OwnBook false: the book is not consulted; true again: it is",
          "setoption name OwnBook value false\nposition startpos\ngo depth 5\n"
          "setoption name ownbook value TRUE\ngo depth 5\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4", "bestmove a2a3"}, {}, -1,
+         {info(START[4]), bestmove_at(5), "bestmove a2a3"}, {}, -1,
          "a2a3 e7e5\n"},
         {"an infinite search with a book move still waits for stop",
          "position startpos\ngo infinite\nisready\nstop\n",
