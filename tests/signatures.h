@@ -64,6 +64,26 @@ inline constexpr Iteration ENDGAME[] = {
     {9, 104385, 545, "d3e4 e6f6 d2d7 f6e6 d7d8 e6e7 d8a8 e7d6 a8a7"},
 };
 
+// The same pieces after 90 quiet plies from ENDGAME_FEN, no position
+// repeated: the game's history takes part in the search (the fifty-move
+// count nears its end, and the null move's reply must count afresh).
+inline constexpr const char *QUIET_GAME_MOVES =
+    "d3c4 e6e5 c4b5 e5e6 b5a6 e6f7 a6b7 f7e8 b7c8 e8e7 c8b8 e7f6 b8a8 f6e7 a8a7 e7f8 a7b8 f8g8 b8a8 g8g7 "
+    "d2d3 g7f8 a8b8 f8g7 b8c8 g7g6 c8b8 g6f6 d3d8 f6e7 b8b7 e7f6 d8c8 f6g6 c8b8 g6g5 b8c8 g5h6 c8b8 h6h7 "
+    "b8d8 h7g7 d8b8 g7g6 b8a8 g6g7 a8e8 g7g6 e8e7 g6f5 b7b8 f5f6 b8c8 f6g6 c8d8 g6h5 e7c7 h5g5 d8e7 g5g6 "
+    "c7b7 g6g7 b7a7 g7h6 a7a8 h6g7 a8e8 g7h7 e8d8 h7g7 d8c8 g7g6 c8e8 g6g7 e8a8 g7h7 a8c8 h7g7 c8d8 g7h7 "
+    "d8b8 h7g6 b8d8 g6g5 d8c8 g5g4 c8a8 g4f5 a8c8 f5e5";
+inline constexpr Iteration QUIET_GAME[] = {
+    {1, 20, 515, "c8c7"},
+    {2, 85, 515, "c8c7 e5d5"},
+    {3, 545, 515, "c8c7 e5d5 c7b7"},
+    {4, 1093, 525, "c8c5 e5d4 e7d6 d4e4 c5c7"},
+    {5, 1924, 515, "c8c5 e5d4 c5c7 d4d5 c7b7 d5e5"},
+    {6, 4862, 525, "c8c5 e5d4 c5c7 d4e4 e7d6 e4d4 c7b7"},
+    {7, 19148, 535, "c8c5 e5d4 e7d6 d4d3 c5c7 d3d4 c7e7 d4c4"},
+    {8, 52434, 525, "c8c5 e5e4 e7d6 e4d4 c5c7 d4e4 c7b7 e4d4 b7a7"},
+};
+
 // The first move of the line.
 inline std::string first_move(const Iteration &it) { return std::string(it.line).substr(0, 4); }
 

@@ -134,9 +134,10 @@ std::vector<Session> console_sessions()
         {"off_stops_the_engine", "sd 1\non\noff\ne7e5\nfen\n",
          S + P + TABLE_HEADER + START_DEPTH_1 + P + P + P +
              "rnbqkbnr/pppp1ppp/8/4p3/3P4/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 2\n" + P},
-        {"sd_after_st_wins", "st 5\nsd 3\non\n",
-         S + P + P + TABLE_HEADER +
-             START_DEPTH_3_LINES + START_DEPTH_3_MOVE + P},
+        // "sd" lifts the time bound of an earlier "st": no time at all would
+        // end the search inside depth 4.
+        {"sd_after_st_wins", "st 0\nsd 5\non\n",
+         S + P + P + START_DEPTH_5_TABLE + "Computer's move: " + signature::first_move(signature::START[4]) + "\n" + P},
         // "st" lifts the depth bound of an earlier "sd": with no time at
         // all the search ends at its first clock check, inside depth 4.
         {"st_after_sd_searches_by_time", "sd 1\nst 0\non\n",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "book/book.h"
@@ -33,7 +34,8 @@ std::string principal_variation()
 // thinking table does.  The iterations named by depth are searched, each
 // from scratch.
 template <size_t N>
-void expect_iterations(const char *fen, const Iteration (&table)[N], std::initializer_list<int> depths)
+void expect_iterations(const char *fen, const Iteration (&table)[N], std::initializer_list<int> depths,
+                       const char *moves = "")
 {
     close_book_file();
     time_limit_ms = NO_TIME_LIMIT_MS;
@@ -41,6 +43,9 @@ void expect_iterations(const char *fen, const Iteration (&table)[N], std::initia
         const Iteration &it = table[depth - 1];
         ASSERT_EQ(it.depth, depth);
         load_position(fen);
+        std::istringstream game(moves);
+        for (std::string m; game >> m;)
+            ASSERT_TRUE(play(m.c_str())) << m;
         depth_limit = depth;
         find_best_move(OUTPUT_SILENT);
         EXPECT_EQ(node_count, it.nodes) << fen << " depth " << depth;
@@ -68,4 +73,9 @@ TEST(SearchCounts, CrowdedMiddleGameToDepthFive)
 TEST(SearchCounts, RookEndgameToDepthNine)
 {
     expect_iterations(signature::ENDGAME_FEN, signature::ENDGAME, {1, 5, 7, 9});
+}
+
+TEST(SearchCounts, RookEndgameAfterAQuietGameToDepthEight)
+{
+    expect_iterations(signature::ENDGAME_FEN, signature::QUIET_GAME, {1, 4, 8}, signature::QUIET_GAME_MOVES);
 }
