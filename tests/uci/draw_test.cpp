@@ -9,9 +9,9 @@
 
 #include "engine_process.h"
 
-using uci_test::line_matches;
-using uci_test::run_session;
-using uci_test::SessionResult;
+using engine_test::line_matches;
+using engine_test::run_session;
+using engine_test::SessionResult;
 
 namespace {
 

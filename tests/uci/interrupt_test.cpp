@@ -7,9 +7,9 @@
 
 #include "engine_process.h"
 
-using uci_test::count_prefix;
-using uci_test::EngineProcess;
-using uci_test::now_ms;
+using engine_test::count_prefix;
+using engine_test::EngineProcess;
+using engine_test::now_ms;
 
 namespace {
 

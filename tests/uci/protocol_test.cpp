@@ -10,10 +10,10 @@
 #include "engine_process.h"
 #include "signatures.h"
 
-using uci_test::count_prefix;
-using uci_test::run_session;
-using uci_test::search_lines;
-using uci_test::SessionResult;
+using engine_test::count_prefix;
+using engine_test::run_session;
+using engine_test::search_lines;
+using engine_test::SessionResult;
 
 namespace {
 
@@ -54,10 +54,10 @@ void expect_lines_in_order(const std::vector<std::string> &lines, const std::vec
 {
     size_t next = 0;
     for (const std::string &l : lines) {
-        if (next < patterns.size() && uci_test::line_matches(patterns[next], l))
+        if (next < patterns.size() && engine_test::line_matches(patterns[next], l))
             next++;
         for (const std::string &f : forbidden)
-            EXPECT_FALSE(uci_test::line_matches(f, l)) << name << ": unexpected line: " << l;
+            EXPECT_FALSE(engine_test::line_matches(f, l)) << name << ": unexpected line: " << l;
     }
     EXPECT_EQ(next, patterns.size()) << name << ": no line matching " << (next < patterns.size() ? patterns[next] : "")
                                      << " (in order) in:\n"

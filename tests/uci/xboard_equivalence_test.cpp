@@ -10,8 +10,8 @@
 
 #include "engine_process.h"
 
-using uci_test::run_session;
-using uci_test::SessionResult;
+using engine_test::run_session;
+using engine_test::SessionResult;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_engine.h"
+#include "transcript.h"
 #include "signatures.h"
 
 namespace {
@@ -245,16 +245,16 @@ std::vector<std::string> table_lines(const std::string &out, std::string &rest)
 TEST(ConsoleTimedSearch, OneSecondShowsOnlyCompletedDepths)
 {
     const std::string setup = std::string("sb ") + MIDDLEGAME + "\n";
-    const e2e::EngineRun timed = e2e::run_engine(setup + "st 1\non\n");
-    ASSERT_TRUE(e2e::ran_cleanly(timed));
+    const engine_test::SessionResult timed = engine_test::run_session(setup + "st 1\non\n");
+    ASSERT_TRUE(engine_test::ran_cleanly(timed));
     EXPECT_GE(timed.elapsed_ms, 1000);
     EXPECT_LE(timed.elapsed_ms, 2000);
 
     const std::string before = S + MIDDLEGAME + "\n" + P + P + TABLE_HEADER;
-    ASSERT_EQ(timed.out.substr(0, before.size()), before);
+    ASSERT_EQ(timed.output.substr(0, before.size()), before);
     std::string rest;
-    const std::vector<std::string> lines = table_lines(timed.out, rest);
-    ASSERT_GE(lines.size(), 2u) << timed.out;
+    const std::vector<std::string> lines = table_lines(timed.output, rest);
+    ASSERT_GE(lines.size(), 2u) << timed.output;
 
     long long last_nodes = 0;
     for (size_t k = 0; k < lines.size(); k++) {
@@ -281,10 +281,10 @@ TEST(ConsoleTimedSearch, OneSecondShowsOnlyCompletedDepths)
     EXPECT_TRUE(e2e::is_move(rest.substr(mover.size(), line_end - mover.size()))) << rest;
     EXPECT_EQ(rest.substr(line_end + 1), P);
 
-    const e2e::EngineRun bounded = e2e::run_engine(setup + "sd " + std::to_string(lines.size()) + "\non\n");
-    ASSERT_TRUE(e2e::ran_cleanly(bounded));
+    const engine_test::SessionResult bounded = engine_test::run_session(setup + "sd " + std::to_string(lines.size()) + "\non\n");
+    ASSERT_TRUE(engine_test::ran_cleanly(bounded));
     std::string bounded_rest;
-    EXPECT_EQ(table_lines(bounded.out, bounded_rest), lines);
+    EXPECT_EQ(table_lines(bounded.output, bounded_rest), lines);
 }
 
 // The knights' round trip g1f3 g8f6 f3g1 f6g8, repeated: ply p (counted
@@ -321,9 +321,9 @@ TEST(ConsoleLongGame, FourHundredPliesThenRefusals)
     expected += "1/2-1/2 {Draw by fifty move rule}\n" + P;
     expected += "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 400 201\n" + P;
 
-    const e2e::EngineRun run = e2e::run_engine(input);
-    ASSERT_TRUE(e2e::ran_cleanly(run));
-    EXPECT_EQ(e2e::mask_varying(run.out), expected);
+    const engine_test::SessionResult run = engine_test::run_session(input);
+    ASSERT_TRUE(engine_test::ran_cleanly(run));
+    EXPECT_EQ(e2e::mask_varying(run.output), expected);
 }
 
 }  // namespace

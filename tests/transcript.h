@@ -1,132 +1,19 @@
-// Runs the built engine as a person or a GUI would: a fresh folder as the
-// current directory, a scripted standard input, and everything it writes
-// collected for comparison.
+// Whole sessions of the console and the XBoard driver compared as
+// transcripts: the engine run by engine_process.h, the figures that vary
+// from run to run masked, the console's fixed texts.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine_process.h"
+
 namespace e2e {
 
-// What the folder holds besides nothing: an opening book as a file, or a
-// directory named book.txt (which the engine must treat as no book).
-enum class Book { none, file, directory };
-
-struct RunOptions {
-    Book book = Book::none;
-    std::string book_text;
-    int timeout_s = 120;  // a hung engine is killed by SIGALRM
-};
-
-struct EngineRun {
-    std::string out;
-    std::string err;
-    bool exited = false;     // ended by exit(), not by a signal
-    int exit_status = -1;
-    int signal = 0;
-    long long elapsed_ms = 0;
-    std::string failure;     // set when the harness itself could not run it
-};
-
-inline std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    return static_cast<bool>(out);
-}
-
-inline EngineRun run_engine(const std::string &input, const RunOptions &options = {})
-{
-    EngineRun run;
-    const char *tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vexa-e2e-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        run.failure = "mkdtemp failed";
-        return run;
-    }
-    const std::string root = pattern;
-    const std::string folder = root + "/run";  // the engine's current directory
-    const std::string in_path = root + "/stdin.txt";
-    const std::string out_path = root + "/stdout.txt";
-    const std::string err_path = root + "/stderr.txt";
-
-    bool ready = mkdir(folder.c_str(), 0700) == 0 && write_file(in_path, input);
-    if (ready && options.book == Book::file)
-        ready = write_file(folder + "/book.txt", options.book_text);
-    if (ready && options.book == Book::directory)
-        ready = mkdir((folder + "/book.txt").c_str(), 0700) == 0;
-
-    if (ready) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int in_fd = open(in_path.c_str(), O_RDONLY);
-            const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(folder.c_str()) != 0 || dup2(in_fd, 0) < 0 ||
-                dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
-                _exit(126);
-            alarm(static_cast<unsigned>(options.timeout_s));
-            execl(VEXA_BINARY, VEXA_BINARY, static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        if (pid < 0) {
-            run.failure = "fork failed";
-        } else {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0) {
-            }
-            run.elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
-            run.exited = WIFEXITED(status);
-            run.exit_status = run.exited ? WEXITSTATUS(status) : -1;
-            run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            run.out = read_file(out_path);
-            run.err = read_file(err_path);
-        }
-    } else {
-        run.failure = "could not prepare " + root;
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-    return run;
-}
-
-// The run ended normally with status 0 and wrote nothing on standard error.
-inline ::testing::AssertionResult ran_cleanly(const EngineRun &run)
-{
-    if (!run.failure.empty())
-        return ::testing::AssertionFailure() << run.failure;
-    if (!run.exited)
-        return ::testing::AssertionFailure() << "killed by signal " << run.signal << " after " << run.elapsed_ms
-                                             << " ms";
-    if (run.exit_status != 0)
-        return ::testing::AssertionFailure() << "exit status " << run.exit_status;
-    if (!run.err.empty())
-        return ::testing::AssertionFailure() << "standard error: " << run.err;
-    return ::testing::AssertionSuccess();
-}
+using engine_test::Book;
 
 // Small matchers for the figures of a line (std::regex is avoided: with the
 // sanitizer build it draws false uninitialised-use warnings from GCC).
@@ -279,12 +166,9 @@ struct SessionName {
 // Runs the session and compares the whole (masked) output.
 inline void check_session(const Session &session)
 {
-    RunOptions options;
-    options.book = session.book;
-    options.book_text = session.book_text;
-    const EngineRun run = run_engine(session.input, options);
-    ASSERT_TRUE(ran_cleanly(run));
-    EXPECT_EQ(mask_varying(run.out), session.expected);
+    const engine_test::SessionResult run = engine_test::run_session(session.input, {session.book, session.book_text});
+    ASSERT_TRUE(engine_test::ran_cleanly(run));
+    EXPECT_EQ(mask_varying(run.output), session.expected);
 }
 
 }  // namespace e2e

@@ -10,7 +10,7 @@
 #include "position/movegen.h"
 #include "position/verify.h"
 #include "search/search.h"
-#include "speed_support.h"
+#include "kept_state.h"
 #include "support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_engine.h"
+#include "transcript.h"
 
 namespace {
 

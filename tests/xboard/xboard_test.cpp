@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_engine.h"
+#include "transcript.h"
 
 namespace {
 
@@ -138,13 +138,13 @@ std::vector<std::string> moves_after(const std::string &out, const std::string &
 // The same search budget gives the same reply in both front ends.
 TEST(XBoardAgreesWithConsole, ReplyToE2e4AtDepth3)
 {
-    const e2e::EngineRun xboard = e2e::run_engine("xboard\nnew\nsd 3\ne2e4\n");
-    const e2e::EngineRun console = e2e::run_engine("sd 3\ne2e4\non\n");
-    ASSERT_TRUE(e2e::ran_cleanly(xboard));
-    ASSERT_TRUE(e2e::ran_cleanly(console));
-    const std::vector<std::string> xboard_moves = moves_after(xboard.out, "move ");
-    ASSERT_EQ(xboard_moves.size(), 1u) << xboard.out;
-    EXPECT_EQ(moves_after(console.out, "Computer's move: "), xboard_moves);
+    const engine_test::SessionResult xboard = engine_test::run_session("xboard\nnew\nsd 3\ne2e4\n");
+    const engine_test::SessionResult console = engine_test::run_session("sd 3\ne2e4\non\n");
+    ASSERT_TRUE(engine_test::ran_cleanly(xboard));
+    ASSERT_TRUE(engine_test::ran_cleanly(console));
+    const std::vector<std::string> xboard_moves = moves_after(xboard.output, "move ");
+    ASSERT_EQ(xboard_moves.size(), 1u) << xboard.output;
+    EXPECT_EQ(moves_after(console.output, "Computer's move: "), xboard_moves);
 }
 
 // "white" after a double push leaves the position a FEN of it describes
@@ -153,28 +153,28 @@ TEST(XBoardAgreesWithConsole, ReplyToE2e4AtDepth3)
 // are legal in both.
 TEST(XBoardAgreesWithConsole, WhiteAfterDoublePush)
 {
-    const e2e::EngineRun xboard = e2e::run_engine("xboard\nforce\ne2e4\nwhite\nsd 2\ngo\nd7d5\nc7c6\nb8d7\n");
-    const e2e::EngineRun console = e2e::run_engine(
+    const engine_test::SessionResult xboard = engine_test::run_session("xboard\nforce\ne2e4\nwhite\nsd 2\ngo\nd7d5\nc7c6\nb8d7\n");
+    const engine_test::SessionResult console = engine_test::run_session(
         "sb rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1\nsd 2\non\nd7d5\nc7c6\nb8d7\n");
-    ASSERT_TRUE(e2e::ran_cleanly(xboard));
-    ASSERT_TRUE(e2e::ran_cleanly(console));
-    EXPECT_EQ(xboard.out.find("Illegal"), std::string::npos) << xboard.out;
-    EXPECT_EQ(console.out.find("Illegal"), std::string::npos) << console.out;
-    const std::vector<std::string> xboard_moves = moves_after(xboard.out, "move ");
-    EXPECT_EQ(xboard_moves.size(), 4u) << xboard.out;
-    EXPECT_EQ(moves_after(console.out, "Computer's move: "), xboard_moves);
+    ASSERT_TRUE(engine_test::ran_cleanly(xboard));
+    ASSERT_TRUE(engine_test::ran_cleanly(console));
+    EXPECT_EQ(xboard.output.find("Illegal"), std::string::npos) << xboard.output;
+    EXPECT_EQ(console.output.find("Illegal"), std::string::npos) << console.output;
+    const std::vector<std::string> xboard_moves = moves_after(xboard.output, "move ");
+    EXPECT_EQ(xboard_moves.size(), 4u) << xboard.output;
+    EXPECT_EQ(moves_after(console.output, "Computer's move: "), xboard_moves);
 }
 
 // "time" budgets the next search: a twentieth of the clock.
 TEST(XBoardClock, TimeBudgetsTheSearch)
 {
-    const e2e::EngineRun run = e2e::run_engine("xboard\nnew\ntime 1000\ne2e4\n");
-    ASSERT_TRUE(e2e::ran_cleanly(run));
-    ASSERT_EQ(run.out.substr(0, X.size()), X);
-    const std::string reply = run.out.substr(X.size());
+    const engine_test::SessionResult run = engine_test::run_session("xboard\nnew\ntime 1000\ne2e4\n");
+    ASSERT_TRUE(engine_test::ran_cleanly(run));
+    ASSERT_EQ(run.output.substr(0, X.size()), X);
+    const std::string reply = run.output.substr(X.size());
     EXPECT_TRUE(reply.size() > 6 && reply.compare(0, 5, "move ") == 0 && reply.back() == '\n' &&
                 e2e::is_move(reply.substr(5, reply.size() - 6)))
-        << run.out;
+        << run.output;
     EXPECT_GE(run.elapsed_ms, 500);
     EXPECT_LE(run.elapsed_ms, 1500);
 }
@@ -183,12 +183,12 @@ TEST(XBoardClock, TimeBudgetsTheSearch)
 // margin (150 ms); without it the budget is 10 ms.
 TEST(XBoardClock, IncrementIsCappedByTheClock)
 {
-    const e2e::EngineRun with_increment = e2e::run_engine("xboard\nlevel 0 5 12\nnew\ntime 30\ne2e4\n");
-    const e2e::EngineRun without = e2e::run_engine("xboard\nnew\ntime 30\ne2e4\n");
-    ASSERT_TRUE(e2e::ran_cleanly(with_increment));
-    ASSERT_TRUE(e2e::ran_cleanly(without));
-    EXPECT_EQ(moves_after(with_increment.out, "move ").size(), 1u) << with_increment.out;
-    EXPECT_EQ(moves_after(without.out, "move ").size(), 1u) << without.out;
+    const engine_test::SessionResult with_increment = engine_test::run_session("xboard\nlevel 0 5 12\nnew\ntime 30\ne2e4\n");
+    const engine_test::SessionResult without = engine_test::run_session("xboard\nnew\ntime 30\ne2e4\n");
+    ASSERT_TRUE(engine_test::ran_cleanly(with_increment));
+    ASSERT_TRUE(engine_test::ran_cleanly(without));
+    EXPECT_EQ(moves_after(with_increment.output, "move ").size(), 1u) << with_increment.output;
+    EXPECT_EQ(moves_after(without.output, "move ").size(), 1u) << without.output;
     EXPECT_GE(with_increment.elapsed_ms, 150);
     EXPECT_LE(with_increment.elapsed_ms, 1000);
     EXPECT_LT(without.elapsed_ms, 150);
@@ -218,9 +218,9 @@ TEST(XBoardLongGame, FourHundredPliesThenRefusals)
                 "move d7d5\n"
                 "Illegal move (game too long): g1f3\n"
                 "pong 2\n";
-    const e2e::EngineRun run = e2e::run_engine(input);
-    ASSERT_TRUE(e2e::ran_cleanly(run));
-    EXPECT_EQ(run.out, expected);
+    const engine_test::SessionResult run = engine_test::run_session(input);
+    ASSERT_TRUE(engine_test::ran_cleanly(run));
+    EXPECT_EQ(run.output, expected);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "eval/evaluate.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "speed_support.h"
+#include "kept_state.h"
 #include "support.h"
 
 namespace {

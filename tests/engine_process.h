@@ -1,8 +1,9 @@
-// The built vexa binary as a child process for end-to-end protocol tests:
-// runs in a fresh temporary folder (with a book.txt only when the test gives
-// one), standard input, output and error on pipes.  A test either writes a
-// whole session at once (run_session) or talks to the engine step by step
-// (send, next_line_matching) to time its commands against the engine's.
+// The built vexa binary as a child process, for every test that runs the
+// engine as a person or a GUI would: it runs in a fresh temporary folder
+// (with a book.txt only when the test gives one), standard input, output and
+// error on pipes.  A test either writes a whole session at once
+// (run_session) or talks to the engine step by step (send,
+// next_line_matching) to time its commands against the engine's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,11 +18,12 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-namespace uci_test {
+namespace engine_test {
 
 inline long long now_ms()
 {
@@ -74,11 +76,20 @@ inline bool line_matches(const std::string &pattern, const std::string &text)
     return line_matches(pattern.c_str(), text.c_str());
 }
 
+// What the engine's folder holds: nothing, an opening book, or a directory
+// named book.txt (which the engine must treat as no book).
+enum class Book { none, file, directory };
+
+struct EngineOptions {
+    Book book = Book::none;
+    std::string book_text;
+};
+
 class EngineProcess {
 public:
-    explicit EngineProcess(const char *book_text = nullptr)
+    explicit EngineProcess(const EngineOptions &options = {})
     {
-        signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGPIPE, SIG_IGN);
         char dir_template[] = "/tmp/vexa_uci_test.XXXXXX";
         const char *dir = mkdtemp(dir_template);
         if (!dir) {
@@ -86,16 +97,23 @@ public:
             return;
         }
         folder_ = dir;
-        if (book_text) {
+        book_ = options.book;
+        if (book_ == Book::file) {
             FILE *book = fopen((folder_ + "/book.txt").c_str(), "w");
-            fputs(book_text, book);
-            fclose(book);
+            if (!book || fputs(options.book_text.c_str(), book) < 0 || fclose(book) != 0) {
+                ADD_FAILURE() << "cannot write " << folder_ << "/book.txt";
+                return;
+            }
+        } else if (book_ == Book::directory && mkdir((folder_ + "/book.txt").c_str(), 0700) != 0) {
+            ADD_FAILURE() << "mkdir: " << strerror(errno);
+            return;
         }
         int in[2], out[2], err[2];
         if (pipe(in) || pipe(out) || pipe(err)) {
             ADD_FAILURE() << "pipe: " << strerror(errno);
             return;
         }
+        started_ms_ = now_ms();
         pid_ = fork();
         if (pid_ == 0) {
             // The engine must not outlive a test run that is killed.
@@ -129,7 +147,10 @@ public:
             if (fd >= 0)
                 close(fd);
         if (!folder_.empty()) {
-            unlink((folder_ + "/book.txt").c_str());
+            if (book_ == Book::directory)
+                rmdir((folder_ + "/book.txt").c_str());
+            else
+                unlink((folder_ + "/book.txt").c_str());
             rmdir(folder_.c_str());
         }
     }
@@ -187,19 +208,27 @@ public:
         const long long deadline = now_ms() + timeout_ms;
         while (!exited_) {
             int status;
-            const pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) {
+            const pid_t r = pid_ > 0 ? waitpid(pid_, &status, WNOHANG) : -1;
+            if (pid_ > 0 && r == pid_) {
                 exited_ = true;
-                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                elapsed_ms_ = now_ms() - started_ms_;
+                signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + signal_;
                 break;
             }
-            if (now_ms() >= deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
+            if (pid_ <= 0 || now_ms() >= deadline) {
+                if (pid_ > 0) {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, nullptr, 0);
+                }
                 exited_ = true;
+                timed_out_ = pid_ > 0;
                 return -1;
             }
-            pump(20);
+            // Once both outputs have ended there is nothing to wait on but
+            // the exit itself.
+            if (!pump(20))
+                usleep(200);
         }
         while (!eof_out_ || !eof_err_)
             if (!pump(200))
@@ -210,6 +239,11 @@ public:
     // Everything the engine wrote so far.
     const std::string &output() const { return out_; }
     const std::string &errors() const { return err_; }
+    // After wait_exit: the signal that ended the engine (0 for none), whether
+    // it was killed for running out of time, and how long it ran.
+    int signal() const { return signal_; }
+    bool timed_out() const { return timed_out_; }
+    long long elapsed_ms() const { return elapsed_ms_; }
 
     // The output lines (complete ones) from the first line equal to "uciok"
     // on, or all lines when there is none.
@@ -283,7 +317,11 @@ private:
     }
 
     std::string folder_;
+    Book book_ = Book::none;
     pid_t pid_ = -1;
+    long long started_ms_ = 0, elapsed_ms_ = -1;
+    int signal_ = 0;
+    bool timed_out_ = false;
     int to_engine_ = -1, from_engine_ = -1, errors_ = -1;
     bool eof_out_ = false, eof_err_ = false, exited_ = false, close_after_sending_ = false;
     int exit_status_ = -1;
@@ -293,7 +331,9 @@ private:
 
 // The result of a session written at once and closed.
 struct SessionResult {
-    int exit_status;
+    int exit_status;   // -1 when the engine was killed for running too long
+    int signal;        // the signal that ended it, or 0
+    long long elapsed_ms;
     std::string output;
     std::string errors;
     std::vector<std::string> lines;  // after "uciok" (all lines without a handshake)
@@ -301,13 +341,42 @@ struct SessionResult {
 
 // Writes the whole input, closes it, and collects everything until the
 // engine exits (killed after timeout_ms).
-inline SessionResult run_session(const std::string &input, const char *book_text = nullptr, int timeout_ms = 20000)
+inline SessionResult run_session(const std::string &input, const EngineOptions &options = {},
+                                 int timeout_ms = 120000)
 {
-    EngineProcess engine(book_text);
+    EngineProcess engine(options);
     engine.send(input);
     engine.close_input();
     const int status = engine.wait_exit(timeout_ms);
-    return {status, engine.output(), engine.errors(), engine.lines_after_handshake()};
+    return {status, engine.signal(), engine.elapsed_ms(), engine.output(), engine.errors(),
+            engine.lines_after_handshake()};
+}
+
+// The same with a book.txt of this text, or none for nullptr.
+inline SessionResult run_session(const std::string &input, const char *book_text, int timeout_ms = 20000)
+{
+    EngineOptions options;
+    if (book_text) {
+        options.book = Book::file;
+        options.book_text = book_text;
+    }
+    return run_session(input, options, timeout_ms);
+}
+
+// The session ended by itself with status 0 and wrote nothing on standard
+// error.
+inline ::testing::AssertionResult ran_cleanly(const SessionResult &run)
+{
+    if (run.exit_status == -1)
+        return ::testing::AssertionFailure() << "killed after running for too long";
+    if (run.signal != 0)
+        return ::testing::AssertionFailure() << "killed by signal " << run.signal << " after " << run.elapsed_ms
+                                             << " ms";
+    if (run.exit_status != 0)
+        return ::testing::AssertionFailure() << "exit status " << run.exit_status;
+    if (!run.errors.empty())
+        return ::testing::AssertionFailure() << "standard error: " << run.errors;
+    return ::testing::AssertionSuccess();
 }
 
 // The "info depth" lines of a UCI output with the two clock-dependent fields
@@ -335,4 +404,4 @@ inline int count_prefix(const std::vector<std::string> &lines, const char *prefi
     return n;
 }
 
-}  // namespace uci_test
+}  // namespace engine_test
