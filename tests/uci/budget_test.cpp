@@ -78,19 +78,37 @@ TEST(UciBudget, ClockNeverRunsOutAtUsualControls)
     }
 }
 
-// "go movetime T" leaves T less a margin of 20 ms for the reply's way back,
-// or half of T when T is too short for that; read back from the search's
-// budget after the real command ran (to depth 1, so that it is quick).
-TEST(UciBudget, MovetimeKeepsItsMargin)
+// The budget a "go" command gives the search, read back after the real
+// command ran (to depth 1, so that it is quick): "movetime T" leaves T less
+// a margin of 20 ms for the reply's way back, or half of T when T is too
+// short for that; a clock is the side to move's, or the other side's when
+// only that one is given.
+TEST(UciBudget, GoSetsTheSearchBudget)
 {
     struct Case {
-        long long move_time;
+        const char *commands;
         int budget;
     };
-    const Case cases[] = {{1000, 980}, {41, 21}, {40, 20}, {39, 19}, {2, 1}, {1, 0}, {0, 0}, {-5, 0}};
+    const Case cases[] = {
+        {"go movetime 1000 depth 1", 980},
+        {"go movetime 41 depth 1", 21},
+        {"go movetime 40 depth 1", 20},
+        {"go movetime 39 depth 1", 19},
+        {"go movetime 2 depth 1", 1},
+        {"go movetime 1 depth 1", 0},
+        {"go movetime 0 depth 1", 0},
+        {"go movetime -5 depth 1", 0},
+        {"go wtime 60000 btime 30000 depth 1", uci_time_budget_ms(60000, 0, 0)},
+        {"position startpos moves e2e4\ngo wtime 60000 btime 30000 depth 1", uci_time_budget_ms(30000, 0, 0)},
+        {"go btime 30000 binc 1000 depth 1", uci_time_budget_ms(30000, 1000, 0)},
+        {"position startpos moves e2e4\ngo wtime 60000 winc 2000 movestogo 9 depth 1",
+         uci_time_budget_ms(60000, 2000, 9)},
+        {"go wtime 60000 movetime 500 depth 1", 480},
+        {"go depth 1", NO_TIME_LIMIT_MS},
+    };
     for (const Case &c : cases) {
         load_position(START_FEN);
-        const std::string input = "go movetime " + std::to_string(c.move_time) + " depth 1\n";
+        const std::string input = std::string(c.commands) + "\n";
         FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
         ASSERT_NE(in, nullptr);
         FILE *const previous = command_input;
@@ -99,6 +117,6 @@ TEST(UciBudget, MovetimeKeepsItsMargin)
         command_input = previous;
         fclose(in);
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
-        EXPECT_EQ(time_limit_ms, c.budget) << "movetime " << c.move_time;
+        EXPECT_EQ(time_limit_ms, c.budget) << c.commands;
     }
 }

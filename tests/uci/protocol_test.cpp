@@ -174,11 +174,12 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         {"the tail of an over-long line is not run as quit",
          "position startpos moves e2e4" + std::string(70000, ' ') + "quit\ngo depth 1\n",
          {"info string input line longer than 65535 characters dropped", bestmove_at(1)}, {}, -1, nullptr},
-        // Eight queens a side: depth 1 alone takes thousands of nodes, so the
-        // search stops at its first clock check with no move searched.
+        // Fifteen queens a side: the captures after the first move alone
+        // take far more nodes than the first clock check, so the search
+        // stops there with no move searched to the end.
         {"stopped before any move was searched: the first legal move",
-         "position fen 4k3/8/qqqqqqq1/8/8/QQQQQQQ1/8/4K3 w - - 0 1\ngo nodes 1\n",
-         {"bestmove a3a6"}, {"info depth*"}, -1, nullptr},
+         "position fen qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1\ngo nodes 1\n",
+         {"bestmove a2a3"}, {"info depth*"}, -1, nullptr},
         {"a pending stop ends the search at its first clock check",
          "position startpos\ngo infinite\nstop\n",
          {info(START[2]), bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
