@@ -60,12 +60,12 @@ void play_engine_move()
         return;
     }
     printf("Computer's move: %s\n", format_move(m));
-    play_game_move(m);
+    play_game_move(m, CONSOLE_RULES);
 }
 
 void play_typed_word(const char *word)
 {
-    switch (play_typed_move(word)) {
+    switch (play_typed_move(word, CONSOLE_RULES)) {
     case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
     case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
     case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;

@@ -51,6 +51,7 @@ const std::string HELP =
     "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
 
 const std::string TABLE_HEADER = "ply      nodes  score  pv\n";
+const std::string INSUFFICIENT = "1/2-1/2 {Insufficient material}\n";
 
 // The start position searched to depth 5.
 const std::string START_DEPTH_5_TABLE = TABLE_HEADER +
@@ -160,11 +161,12 @@ std::vector<Session> console_sessions()
          S + "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1\n" + P + "Illegal move.\n" + P + P +
              "4k3/4r3/8/8/8/8/4B3/3K4 b - - 1 1\n" + P},
         // No letter promotes to a queen; either case of a letter chooses.
+        // A lone knight or bishop cannot mate: those games are drawn.
         {"promotions",
          "sb 8/P6k/8/8/8/8/8/K7 w - - 0 1\na7a8\nfen\nundo\na7a8n\nfen\nundo\na7a8R\nfen\nundo\na7a8b\nfen\n",
-         S + "8/P6k/8/8/8/8/8/K7 w - - 0 1\n" + P + P + "Q7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P +
-             "N7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P + "R7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P +
-             "B7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P},
+         S + "8/P6k/8/8/8/8/8/K7 w - - 0 1\n" + P + P + "Q7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P +
+             INSUFFICIENT + P + "N7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P + "R7/7k/8/8/8/8/8/K7 b - - 0 1\n" +
+             P + P + INSUFFICIENT + P + "B7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P},
         // A budget command followed by something else ignores itself and
         // leaves the item to be read as the next word.
         {"budgets_without_numbers", "sd foo\nperft bar\nst baz\nsd e2e4\nfen\n",
