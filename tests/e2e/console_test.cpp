@@ -184,6 +184,11 @@ std::vector<Session> console_sessions()
          S + "7k/8/6K1/8/8/8/5Q2/8 w - - 0 1\n" + P + "1/2-1/2 {Stalemate}\n" + P + TABLE_HEADER +
              "  1          1      0 \n  2          2      0 \n  3          3      0 \n  4          4      0 \n" +
              "(no legal moves)\n" + P},
+        // A capture down to bare kings is drawn; set up, such a board is not
+        // announced (no game end is), and the game goes on after the draw.
+        {"capture_leaves_bare_kings", "sb 8/8/8/8/8/2k5/8/2rK4 w - - 0 1\nd1c1\nc3d3\nsb 8/8/8/8/8/2k5/8/3K4 w - - 0 1\n",
+         S + "8/8/8/8/8/2k5/8/2rK4 w - - 0 1\n" + P + INSUFFICIENT + P + INSUFFICIENT + P +
+             "8/8/8/8/8/2k5/8/3K4 w - - 0 1\n" + P},
         // Plies 8 and 9 each reach a position for the third time.
         {"draw_by_repetition", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6\n",
          S + P + P + P + P + P + P + P + "1/2-1/2 {Draw by repetition}\n" + P + "1/2-1/2 {Draw by repetition}\n" + P +
