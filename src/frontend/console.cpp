@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "frontend/bench.h"
 #include "frontend/display.h"
+#include "frontend/evaltable.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/movetext.h"
@@ -162,6 +163,8 @@ void run_console_loop()
             engine_side = EMPTY;
         } else if (!strcmp(word, "d")) {
             show_board();
+        } else if (!strcmp(word, "eval")) {
+            show_evaluation();
         } else if (!strcmp(word, "bench")) {
             run_benchmark();
             engine_side = EMPTY;

@@ -61,6 +61,27 @@ const std::string START_DEPTH_5_TABLE = TABLE_HEADER +
                                         "  4       4216      5  e2e4 d7d5 f1b5 c8d7 b5d3\n"
                                         "  5      11767     35  e2e4 e7e5 d2d4 d7d5 g1f3\n";
 
+// The "eval" table of a position with all the pieces on their home
+// squares and the pawns placed so that only the square tables differ.
+std::string eval_table(int white_squares, int black_squares, int white_total, int black_total)
+{
+    char squares[64], total[64];
+    snprintf(squares, sizeof squares, "square tables      %7d %7d\n", white_squares, black_squares);
+    snprintf(total, sizeof total, "total              %7d %7d\n", white_total, black_total);
+    return std::string("\n                     White   Black\n") + "material              3820    3820\n" +
+           squares +
+           "doubled pawns            0       0\n"
+           "isolated pawns           0       0\n"
+           "backward pawns           0       0\n"
+           "passed pawns             0       0\n"
+           "rooks on files           0       0\n"
+           "rooks on 7th rank        0       0\n"
+           "king                     0       0\n" +
+           total +
+           "White king: (table 0 + shelter 0) * 3100 / 3100\n"
+           "Black king: (table 0 + shelter 0) * 3100 / 3100\n";
+}
+
 // "sb" with the text padded by trailing characters that the FEN reader
 // ignores, to exactly `length` characters.
 std::string padded_fen(size_t length)
@@ -189,6 +210,11 @@ std::vector<Session> console_sessions()
         {"capture_leaves_bare_kings", "sb 8/8/8/8/8/2k5/8/2rK4 w - - 0 1\nd1c1\nc3d3\nsb 8/8/8/8/8/2k5/8/3K4 w - - 0 1\n",
          S + "8/8/8/8/8/2k5/8/2rK4 w - - 0 1\n" + P + INSUFFICIENT + P + INSUFFICIENT + P +
              "8/8/8/8/8/2k5/8/3K4 w - - 0 1\n" + P},
+        // The evaluation term by term; after e2e4 the pawn's table entry
+        // goes from -40 to 8 and Black, to move, sees -48.
+        {"eval_term_by_term", "eval\ne2e4\neval\n",
+         S + eval_table(-180, -180, 3640, 3640) + "Score: 0 for White, the side to move (a pawn is 90)\n" + P + P +
+             eval_table(-132, -180, 3688, 3640) + "Score: -48 for Black, the side to move (a pawn is 90)\n" + P},
         // Plies 8 and 9 each reach a position for the third time.
         {"draw_by_repetition", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6\n",
          S + P + P + P + P + P + P + P + "1/2-1/2 {Draw by repetition}\n" + P + "1/2-1/2 {Draw by repetition}\n" + P +
