@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "frontend/console.h"
+#include "frontend/input.h"
 
 int main()
 {
@@ -10,7 +11,9 @@ int main()
     // descriptor to listen for "stop" while it searches.
     setvbuf(stdin, nullptr, _IONBF, 0);
     start_up();
+    start_line_editing();
     run_console_loop();
+    stop_line_editing();
     fflush(stdout);
     return 0;
 }

@@ -124,7 +124,7 @@ void run_console_loop()
         }
 
         // 2. The person's turn.
-        printf("\nvexa> ");
+        print_prompt("\nvexa> ");
         if (!read_word(word))
             return;
 
@@ -176,11 +176,13 @@ void run_console_loop()
             close_book_file();
             return;
         } else if (!strcmp(word, "xboard")) {
+            stop_line_editing();
             run_xboard_mode();
             close_book_file();
             return;
         } else if (!strcmp(word, "uci")) {
-            getc(command_input);  // the line end after the word
+            stop_line_editing();
+            skip_char();  // the line end after the word
             run_uci_mode();
             close_book_file();
             return;

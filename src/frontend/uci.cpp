@@ -340,6 +340,10 @@ void run_uci_mode()
     regenerate_root_moves();
     own_book = true;
     attach_input(command_input);
+    // What a person typed after "uci" on the console's edited line.
+    char ahead[INPUT_LINE_SIZE];
+    for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
+        add_read_ahead(ahead, n);
     input_polling = true;
 
     while (read_input_line(line)) {
