@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <histedit.h>
+#include <termios.h>
 #include <unistd.h>
 
 FILE *command_input = stdin;
@@ -98,6 +99,41 @@ void drop_rest_of_line()
     }
 }
 
+// Keys typed ahead while the editor read the terminal key by key wait in
+// the terminal without being marked as lines: back in line mode, a read
+// would not see them before the next line end.  They are taken into the
+// rest of the edited line instead, read with the terminal briefly out of
+// line mode.
+void take_typed_ahead()
+{
+    const int fd = fileno(stdin);
+    termios line_mode;
+    if (tcgetattr(fd, &line_mode) != 0 || !(line_mode.c_lflag & ICANON))
+        return;
+    termios key_mode = line_mode;
+    key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    key_mode.c_cc[VMIN] = 0;
+    key_mode.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &key_mode) != 0)
+        return;
+    memmove(edit_line, edit_line + edit_pos, static_cast<size_t>(edit_len - edit_pos));
+    edit_len -= edit_pos;
+    edit_pos = 0;
+    for (ssize_t n = 1; n > 0 && edit_len < EDIT_LINE_SIZE;) {
+        char *ahead = edit_line + edit_len;
+        n = read(fd, ahead, static_cast<size_t>(EDIT_LINE_SIZE - edit_len));
+        // They arrived under the editor's key mode, where a line end
+        // reads as a carriage return; line mode would have made it a line
+        // end again.
+        for (ssize_t k = 0; k < n; k++)
+            if (ahead[k] == '\r' && (line_mode.c_iflag & ICRNL))
+                ahead[k] = '\n';
+        if (n > 0)
+            edit_len += static_cast<int>(n);
+    }
+    tcsetattr(fd, TCSANOW, &line_mode);
+}
+
 }  // namespace
 
 void start_line_editing()
@@ -128,6 +164,8 @@ void stop_line_editing()
 {
     if (!editor)
         return;
+    // Before the editor lets go of the terminal, which drops waiting input.
+    take_typed_ahead();
     el_end(editor);
     history_end(history_list);
     editor = nullptr;
@@ -239,24 +277,20 @@ int take_read_ahead(char *text, int size)
 bool read_line(char *text, int size)
 {
     fflush(stdout);
-    if (edit_pos < edit_len) {
-        // The rest of the console's last edited line, read the way fgets
-        // would read it.
-        int len = 0;
-        while (len < size - 1 && edit_pos < edit_len) {
-            const char c = edit_line[edit_pos++];
-            text[len++] = c;
-            if (c == '\n')
-                break;
-        }
-        text[len] = '\0';
-        if (len == size - 1 && text[len - 1] != '\n')
-            drop_rest_of_line();
-        return true;
-    }
-    if (!fgets(text, size, command_input))
-        return false;
+    // The rest of the console's last edited line comes first, read the way
+    // fgets reads: up to and with the line end, or as much as fits.
     int len = 0;
+    while (len < size - 1 && edit_pos < edit_len) {
+        const char c = edit_line[edit_pos++];
+        text[len++] = c;
+        if (c == '\n')
+            break;
+    }
+    text[len] = '\0';
+    const bool line_done = len > 0 && (text[len - 1] == '\n' || len == size - 1);
+    if (!line_done && !fgets(text + len, size - len, command_input) && len == 0)
+        return false;
+    len = 0;
     while (text[len])
         len++;
     if (len == size - 1 && text[len - 1] != '\n')
