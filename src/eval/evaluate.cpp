@@ -85,7 +85,8 @@ void note_pawn(PawnRows &rows, int sq, int colour)
         rear = static_cast<int8_t>(r);
 }
 
-// The terms of one pawn, kept apart for the breakdown; the score adds them.
+// The terms of one pawn.  Each is handed to `add` as it is found: the
+// score adds them all into one int, the breakdown keeps them apart.
 // Isolated and backward exclude each other.
 struct PawnTerms {
     int table;
@@ -95,47 +96,52 @@ struct PawnTerms {
     int passed;
 };
 
-PawnTerms white_pawn_terms(int sq, const PawnRows &rows)
+template <typename Add>
+void white_pawn_terms(int sq, const PawnRows &rows, Add add)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
     const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
-    PawnTerms t{pawn_square_table[sq], 0, 0, 0, 0};
+    add(&PawnTerms::table, pawn_square_table[sq]);
     if (r < W[k])
-        t.doubled = -DOUBLED_PAWN_MALUS;
+        add(&PawnTerms::doubled, -DOUBLED_PAWN_MALUS);
     if (W[k - 1] == 0 && W[k + 1] == 0)
-        t.isolated = -ISOLATED_PAWN_MALUS;
+        add(&PawnTerms::isolated, -ISOLATED_PAWN_MALUS);
     else if (W[k - 1] < r && W[k + 1] < r)
-        t.backward = -BACKWARD_PAWN_MALUS;
+        add(&PawnTerms::backward, -BACKWARD_PAWN_MALUS);
     if (r <= B[k - 1] && r <= B[k] && r <= B[k + 1])
-        t.passed = PASSED_PAWN_STEP_BONUS * (7 - r);
-    return t;
+        add(&PawnTerms::passed, PASSED_PAWN_STEP_BONUS * (7 - r));
 }
 
-PawnTerms black_pawn_terms(int sq, const PawnRows &rows)
+template <typename Add>
+void black_pawn_terms(int sq, const PawnRows &rows, Add add)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
     const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
-    PawnTerms t{pawn_square_table[mirror_square(sq)], 0, 0, 0, 0};
+    add(&PawnTerms::table, pawn_square_table[mirror_square(sq)]);
     if (r > B[k])
-        t.doubled = -DOUBLED_PAWN_MALUS;
+        add(&PawnTerms::doubled, -DOUBLED_PAWN_MALUS);
     if (B[k - 1] == 7 && B[k + 1] == 7)
-        t.isolated = -ISOLATED_PAWN_MALUS;
+        add(&PawnTerms::isolated, -ISOLATED_PAWN_MALUS);
     else if (B[k - 1] > r && B[k + 1] > r)
-        t.backward = -BACKWARD_PAWN_MALUS;
+        add(&PawnTerms::backward, -BACKWARD_PAWN_MALUS);
     if (r >= W[k - 1] && r >= W[k] && r >= W[k + 1])
-        t.passed = PASSED_PAWN_STEP_BONUS * r;
-    return t;
+        add(&PawnTerms::passed, PASSED_PAWN_STEP_BONUS * r);
 }
 
-PawnTerms pawn_terms(int sq, int colour, const PawnRows &rows)
+template <typename Add>
+void pawn_terms(int sq, int colour, const PawnRows &rows, Add add)
 {
-    return colour == WHITE ? white_pawn_terms(sq, rows) : black_pawn_terms(sq, rows);
+    if (colour == WHITE)
+        white_pawn_terms(sq, rows, add);
+    else
+        black_pawn_terms(sq, rows, add);
 }
 
 int pawn_score(int sq, int colour, const PawnRows &rows)
 {
-    const PawnTerms t = pawn_terms(sq, colour, rows);
-    return t.table + t.doubled + t.isolated + t.backward + t.passed;
+    int v = 0;
+    pawn_terms(sq, colour, rows, [&v](int PawnTerms::*, int value) { v += value; });
+    return v;
 }
 
 // The file part of a rook's term: a file without own pawns, better still
@@ -307,7 +313,8 @@ void evaluate_terms(EvalTerms &t)
             continue;
         switch (square_piece[sq]) {
         case PAWN: {
-            const PawnTerms pawn = pawn_terms(sq, c, rows);
+            PawnTerms pawn{};
+            pawn_terms(sq, c, rows, [&pawn](int PawnTerms::*term, int value) { pawn.*term += value; });
             t.square_tables[c] += pawn.table;
             t.doubled_pawns[c] += pawn.doubled;
             t.isolated_pawns[c] += pawn.isolated;
