@@ -36,6 +36,8 @@ struct LookupCase {
     const char *expected;  // the book's move, or nullptr for "Opening book missing."
 };
 
+void PrintTo(const LookupCase &c, std::ostream *os) { *os << c.name; }
+
 class BookLookup : public testing::TestWithParam<LookupCase> {
 protected:
     void SetUp() override
