@@ -162,8 +162,19 @@ INI=$(dpkg -L vexa | grep -E '/examples/polyglot\.ini$' | head -1)
 if [ -z "$INI" ] || [ ! -f "$INI" ]; then fail "no example polyglot.ini installed"
 elif ! command -v polyglot >/dev/null 2>&1; then fail "polyglot not found"
 else
-  (printf 'xboard\nprotover 2\n'; sleep 2; printf 'new\nsd 3\ngo\n'; sleep 3; printf 'quit\n') |
-    timeout 30 polyglot "$INI" >"$WORK/polyglot.txt" 2>&1
+  # Commands through a pipe held open until the move has come (at most 30 s).
+  mkfifo "$WORK/polyglot.in"
+  timeout 60 polyglot "$INI" <"$WORK/polyglot.in" >"$WORK/polyglot.txt" 2>&1 &
+  POLYGLOT=$!
+  exec 3>"$WORK/polyglot.in"
+  printf 'xboard\nprotover 2\nnew\nsd 3\ngo\n' >&3
+  for _ in $(seq 1 300); do
+    grep -qE '^move ' "$WORK/polyglot.txt" && break
+    sleep 0.1
+  done
+  printf 'quit\n' >&3
+  exec 3>&-
+  wait "$POLYGLOT"
   if grep -qE '^move [a-h][1-8][a-h][1-8]' "$WORK/polyglot.txt"; then
     ok "polyglot $INI: $(grep -m1 -E '^move ' "$WORK/polyglot.txt")"
   else

@@ -36,6 +36,15 @@ constexpr OptionSpec OPTION_TABLE[] = {
      [](Options &o, const char *const *, int) -> const char * { o.action = OPTIONS_VERSION; return nullptr; }},
 };
 
+constexpr bool arguments_fit()
+{
+    for (const OptionSpec &spec : OPTION_TABLE)
+        if (spec.required < 0 || spec.optional < 0 || spec.required + spec.optional > MAX_OPTION_ARGUMENTS)
+            return false;
+    return true;
+}
+static_assert(arguments_fit(), "an option takes more arguments than MAX_OPTION_ARGUMENTS");
+
 // The option a word names, with the text after '=' in a "--name=VALUE"
 // word (or nullptr when there is none); nullptr when no option matches.
 const OptionSpec *find_option(const char *word, const char *&value)
@@ -87,8 +96,7 @@ Options parse_options(int argc, const char *const *argv)
                 return refuse(options, "option '%s' needs an argument (%s)", spec->name, spec->arguments);
             args[count++] = argv[++i];
         }
-        while (count < spec->required + spec->optional && count < MAX_OPTION_ARGUMENTS && i + 1 < argc &&
-               argv[i + 1][0] != '-')
+        while (count < spec->required + spec->optional && i + 1 < argc && argv[i + 1][0] != '-')
             args[count++] = argv[++i];
 
         if (const char *wrong = spec->apply(options, args, count))
