@@ -101,7 +101,7 @@ Options parse_options(int argc, const char *const *argv)
 
         if (const char *wrong = spec->apply(options, args, count))
             return refuse(options, "option '%s': %s", spec->name, wrong);
-        if (options.action != OPTIONS_PLAY)
+        if (options.action == OPTIONS_HELP || options.action == OPTIONS_VERSION)
             return options;
     }
     return options;
