@@ -24,6 +24,9 @@ int edit_len;
 int edit_pos;
 // Whether next_char took its last character from edit_line.
 bool last_from_line;
+// The end of the input was typed (Ctrl-D); it stays the end, as a
+// stream's does.
+bool edit_ended;
 // The last line of the console's prompt, while it waits to be shown: the
 // editor draws it when a new line is read, so that it can redraw it.
 char edit_prompt[64];
@@ -41,9 +44,11 @@ bool edit_next_line()
 {
     fflush(stdout);
     int count = 0;
-    const char *line = el_gets(editor, &count);
-    if (!line || count <= 0)
+    const char *line = edit_ended ? nullptr : el_gets(editor, &count);
+    if (!line || count <= 0) {
+        edit_ended = true;
         return false;
+    }
     int len = count < EDIT_LINE_SIZE ? count : EDIT_LINE_SIZE - 1;
     memcpy(edit_line, line, static_cast<size_t>(len));
     if (edit_line[len - 1] != '\n' && count >= EDIT_LINE_SIZE)
