@@ -21,6 +21,22 @@ int non_pawn_material(int side)
     return sum;
 }
 
+// The root's list narrowed to the moves of search_root_moves, in their
+// generated order; the next ply's moves then begin where these end.
+void keep_search_root_moves()
+{
+    int kept = ply_first_move[0];
+    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
+        for (int k = 0; k < search_root_move_count; k++) {
+            if (move_list[i].move == search_root_moves[k]) {
+                move_list[kept++] = move_list[i];
+                break;
+            }
+        }
+    }
+    ply_first_move[1] = kept;
+}
+
 }  // namespace
 
 // One node of the full-width search: negamax with hard bounds, a draw score
@@ -73,6 +89,8 @@ int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed)
 
     // 9.-10. The moves, the previous line's first.
     generate_moves();
+    if (ply == 0 && search_root_move_count > 0)
+        keep_search_root_moves();
     if (follow_previous_line)
         boost_pv_move(ply);
 
