@@ -10,6 +10,7 @@
 #include "engine_process.h"
 
 using uci_test::count_prefix;
+using uci_test::expect_lines_in_order;
 using uci_test::run_session;
 using uci_test::search_lines;
 using uci_test::SessionResult;
@@ -39,28 +40,6 @@ int count_go_commands(const std::string &input)
         start = nl + 1;
     }
     return n;
-}
-
-// The patterns must match output lines in this order (other lines may come
-// between them); no line may match a forbidden pattern.
-void expect_lines_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &patterns,
-                           const std::vector<std::string> &forbidden, const std::string &name)
-{
-    size_t next = 0;
-    for (const std::string &l : lines) {
-        if (next < patterns.size() && uci_test::line_matches(patterns[next], l))
-            next++;
-        for (const std::string &f : forbidden)
-            EXPECT_FALSE(uci_test::line_matches(f, l)) << name << ": unexpected line: " << l;
-    }
-    EXPECT_EQ(next, patterns.size()) << name << ": no line matching " << (next < patterns.size() ? patterns[next] : "")
-                                     << " (in order) in:\n"
-                                     << [&] {
-                                            std::string all;
-                                            for (const std::string &l : lines)
-                                                all += l + "\n";
-                                            return all;
-                                        }();
 }
 
 const char *const NUMBERS = " time # nps #";
@@ -190,7 +169,7 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         {"unknown commands and malformed arguments are ignored",
          "xyzzy plugh\n\n   \t\ndebug on\nregister later\nstop\nponderhit\nposition\nposition nowhere\n"
          "setoption\nsetoption name\nsetoption name OwnBook\nsetoption name OwnBook value maybe\n"
-         "setoption name Hash value 64\nuci\nisready\ngo depth x nodes y\n",
+         "setoption name Ponder value maybe\nuci\nisready\ngo depth x nodes y\n",
          {"id name VEXA 1.81d", "uciok", "readyok", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4 ponder d7d5"},
          {"info string*"}, -1, nullptr},
         {"a keyword without its number is skipped, the next one is read",
