@@ -232,7 +232,9 @@ void run_setoption(char *args)
         own_book = false;
 }
 
-bool is_search_root_move(Move m)
+// True when the search may play the move: every move without a
+// "searchmoves" list, otherwise the moves of the list.
+bool may_play_at_root(Move m)
 {
     for (int k = 0; k < search_root_move_count; k++)
         if (search_root_moves[k] == m)
@@ -244,7 +246,7 @@ bool is_search_root_move(Move m)
 Move first_legal_move()
 {
     for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        if (is_search_root_move(move_list[i].move) && make_move(move_list[i].move)) {
+        if (may_play_at_root(move_list[i].move) && make_move(move_list[i].move)) {
             take_back();
             return move_list[i].move;
         }
@@ -398,11 +400,13 @@ void run_go(char *args)
     if (infinite || (!bounded && !(mate_search && mate_found)))
         wait_for_stop();
     if (ponder) {
+        // format_move's buffer holds one move at a time.
         char best_text[8];
         snprintf(best_text, sizeof best_text, "%s", format_move(best));
         printf("bestmove %s ponder %s\n", best_text, format_move(ponder));
-    } else
+    } else {
         printf("bestmove %s\n", best ? format_move(best) : "0000");
+    }
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ bool is_initial_position()
         if (square_color[sq] != colour || (colour != EMPTY && square_piece[sq] != piece))
             return false;
     }
-    return side_to_move == WHITE && castle_rights == (CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN) && ep_square == NO_SQUARE;
+    constexpr int ALL_RIGHTS = CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN;
+    return side_to_move == WHITE && castle_rights == ALL_RIGHTS && ep_square == NO_SQUARE;
 }
 
 }  // namespace

@@ -418,7 +418,8 @@ TEST_F(Book, MissingBookTxt)
 // the game.
 TEST_F(Book, MoreThanFiftyDistinctContinuations)
 {
-    const std::string game = "e2e3 f7f6 d1g4 b8a6 f1b5 e7e5 g4e6 f8e7 d2d4 a6b4 e1e2 b4a6 g1f3 g7g5 e3e4 b7b6 f3e5 h7h5";
+    const std::string game =
+        "e2e3 f7f6 d1g4 b8a6 f1b5 e7e5 g4e6 f8e7 d2d4 a6b4 e1e2 b4a6 g1f3 g7g5 e3e4 b7b6 f3e5 h7h5";
     ASSERT_TRUE(play(game));
     std::vector<std::string> legal;
     for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)

@@ -149,10 +149,10 @@ TEST(UciClient, SessionsTalkedThrough)
 // more (the search lines above only show their order).
 TEST(UciClient, BookAnswersCountedAfterPositionFen)
 {
-    const SessionResult r = converse("position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\n"
-                                     "position startpos\ngo depth 1\n"
-                                     "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qkq - 0 1\ngo depth 1\n",
-                                     3, "e2e4 e7e5\n");
+    const SessionResult r =
+        converse("position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\nposition startpos\ngo depth 1\n"
+                 "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qkq - 0 1\ngo depth 1\n",
+                 3, "e2e4 e7e5\n");
     EXPECT_EQ(count_prefix(r.lines, "info depth 1 "), 2) << r.output;
     EXPECT_EQ(count_prefix(r.lines, "bestmove e2e4"), 1) << r.output;
 }
@@ -204,7 +204,8 @@ TEST(UciClient, SearchmovesOfEveryMoveSearchesAsWithout)
     for (const Case &c : cases) {
         const SessionResult plain = converse(c.position + "\ngo depth 5\n", 1);
         const SessionResult listed = converse(c.position + "\ngo depth 5 searchmoves " + c.every_move + "\n", 1);
-        const std::vector<std::string> a = uci_test::search_lines(plain.lines), b = uci_test::search_lines(listed.lines);
+        const std::vector<std::string> a = uci_test::search_lines(plain.lines);
+        const std::vector<std::string> b = uci_test::search_lines(listed.lines);
         EXPECT_GE(a.size(), 2u) << c.position;
         EXPECT_EQ(a, b) << c.position;
         EXPECT_EQ(count_prefix(listed.lines, "info string"), 0) << c.position;
