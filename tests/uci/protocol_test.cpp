@@ -189,6 +189,10 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          "setoption name ownbook value TRUE\ngo depth 5\n",
          {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5", "bestmove a2a3"}, {}, -1,
          "a2a3 e7e5\n"},
+        {"the book answers only games from the initial position, whatever their move counters",
+         "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\n"
+         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 20\ngo depth 1\n",
+         {"info depth 1 score cp 244 nodes 8 * pv d2d4", "bestmove d2d4", "bestmove e2e4"}, {}, -1, "e2e4\n"},
         {"an infinite search with a book move still waits for stop",
          "position startpos\ngo infinite\nisready\nstop\n",
          {"readyok", "bestmove a2a3"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
