@@ -237,6 +237,13 @@ std::vector<Session> console_sessions()
          e2e::BANNER + P + P + P + "Computer's move: f7f6\n" + P + TABLE_HEADER +
              "  1         74    -51  g7g6 h5d5\nComputer's move: g7g6\n" + P,
          Book::file, "e2e4 f7f6 d1h5 e8f7\n"},
+        // A game set up from FEN text is no opening line: the engine
+        // searches (and plays d2d4, not the book's e2e4) until a new game.
+        {"book_answers_only_games_from_the_initial_position",
+         "sb 4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\nsd 1\non\nnew\non\n",
+         e2e::BANNER + P + "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\n" + P + P + TABLE_HEADER +
+             "  1          8    220  d2d4\nComputer's move: d2d4\n" + P + P + "Computer's move: e2e4\n" + P,
+         Book::file, "e2e4\n"},
         {"book_that_is_a_directory_is_missing", "sd 1\non\n",
          S + P + TABLE_HEADER + "  1         21     48  d2d4\nComputer's move: d2d4\n" + P, Book::directory, ""},
     };
