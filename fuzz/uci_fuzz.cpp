@@ -14,6 +14,7 @@
 // lines than the input has "go" lines, and no more "readyok" lines than it
 // has "isready" lines.
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -31,6 +32,12 @@
 #include "search/interrupt.h"
 
 namespace {
+
+// An input of many searches would run into the fuzzer's time-out without
+// anything being wrong, so the writer stops handing out lines, and closes
+// the pipe, once the session has run this long; the engine then finishes
+// the command it has.  A command that never ends still trips the time-out.
+constexpr int SESSION_BUDGET_MS = 2000;
 
 FILE *output_file;
 
@@ -64,12 +71,16 @@ int unread_bytes(int fd)
     return ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
 }
 
-// Writes the input line by line, each once the pipe is empty, then closes
-// the pipe.  Gives up when the engine has stopped reading.
+// Writes the input line by line, each once the pipe is empty.  Gives up
+// when the engine has stopped reading or the session's time is up.
 void write_lines(int fd, const std::vector<char> &bytes, const std::atomic<bool> &engine_done)
 {
+    const auto start = std::chrono::steady_clock::now();
+    const auto over_budget = [&] {
+        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(SESSION_BUDGET_MS);
+    };
     size_t pos = 0;
-    while (pos < bytes.size() && !engine_done) {
+    while (pos < bytes.size() && !engine_done && !over_budget()) {
         while (unread_bytes(fd) > 0 && !engine_done)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         size_t end = pos;

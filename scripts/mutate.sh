@@ -4,7 +4,7 @@
 # against each.  A mutant the suite does not fail is reported as a survivor:
 # either it is equivalent (no behaviour changed) or a test is missing.
 #
-# Usage: scripts/mutate.sh [-j N] [-k] [LIST] [NUMBER...]
+# Usage: scripts/mutate.sh [-j N] [-k] [-t REGEX] [LIST] [NUMBER...]
 #   LIST     the mutations (default scripts/mutations.txt), one a line:
 #              FILE @@ TEXT @@ REPLACEMENT
 #            TEXT must occur exactly once in FILE (a fixed string, not a
@@ -13,6 +13,8 @@
 #   NUMBER   run only these mutations (their numbers in the report)
 #   -j N     build and test jobs (default 4)
 #   -k       keep the scratch copy (its path is printed)
+#   -t REGEX run only the tests whose names match (ctest -R), to see
+#            whether those tests alone catch a mutant
 #
 # Prints one line per mutation: killed (a test failed), SURVIVED,
 # stillborn (does not build) or broken (TEXT not found exactly once), then a
@@ -21,8 +23,10 @@ set -u
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=4
 KEEP=0
+SELECT=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    -t) SELECT=(-R "$2"); shift 2 ;;
     -j) JOBS=$2; shift 2 ;;
     -j*) JOBS=${1#-j}; shift ;;
     -k) KEEP=1; shift ;;
@@ -81,7 +85,7 @@ while IFS= read -r entry || [ -n "$entry" ]; do
   detail=""
   if ! cmake --build "$BUILD" -j "$JOBS" >"$SCRATCH/mutant-build.log" 2>&1; then
     status=stillborn; stillborn=$((stillborn + 1))
-  elif timeout 900 ctest --test-dir "$BUILD" -j "$JOBS" --timeout 120 --stop-on-failure >"$SCRATCH/mutant-ctest.log" 2>&1; then
+  elif timeout 900 ctest --test-dir "$BUILD" -j "$JOBS" --timeout 120 --stop-on-failure "${SELECT[@]}" >"$SCRATCH/mutant-ctest.log" 2>&1; then
     status=SURVIVED; survived=$((survived + 1)); SURVIVORS+=("$label")
   else
     status=killed; killed=$((killed + 1))

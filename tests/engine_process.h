@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <utility>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,10 +84,30 @@ enum class Book { none, file, directory };
 struct EngineOptions {
     Book book = Book::none;
     std::string book_text;
+    std::vector<std::string> args;  // the command line after the program name
+    // Further files: a name in the engine's folder, and what it holds.
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+// What a finished engine left: its exit, everything it wrote, and the lines
+// of its output.
+struct SessionResult {
+    int exit_status;  // -1 when it was killed for running too long
+    int signal;       // the signal that ended it, or 0
+    long long elapsed_ms;
+    std::string output;
+    std::string errors;
+    std::vector<std::string> lines;  // after "uciok" (all lines without a handshake)
 };
 
 class EngineProcess {
 public:
+    // A book.txt of this text, or none for nullptr.
+    explicit EngineProcess(const char *book_text)
+        : EngineProcess(book_text ? EngineOptions{Book::file, book_text, {}, {}} : EngineOptions{})
+    {
+    }
+
     explicit EngineProcess(const EngineOptions &options = {})
     {
         ::signal(SIGPIPE, SIG_IGN);
@@ -108,6 +129,18 @@ public:
             ADD_FAILURE() << "mkdir: " << strerror(errno);
             return;
         }
+        for (const auto &[name, text] : options.files) {
+            FILE *file = fopen((folder_ + "/" + name).c_str(), "w");
+            if (!file || fputs(text.c_str(), file) < 0 || fclose(file) != 0) {
+                ADD_FAILURE() << "cannot write " << folder_ << "/" << name;
+                return;
+            }
+            files_.push_back(folder_ + "/" + name);
+        }
+        std::vector<char *> argv = {const_cast<char *>(VEXA_BINARY)};
+        for (const std::string &a : options.args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
         int in[2], out[2], err[2];
         if (pipe(in) || pipe(out) || pipe(err)) {
             ADD_FAILURE() << "pipe: " << strerror(errno);
@@ -124,7 +157,7 @@ public:
             for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
                 close(fd);
             if (chdir(folder_.c_str()) == 0)
-                execl(VEXA_BINARY, VEXA_BINARY, static_cast<char *>(nullptr));
+                execv(VEXA_BINARY, argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -147,6 +180,8 @@ public:
             if (fd >= 0)
                 close(fd);
         if (!folder_.empty()) {
+            for (const std::string &f : files_)
+                unlink(f.c_str());
             if (book_ == Book::directory)
                 rmdir((folder_ + "/book.txt").c_str());
             else
@@ -239,6 +274,11 @@ public:
     // Everything the engine wrote so far.
     const std::string &output() const { return out_; }
     const std::string &errors() const { return err_; }
+    // After wait_exit: everything in one.
+    SessionResult result() const
+    {
+        return {timed_out_ ? -1 : exit_status_, signal_, elapsed_ms_, out_, err_, lines_after_handshake()};
+    }
     // After wait_exit: the signal that ended the engine (0 for none), whether
     // it was killed for running out of time, and how long it ran.
     int signal() const { return signal_; }
@@ -318,6 +358,7 @@ private:
 
     std::string folder_;
     Book book_ = Book::none;
+    std::vector<std::string> files_;
     pid_t pid_ = -1;
     long long started_ms_ = 0, elapsed_ms_ = -1;
     int signal_ = 0;
@@ -329,16 +370,6 @@ private:
     size_t read_pos_ = 0;
 };
 
-// The result of a session written at once and closed.
-struct SessionResult {
-    int exit_status;   // -1 when the engine was killed for running too long
-    int signal;        // the signal that ended it, or 0
-    long long elapsed_ms;
-    std::string output;
-    std::string errors;
-    std::vector<std::string> lines;  // after "uciok" (all lines without a handshake)
-};
-
 // Writes the whole input, closes it, and collects everything until the
 // engine exits (killed after timeout_ms).
 inline SessionResult run_session(const std::string &input, const EngineOptions &options = {},
@@ -347,9 +378,8 @@ inline SessionResult run_session(const std::string &input, const EngineOptions &
     EngineProcess engine(options);
     engine.send(input);
     engine.close_input();
-    const int status = engine.wait_exit(timeout_ms);
-    return {status, engine.signal(), engine.elapsed_ms(), engine.output(), engine.errors(),
-            engine.lines_after_handshake()};
+    engine.wait_exit(timeout_ms);
+    return engine.result();
 }
 
 // The same with a book.txt of this text, or none for nullptr.
@@ -394,6 +424,28 @@ inline std::vector<std::string> search_lines(const std::vector<std::string> &lin
         kept.push_back(l);
     }
     return kept;
+}
+
+// The patterns must match output lines in this order (other lines may come
+// between them); no line may match a forbidden pattern.
+inline void expect_lines_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &patterns,
+                           const std::vector<std::string> &forbidden, const std::string &name)
+{
+    size_t next = 0;
+    for (const std::string &l : lines) {
+        if (next < patterns.size() && line_matches(patterns[next], l))
+            next++;
+        for (const std::string &f : forbidden)
+            EXPECT_FALSE(line_matches(f, l)) << name << ": unexpected line: " << l;
+    }
+    EXPECT_EQ(next, patterns.size()) << name << ": no line matching " << (next < patterns.size() ? patterns[next] : "")
+                                     << " (in order) in:\n"
+                                     << [&] {
+                                            std::string all;
+                                            for (const std::string &l : lines)
+                                                all += l + "\n";
+                                            return all;
+                                        }();
 }
 
 inline int count_prefix(const std::vector<std::string> &lines, const char *prefix)

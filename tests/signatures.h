@@ -84,8 +84,19 @@ inline constexpr Iteration QUIET_GAME[] = {
     {8, 52434, 525, "c8c5 e5e4 e7d6 e4d4 c5c7 d4e4 c7b7 e4d4 b7a7"},
 };
 
+// The k-th move of the line (from 0), or "" past its end.
+inline std::string move_of(const Iteration &it, int k)
+{
+    std::string rest = it.line;
+    for (int i = 0; i < k && !rest.empty(); i++) {
+        const size_t blank = rest.find(' ');
+        rest = blank == std::string::npos ? "" : rest.substr(blank + 1);
+    }
+    return rest.substr(0, rest.find(' '));
+}
+
 // The first move of the line.
-inline std::string first_move(const Iteration &it) { return std::string(it.line).substr(0, 4); }
+inline std::string first_move(const Iteration &it) { return move_of(it, 0); }
 
 // The console's table line of the iteration, without its line end.
 inline std::string console_line(const Iteration &it)

@@ -12,6 +12,10 @@ int time_limit_ms = NO_TIME_LIMIT_MS;
 int depth_limit = 4;
 int search_depth_ceiling = INT_MAX;
 int search_time_ceiling_ms = INT_MAX;
+Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
+int search_root_move_count;
+int completed_depth;
+int completed_score;
 
 namespace {
 
@@ -49,16 +53,21 @@ void print_iteration(int output_mode, int depth, int score)
 void find_best_move(int output_mode)
 {
     // 1. Book.
+    completed_depth = 0;
+    completed_score = 0;
     const Move book_move = choose_book_move();
     pv_line[0][0] = book_move;
-    if (book_move != -1)
+    if (book_move != -1) {
+        pv_line_end[0] = 1;
         return;
+    }
 
     // 2.-3. Start the clock and clear the tables.
     const int last_depth = depth_limit < search_depth_ceiling ? depth_limit : search_depth_ceiling;
     start_search_clock(time_limit_ms < search_time_ceiling_ms ? time_limit_ms : search_time_ceiling_ms);
     search_ply = 0;
     clear_search_tables();
+    pv_line_end[0] = 0;
 
     // 4. Header.
     if (output_mode == OUTPUT_CONSOLE)
@@ -67,9 +76,17 @@ void find_best_move(int output_mode)
     // 5. Iterative deepening.
     for (int d = 1; d <= last_depth; d++) {
         follow_previous_line = true;
+        const int line_end = pv_line_end[0];
         const int score = alpha_beta_search(-MATE_SCORE, MATE_SCORE, d, true);
-        if (time_expired)
+        if (time_expired) {
+            // Cut short before a root move raised alpha: row 0 still holds
+            // the previous iteration's line, whose length the root reset.
+            if (pv_line_end[0] == 0)
+                pv_line_end[0] = line_end;
             return;
+        }
+        completed_depth = d;
+        completed_score = score;
         if (output_mode != OUTPUT_SILENT)
             print_iteration(output_mode, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -429,4 +430,16 @@ TEST_F(Search, CeilingsBoundTheBudgets)
         ASSERT_EQ(lines.size(), c.iterations + 1) << c.depth_ceiling << " plies, " << c.time_ceiling_ms << " ms";
         EXPECT_EQ(lines.back(), signature::console_line(signature::START[c.iterations - 1]));
     }
+}
+
+// The search clock runs on the monotonic clock (time since boot here), not
+// on the wall clock, which the system may set back or forward mid-search.
+TEST(SearchClock, ReadsTheMonotonicClock)
+{
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    const int64_t ms = get_ms();
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    EXPECT_GE(ms, static_cast<int64_t>(before.tv_sec) * 1000 + before.tv_nsec / 1000000);
+    EXPECT_LE(ms, static_cast<int64_t>(after.tv_sec) * 1000 + after.tv_nsec / 1000000);
 }

@@ -11,6 +11,7 @@
 #include "signatures.h"
 
 using engine_test::count_prefix;
+using engine_test::expect_lines_in_order;
 using engine_test::run_session;
 using engine_test::search_lines;
 using engine_test::SessionResult;
@@ -47,28 +48,6 @@ int count_commands(const std::string &input, const std::string &word, bool stop_
     return n;
 }
 
-// The patterns must match output lines in this order (other lines may come
-// between them); no line may match a forbidden pattern.
-void expect_lines_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &patterns,
-                           const std::vector<std::string> &forbidden, const std::string &name)
-{
-    size_t next = 0;
-    for (const std::string &l : lines) {
-        if (next < patterns.size() && engine_test::line_matches(patterns[next], l))
-            next++;
-        for (const std::string &f : forbidden)
-            EXPECT_FALSE(engine_test::line_matches(f, l)) << name << ": unexpected line: " << l;
-    }
-    EXPECT_EQ(next, patterns.size()) << name << ": no line matching " << (next < patterns.size() ? patterns[next] : "")
-                                     << " (in order) in:\n"
-                                     << [&] {
-                                            std::string all;
-                                            for (const std::string &l : lines)
-                                                all += l + "\n";
-                                            return all;
-                                        }();
-}
-
 const char *const NUMBERS = " time # nps #";
 
 // The pattern of an "info depth" line; nodes is a number or a pattern.
@@ -88,8 +67,14 @@ std::string info(const signature::Iteration &it)
 }
 
 using signature::START;
-// The answer of a search of the start position to the depth.
-std::string bestmove_at(int depth) { return "bestmove " + signature::first_move(START[depth - 1]); }
+// The answer of a search of the start position to the depth: the line's
+// first move, and its second to ponder on when it has one.
+std::string bestmove_at(int depth)
+{
+    const signature::Iteration &it = START[depth - 1];
+    const std::string ponder = signature::move_of(it, 1);
+    return "bestmove " + signature::move_of(it, 0) + (ponder.empty() ? "" : " ponder " + ponder);
+}
 
 }  // namespace
 
@@ -105,6 +90,7 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
         "id name VEXA 1.81d\n"
         "id author Quillon by Brundell\n"
         "option name OwnBook type check default true\n"
+        "option name Ponder type check default false\n"
         "uciok\n"
         "readyok\n";
     ASSERT_GE(r.output.size(), expected_tail.size());
@@ -203,8 +189,10 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          {info(START[4]), bestmove_at(5)}, {}, -1, nullptr},
         {"go nodes stops at the first clock check past the count",
          "position startpos\ngo nodes 12000\ngo nodes 11000\ngo nodes 0\n",
-         {info(START[4]), bestmove_at(5),
-          info(START[3]), bestmove_at(4), info(START[2]),
+         // Stopped inside depth 5, the answer is depth 4's move, the move to
+         // ponder on the one the unfinished depth 5 has found so far.
+         {info(START[4]), bestmove_at(5), info(START[3]),
+          "bestmove " + signature::move_of(START[3], 0) + " ponder " + signature::move_of(START[4], 1), info(START[2]),
           bestmove_at(3)},
          {"info depth 6*"}, -1, nullptr},
         {"a mate for the side to move",
@@ -220,7 +208,7 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         {"unknown commands and malformed arguments are ignored",
          "xyzzy plugh\n\n   \t\ndebug on\nregister later\nstop\nponderhit\nposition\nposition nowhere\n"
          "setoption\nsetoption name\nsetoption name OwnBook\nsetoption name OwnBook value maybe\n"
-         "setoption name Hash value 64\nuci\nisready\ngo depth x nodes y\n",
+         "setoption name Ponder value maybe\nuci\nisready\ngo depth x nodes y\n",
          {"id name VEXA 1.81d", "uciok", "readyok", info(START[2]), bestmove_at(3)},
          {"info string*"}, -1, nullptr},
         {"a keyword without its number is skipped, the next one is read",
@@ -237,6 +225,10 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          "setoption name ownbook value TRUE\ngo depth 5\n",
          {info(START[4]), bestmove_at(5), "bestmove a2a3"}, {}, -1,
          "a2a3 e7e5\n"},
+        {"the book answers only games from the initial position, whatever their move counters",
+         "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\n"
+         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 20\ngo depth 1\n",
+         {"info depth 1 score cp 244 nodes 8 * pv d2d4", "bestmove d2d4", "bestmove e2e4"}, {}, -1, "e2e4\n"},
         {"an infinite search with a book move still waits for stop",
          "position startpos\ngo infinite\nisready\nstop\n",
          {"readyok", "bestmove a2a3"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
