@@ -207,25 +207,13 @@ void run_setoption(char *args)
         own_book = false;
 }
 
-// The first legal move of ply 0, or 0.
-Move first_legal_move()
-{
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        if (make_move(move_list[i].move)) {
-            take_back();
-            return move_list[i].move;
-        }
-    }
-    return 0;
-}
-
 void run_go(char *args)
 {
     constexpr long long NOT_GIVEN = LLONG_MIN;
     long long clock_ms[2] = {NOT_GIVEN, NOT_GIVEN};
     long long increment_ms[2] = {0, 0};
     long long moves_to_go = 0, move_time = NOT_GIVEN, depth = NOT_GIVEN, nodes = NOT_GIVEN;
-    bool infinite = false;
+    bool infinite = false, ponder = false;
     while (const char *word = next_word(args)) {
         long long *target = nullptr;
         if (!strcmp(word, "wtime"))
@@ -244,8 +232,10 @@ void run_go(char *args)
             target = &depth;
         else if (!strcmp(word, "nodes"))
             target = &nodes;
-        else if (!strcmp(word, "infinite") || !strcmp(word, "ponder"))
+        else if (!strcmp(word, "infinite"))
             infinite = true;
+        else if (!strcmp(word, "ponder"))
+            ponder = true;
         if (!target)
             continue;
         // A keyword without its number is ignored; the next word is read
@@ -289,10 +279,25 @@ void run_go(char *args)
         search_node_limit = nodes == NOT_GIVEN ? NO_NODE_LIMIT : nodes < 0 ? 0 : nodes;
     }
 
-    // The search, with the book out of sight when OwnBook is off.
+    // A ponder search has no budget until "ponderhit" gives it the ones
+    // above, from that moment.
+    pondering = ponder;
+    answer_on_stop_only = infinite || ponder;
+    if (ponder) {
+        ponderhit_time_limit_ms = time_limit_ms;
+        ponderhit_depth_limit = depth_limit;
+        ponderhit_node_limit = search_node_limit;
+        ponderhit_answer_on_stop_only = infinite;
+        depth_limit = MAX_SEARCH_DEPTH;
+        time_limit_ms = NO_TIME_LIMIT_MS;
+        search_node_limit = NO_NODE_LIMIT;
+    }
+
+    // The search, with the book out of sight when OwnBook is off.  The end
+    // of the input ends any search.
     Move best = 0;
     begin_search_input();
-    stop_at_input_end = infinite;
+    stop_at_input_end = true;
     if (game_ply >= UNDO_STACK_SIZE) {
         printf("info string game too long: no room for more moves\n");
     } else {
@@ -303,16 +308,14 @@ void run_go(char *args)
         book_stream = book;
         best = pv_line[0][0];
         regenerate_root_moves();
-        // Stopped before the first move was searched: any legal move beats
-        // none.
-        if (best == 0)
-            best = first_legal_move();
     }
     search_node_limit = NO_NODE_LIMIT;
 
-    // An infinite search answers only when told to stop.
-    if (infinite)
-        wait_for_stop();
+    // An infinite search, or a ponder search not yet hit, answers only when
+    // told to stop.
+    wait_for_stop();
+    pondering = false;
+    answer_on_stop_only = false;
     printf("bestmove %s\n", best ? format_move(best) : "0000");
 }
 
@@ -339,7 +342,7 @@ void run_uci_mode()
     set_position(START_FEN);
     regenerate_root_moves();
     own_book = true;
-    attach_input(command_input);
+    attach_input(command_input, LISTEN_UCI);
     input_polling = true;
 
     while (read_input_line(line)) {

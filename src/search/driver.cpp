@@ -4,6 +4,8 @@
 #include "book/book.h"
 #include "frontend/movetext.h"
 #include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -12,6 +14,7 @@ int time_limit_ms = NO_TIME_LIMIT_MS;
 int depth_limit = 4;
 int search_depth_ceiling = INT_MAX;
 int search_time_ceiling_ms = INT_MAX;
+int iteration_depth;
 
 namespace {
 
@@ -42,20 +45,30 @@ void print_iteration(int output_mode, int depth, int score)
     fflush(stdout);
 }
 
-}  // namespace
-
-// The engine's one way to choose a move: the book first, then iterative
-// deepening within the time and depth budgets.
-void find_best_move(int output_mode)
+// The first move of a freshly generated ply-0 list that make_move
+// accepts, or 0 when there is none (or no room in the history for it, as
+// the search itself has no move then).
+Move first_legal_root_move()
 {
-    // 1. Book.
-    const Move book_move = choose_book_move();
-    pv_line[0][0] = book_move;
-    if (book_move != -1)
-        return;
+    if (game_ply >= UNDO_STACK_SIZE)
+        return 0;
+    search_ply = 0;
+    generate_moves();
+    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
+        if (make_move(move_list[i].move)) {
+            take_back();
+            return move_list[i].move;
+        }
+    }
+    return 0;
+}
 
+// Iterative deepening within the time and depth budgets.  The depth budget
+// is read before every iteration: a UCI ponder search gets its budget on
+// "ponderhit", while it runs.
+void iterate(int output_mode)
+{
     // 2.-3. Start the clock and clear the tables.
-    const int last_depth = depth_limit < search_depth_ceiling ? depth_limit : search_depth_ceiling;
     start_search_clock(time_limit_ms < search_time_ceiling_ms ? time_limit_ms : search_time_ceiling_ms);
     search_ply = 0;
     clear_search_tables();
@@ -65,7 +78,8 @@ void find_best_move(int output_mode)
         printf("ply      nodes  score  pv\n");
 
     // 5. Iterative deepening.
-    for (int d = 1; d <= last_depth; d++) {
+    for (int d = 1; d <= (depth_limit < search_depth_ceiling ? depth_limit : search_depth_ceiling); d++) {
+        iteration_depth = d;
         follow_previous_line = true;
         const int score = alpha_beta_search(-MATE_SCORE, MATE_SCORE, d, true);
         if (time_expired)
@@ -75,4 +89,23 @@ void find_best_move(int output_mode)
         if (score > MATE_BOUND || score < -MATE_BOUND)
             return;
     }
+}
+
+}  // namespace
+
+// The engine's one way to choose a move: the book first, then iterative
+// deepening.  A search that ends before it has a move falls back on the
+// first legal move.
+void find_best_move(int output_mode)
+{
+    // 1. Book.
+    const Move book_move = choose_book_move();
+    pv_line[0][0] = book_move;
+    if (book_move != -1)
+        return;
+
+    iteration_depth = 0;
+    iterate(output_mode);
+    if (pv_line[0][0] == 0)
+        pv_line[0][0] = first_legal_root_move();
 }

@@ -22,9 +22,13 @@ extern int depth_limit;     // last iteration depth; 0 or less: none
 extern int search_depth_ceiling;
 extern int search_time_ceiling_ms;
 
+// The depth of the iteration in progress (or last run).
+extern int iteration_depth;
+
 // Chooses the engine's move: from the book, or by iterative deepening.
-// Leaves it in pv_line[0][0] (0 when there is none); the position is as
-// before the call.
+// Leaves it in pv_line[0][0]: 0 only when the side to move has no legal
+// move (a search stopped before it had a move leaves the first legal one).
+// The position is as before the call.
 void find_best_move(int output_mode);
 int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed);
 int quiescence_search(int alpha, int beta);
