@@ -149,6 +149,12 @@ std::vector<Session> console_sessions()
              "rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNR b KQkq - 0 1\n" + P},
         {"sd_negative_plays_the_first_legal_move", "sd -3\non\n",
          S + P + TABLE_HEADER + "Computer's move: a2a3\n" + P},
+        // The deadline falls before the first root move is searched (eight
+        // queens a side make its quiescence search long): the first legal
+        // move is played all the same.
+        {"no_time_still_moves", "sb rnbqkbnr/pppppppp/8/qqqqqqqq/QQQQQQQQ/8/PPPPPPPP/RNBQKBNR w - -\nst 0\non\n",
+         S + "rnbqkbnr/pppppppp/8/qqqqqqqq/QQQQQQQQ/8/PPPPPPPP/RNBQKBNR w - -\n" + P + P + TABLE_HEADER +
+             "Computer's move: a4a5\n" + P},
         {"on_with_sd_5_from_the_start", "sd 5\non\n",
          S + P + START_DEPTH_5_TABLE + "Computer's move: e2e4\n" + P},
         {"two_moves_on_one_line", "e2e4 e7e5\nfen\n",
