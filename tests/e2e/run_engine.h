@@ -30,6 +30,9 @@ struct RunOptions {
     Book book = Book::none;
     std::string book_text;
     int timeout_s = 120;  // a hung engine is killed by SIGALRM
+    std::vector<std::string> args;  // the command line after the program name
+    // Further files: a name in the engine's folder, and what it holds.
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 struct EngineRun {
@@ -75,6 +78,12 @@ inline EngineRun run_engine(const std::string &input, const RunOptions &options 
         ready = write_file(folder + "/book.txt", options.book_text);
     if (ready && options.book == Book::directory)
         ready = mkdir((folder + "/book.txt").c_str(), 0700) == 0;
+    for (const auto &[name, text] : options.files)
+        ready = ready && write_file(folder + "/" + name, text);
+    std::vector<char *> argv = {const_cast<char *>(VEXA_BINARY)};
+    for (const std::string &a : options.args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
 
     if (ready) {
         const auto start = std::chrono::steady_clock::now();
@@ -87,7 +96,7 @@ inline EngineRun run_engine(const std::string &input, const RunOptions &options 
                 dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
                 _exit(126);
             alarm(static_cast<unsigned>(options.timeout_s));
-            execl(VEXA_BINARY, VEXA_BINARY, static_cast<char *>(nullptr));
+            execv(VEXA_BINARY, argv.data());
             _exit(127);
         }
         if (pid < 0) {
