@@ -69,6 +69,8 @@ make_sessions() {
 # engine's move would have it.
 run_fed() {
     local bin=$1 session=$2 n=0 line reply pid
+    # After "quit" the ping has no reader: a failed write, not a signal.
+    trap '' PIPE
     rm -f "$work/to_engine" "$work/from_engine"
     mkfifo "$work/to_engine" "$work/from_engine"
     (cd "$work/run" && exec "$bin" <"$work/to_engine" >"$work/from_engine") &
