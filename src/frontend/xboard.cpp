@@ -147,14 +147,14 @@ bool second_word(const char *line, char *word, int size)
     return len > 0;
 }
 
-// The engine's own move.  The search listens: a line that ends it is left,
-// with the lines before it, for the caller to run (stop_requested).
-void play_engine_move()
+// The engine's own move.  The search listens: true when a line ended it;
+// that line and the lines before it are left for the caller to run.
+bool play_engine_move()
 {
     if (game_history_full()) {
         printf("tellusererror Game too long: no room for more moves\n");
         engine_side = EMPTY;
-        return;
+        return false;
     }
     input_listener = LISTEN_XBOARD_MOVE;
     stop_at_input_end = false;
@@ -165,15 +165,16 @@ void play_engine_move()
     const Move m = pv_line[0][0];
     if (stop_requested && !move_now_requested) {
         regenerate_root_moves();
-        return;
+        return true;
     }
     if (m == 0) {
         engine_side = EMPTY;
         regenerate_root_moves();
-        return;
+        return stop_requested;
     }
     printf("move %s\n", format_move(m));
     play_game_move(m);
+    return stop_requested;
 }
 
 // The analysis search on the position as it stands, with the budgets of
@@ -430,10 +431,9 @@ void run_xboard_mode()
         fflush(stdout);
         const int noted_side = side_to_move;
         if (side_to_move == engine_side) {
-            play_engine_move();
             // A line that ended the search: it and the lines before it run
             // now, with no engine turn between them.
-            if (stop_requested && !run_heard_lines(analysis_due))
+            if (play_engine_move() && !run_heard_lines(analysis_due))
                 return;
             continue;
         }

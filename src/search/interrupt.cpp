@@ -68,10 +68,12 @@ int unfinished_line_start()
 }
 
 // New bytes arrived at pending[start..]: finish dropping an over-long line,
-// and deal with an unfinished line that has reached the end of the buffer:
-// in UCI a line that fills the whole buffer is dropped; otherwise the line
-// keeps what it has and its rest is dropped.
-void settle_new_bytes(int start)
+// and deal with an unfinished line that has reached the end of the buffer.
+// One that fills the whole buffer is dropped in UCI and keeps what it has
+// for XBoard (its rest is dropped).  One behind waiting lines can grow
+// again once the front end has taken them, unless a search is listening:
+// then it keeps what it has.
+void settle_new_bytes(int start, bool listening)
 {
     if (discarding) {
         const void *nl = memchr(pending + start, '\n', static_cast<size_t>(pending_len - start));
@@ -85,6 +87,8 @@ void settle_new_bytes(int start)
     if (pending_len < INPUT_BUFFER_SIZE || pending[INPUT_BUFFER_SIZE - 1] == '\n')
         return;
     const int line_start = unfinished_line_start();
+    if (line_start > 0 && !listening)
+        return;
     if (line_start == 0 && input_listener == LISTEN_UCI) {
         printf("info string input line longer than %d characters dropped\n", INPUT_BUFFER_SIZE - 1);
         fflush(stdout);
@@ -133,7 +137,7 @@ bool fill(bool wait, bool listening)
         }
         pending[pending_len++] = static_cast<char>(c);
     }
-    settle_new_bytes(start);
+    settle_new_bytes(start, listening);
     return true;
 }
 

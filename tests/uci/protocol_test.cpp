@@ -27,6 +27,14 @@ std::string knight_shuffle(int plies)
     return text;
 }
 
+std::string repeated(const std::string &text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
 int count_go_commands(const std::string &input)
 {
     int n = 0;
@@ -252,6 +260,11 @@ TEST(UciProtocol, EquivalentPositionsSearchAlike)
         {"a line of 60000 characters is read whole",
          "position startpos moves" + std::string(60000, ' ') + "e2e4 e7e5", "position startpos moves e2e4 e7e5",
          nullptr},
+        // The long line reaches the end of the buffer behind the waiting
+        // lines; it is read on as they are taken.
+        {"a line of 60000 characters behind 48000 others is read whole",
+         repeated("isready\n", 6000) + "position startpos moves" + std::string(60000, ' ') + "e2e4 e7e5",
+         "position startpos moves e2e4 e7e5", nullptr},
     };
     for (const Case &c : cases) {
         const SessionResult a = run_session("uci\n" + c.first + depth);
