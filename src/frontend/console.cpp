@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "frontend/bench.h"
 #include "frontend/display.h"
+#include "frontend/evaltable.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/movetext.h"
@@ -60,12 +61,12 @@ void play_engine_move()
         return;
     }
     printf("Computer's move: %s\n", format_move(m));
-    play_game_move(m);
+    play_game_move(m, CONSOLE_RULES);
 }
 
 void play_typed_word(const char *word)
 {
-    switch (play_typed_move(word)) {
+    switch (play_typed_move(word, CONSOLE_RULES)) {
     case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
     case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
     case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;
@@ -123,7 +124,7 @@ void run_console_loop()
         }
 
         // 2. The person's turn.
-        printf("\nvexa> ");
+        print_prompt("\nvexa> ");
         if (!read_word(word))
             return;
 
@@ -162,6 +163,8 @@ void run_console_loop()
             engine_side = EMPTY;
         } else if (!strcmp(word, "d")) {
             show_board();
+        } else if (!strcmp(word, "eval")) {
+            show_evaluation();
         } else if (!strcmp(word, "bench")) {
             run_benchmark();
             engine_side = EMPTY;
@@ -173,11 +176,13 @@ void run_console_loop()
             close_book_file();
             return;
         } else if (!strcmp(word, "xboard")) {
+            stop_line_editing();
             run_xboard_mode();
             close_book_file();
             return;
         } else if (!strcmp(word, "uci")) {
-            getc(command_input);  // the line end after the word
+            stop_line_editing();
+            skip_char();  // the line end after the word
             run_uci_mode();
             close_book_file();
             return;

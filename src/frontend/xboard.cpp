@@ -173,7 +173,7 @@ bool play_engine_move()
         return stop_requested;
     }
     printf("move %s\n", format_move(m));
-    play_game_move(m);
+    play_game_move(m, PROTOCOL_RULES);
     return stop_requested;
 }
 
@@ -221,7 +221,7 @@ void set_side(int side)
 // four characters counts as its fifth and picks a queen.
 void play_typed_line(const char *line, const char *word)
 {
-    switch (play_typed_move(line)) {
+    switch (play_typed_move(line, PROTOCOL_RULES)) {
     case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
     case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
     case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;
@@ -418,11 +418,15 @@ void run_xboard_mode()
     on_ics = false;
 
     // The rest of the line that held "xboard" is read as it was typed, with
-    // stdio; from then on the input comes through the search's listener.
+    // stdio (or the console's line editor); from then on the input comes
+    // through the search's listener, what the editor still holds first.
     char line[INPUT_LINE_SIZE];
     if (!read_line(line, sizeof line))
         return;
     attach_input(command_input, LISTEN_XBOARD_MOVE);
+    char ahead[INPUT_LINE_SIZE];
+    for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
+        add_read_ahead(ahead, n);
     bool analysis_due = false;
     if (!run_line(line, side_to_move, analysis_due))
         return;

@@ -15,5 +15,10 @@ void parse_fen(const char *text);
 // en-passant square that the board cannot support, empties the history and
 // computes the hash.
 void set_position(const char *text);
+// True when the last set_position set up the initial position: its pieces
+// on their squares, White to move, all four castling rights and no
+// en-passant square (the move counters do not matter).  The opening book
+// answers only games that began there.
+extern bool game_from_initial_position;
 // Prints the position as one six-field FEN line.
 void print_fen();

@@ -14,6 +14,10 @@ int time_limit_ms = NO_TIME_LIMIT_MS;
 int depth_limit = 4;
 int search_depth_ceiling = INT_MAX;
 int search_time_ceiling_ms = INT_MAX;
+Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
+int search_root_move_count;
+int completed_depth;
+int completed_score;
 int iteration_depth;
 
 namespace {
@@ -45,9 +49,18 @@ void print_iteration(int output_mode, int depth, int score)
     fflush(stdout);
 }
 
-// The first move of a freshly generated ply-0 list that make_move
-// accepts, or 0 when there is none (or no room in the history for it, as
-// the search itself has no move then).
+// True when the search may play the move at the root ("go searchmoves").
+bool may_play_at_root(Move m)
+{
+    for (int k = 0; k < search_root_move_count; k++)
+        if (search_root_moves[k] == m)
+            return true;
+    return search_root_move_count == 0;
+}
+
+// The first move of a freshly generated ply-0 list that the search may play
+// and make_move accepts, or 0 when there is none (or no room in the history
+// for it, as the search itself has no move then).
 Move first_legal_root_move()
 {
     if (game_ply >= UNDO_STACK_SIZE)
@@ -55,7 +68,7 @@ Move first_legal_root_move()
     search_ply = 0;
     generate_moves();
     for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        if (make_move(move_list[i].move)) {
+        if (may_play_at_root(move_list[i].move) && make_move(move_list[i].move)) {
             take_back();
             return move_list[i].move;
         }
@@ -72,6 +85,7 @@ void iterate(int output_mode)
     start_search_clock(time_limit_ms < search_time_ceiling_ms ? time_limit_ms : search_time_ceiling_ms);
     search_ply = 0;
     clear_search_tables();
+    pv_line_end[0] = 0;
 
     // 4. Header.
     if (output_mode == OUTPUT_CONSOLE)
@@ -81,9 +95,17 @@ void iterate(int output_mode)
     for (int d = 1; d <= (depth_limit < search_depth_ceiling ? depth_limit : search_depth_ceiling); d++) {
         iteration_depth = d;
         follow_previous_line = true;
+        const int line_end = pv_line_end[0];
         const int score = alpha_beta_search(-MATE_SCORE, MATE_SCORE, d, true);
-        if (time_expired)
+        if (time_expired) {
+            // Cut short before a root move raised alpha: row 0 still holds
+            // the previous iteration's line, whose length the root reset.
+            if (pv_line_end[0] == 0)
+                pv_line_end[0] = line_end;
             return;
+        }
+        completed_depth = d;
+        completed_score = score;
         if (output_mode != OUTPUT_SILENT)
             print_iteration(output_mode, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND)
@@ -99,13 +121,19 @@ void iterate(int output_mode)
 void find_best_move(int output_mode)
 {
     // 1. Book.
+    completed_depth = 0;
+    completed_score = 0;
     const Move book_move = choose_book_move();
     pv_line[0][0] = book_move;
-    if (book_move != -1)
+    if (book_move != -1) {
+        pv_line_end[0] = 1;
         return;
+    }
 
     iteration_depth = 0;
     iterate(output_mode);
-    if (pv_line[0][0] == 0)
+    if (pv_line[0][0] == 0) {
         pv_line[0][0] = first_legal_root_move();
+        pv_line_end[0] = pv_line[0][0] != 0 ? 1 : 0;
+    }
 }

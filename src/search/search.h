@@ -17,6 +17,18 @@ enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2, OUTPUT
 extern int time_limit_ms;   // milliseconds from the start of the search
 extern int depth_limit;     // last iteration depth; 0 or less: none
 
+// The root moves a search may choose among ("go searchmoves"): when
+// search_root_move_count is above 0, the root searches only the moves of
+// search_root_moves and the others not at all.  0: every move.
+constexpr int MAX_SEARCH_ROOT_MOVES = 256;
+extern Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
+extern int search_root_move_count;
+
+// The last search's last completed iteration: its depth (0 when none was
+// completed, or the book answered) and its score.
+extern int completed_depth;
+extern int completed_score;
+
 // Hard ceilings on both budgets, for harnesses that must keep every search
 // short (fuzzing).  The engine itself leaves them wide open.
 extern int search_depth_ceiling;
@@ -26,9 +38,11 @@ extern int search_time_ceiling_ms;
 extern int iteration_depth;
 
 // Chooses the engine's move: from the book, or by iterative deepening.
-// Leaves it in pv_line[0][0]: 0 only when the side to move has no legal
-// move (a search stopped before it had a move leaves the first legal one).
-// The position is as before the call.
+// Leaves it in pv_line[0][0] and the line it begins in
+// pv_line[0][0 .. pv_line_end[0]-1] (a book move is a line of one).  The
+// move is 0 only when the search may play no legal move: a search stopped
+// before it had one leaves the first legal move it may play, as a line of
+// one.  The position is as before the call.
 void find_best_move(int output_mode);
 int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed);
 int quiescence_search(int alpha, int beta);

@@ -74,7 +74,9 @@ TEST(UciInterrupt, IsreadyAnsweredAndSearchEndedWhileThinking)
         EXPECT_TRUE(engine.next_line_matching("bestmove *", PROMPT_REPLY_MS, &best)) << name << "\n"
                                                                                        << engine.output();
         EXPECT_LT(now_ms() - sent, PROMPT_REPLY_MS) << name;
-        EXPECT_TRUE(best.size() == 13 && best[9] >= 'a' && best[9] <= 'h' && (best[10] == '7' || best[10] == '8'))
+        // A move of Black's, with the reply of its line when it has one.
+        EXPECT_TRUE(uci_test::line_matches("bestmove [a-h][78][a-h][1-8]", best) ||
+                    uci_test::line_matches("bestmove [a-h][78][a-h][1-8] ponder [a-h][1-8][a-h][1-8]", best))
             << name << ": " << best;
         if (!c.exits) {
             engine.send("isready\n");
@@ -130,7 +132,7 @@ TEST(UciInterrupt, TimedSearchesKeepTheirBudget)
         ASSERT_TRUE(engine.next_line_matching("readyok", HANDSHAKE_MS));
         const long long sent = now_ms();
         engine.send(std::string(c.go) + "\n");
-        ASSERT_TRUE(engine.next_line_matching("bestmove [a-h][1-8][a-h][1-8]", 10000)) << c.go << engine.output();
+        ASSERT_TRUE(engine.next_line_matching("bestmove [a-h][1-8][a-h][1-8]*", 10000)) << c.go << engine.output();
         const long long took = now_ms() - sent;
         EXPECT_GE(took, c.at_least_ms) << c.go;
         EXPECT_LE(took, c.at_most_ms) << c.go;
@@ -151,7 +153,7 @@ TEST(UciInterrupt, EndOfInputEndsABoundedSearch)
         ASSERT_TRUE(engine.next_line_matching("info depth 6 *", 30000)) << go << "\n" << engine.output();
         const long long closed = now_ms();
         engine.close_input();
-        EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]", PROMPT_REPLY_MS)) << go << "\n"
+        EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]*", PROMPT_REPLY_MS)) << go << "\n"
                                                                                              << engine.output();
         EXPECT_EQ(engine.wait_exit(PROMPT_REPLY_MS), 0) << go;
         EXPECT_LT(now_ms() - closed, PROMPT_REPLY_MS) << go;
@@ -172,7 +174,7 @@ TEST(UciInterrupt, PonderhitStartsTheClock)
         EXPECT_FALSE(engine.next_line_matching("bestmove *", 1500)) << engine.output();
         const long long hit = now_ms();
         engine.send("ponderhit\n");
-        EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]", 5000)) << engine.output();
+        EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]*", 5000)) << engine.output();
         const long long took = now_ms() - hit;
         EXPECT_GE(took, 600);
         EXPECT_LE(took, 3000);
@@ -187,7 +189,7 @@ TEST(UciInterrupt, PonderhitStartsTheClock)
         EXPECT_FALSE(engine.next_line_matching("bestmove *", 500)) << engine.output();
         const long long hit = now_ms();
         engine.send("ponderhit\n");
-        EXPECT_TRUE(engine.next_line_matching("bestmove d1d8", PROMPT_REPLY_MS)) << engine.output();
+        EXPECT_TRUE(engine.next_line_matching("bestmove d1d8*", PROMPT_REPLY_MS)) << engine.output();
         EXPECT_LT(now_ms() - hit, PROMPT_REPLY_MS);
         engine.send("quit\n");
         EXPECT_EQ(engine.wait_exit(5000), 0);
@@ -210,7 +212,7 @@ TEST(UciInterrupt, FullInputBufferDoesNotHideStop)
     EXPECT_EQ(engine.output().find("bestmove"), std::string::npos);
     const long long sent = now_ms();
     engine.send("stop\n");
-    EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]", PROMPT_REPLY_MS)) << engine.output();
+    EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]*", PROMPT_REPLY_MS)) << engine.output();
     EXPECT_LT(now_ms() - sent, PROMPT_REPLY_MS);
     engine.send("isready\n");
     EXPECT_TRUE(engine.next_line_matching("readyok", PROMPT_REPLY_MS));
