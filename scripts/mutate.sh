@@ -90,7 +90,7 @@ while IFS= read -r entry || [ -n "$entry" ]; do
   else
     status=killed; killed=$((killed + 1))
     first=$(grep -m1 -E '\*\*\*(Failed|Timeout|Exception)' "$SCRATCH/mutant-ctest.log" |
-      sed -E 's/^.*Test +#[0-9]+: //; s/ \.+.*//; s/  # GetParam.*//')
+      sed -E 's/^.*Test +#[0-9]+: //; s/ \.+.*//; s/ +# GetParam\(\) = .*//')
     [ -n "$first" ] && detail="  [$first]"
   fi
   printf '%-10s %s%s\n' "$status" "$label" "$detail"
