@@ -15,5 +15,9 @@ void parse_fen(const char *text);
 // en-passant square that the board cannot support, empties the history and
 // computes the hash.
 void set_position(const char *text);
+// Room for the longest line write_fen produces.
+constexpr int FEN_TEXT_SIZE = 128;
+// The position as one six-field FEN line, into FEN_TEXT_SIZE characters.
+void write_fen(char *line);
 // Prints the position as one six-field FEN line.
 void print_fen();

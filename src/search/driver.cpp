@@ -12,6 +12,7 @@ int time_limit_ms = NO_TIME_LIMIT_MS;
 int depth_limit = 4;
 int search_depth_ceiling = INT_MAX;
 int search_time_ceiling_ms = INT_MAX;
+IterationResult last_iteration;
 
 namespace {
 
@@ -49,6 +50,8 @@ void print_iteration(int output_mode, int depth, int score)
 void find_best_move(int output_mode)
 {
     // 1. Book.
+    last_iteration.depth = 0;
+    last_iteration.line_length = 0;
     const Move book_move = choose_book_move();
     pv_line[0][0] = book_move;
     if (book_move != -1)
@@ -70,6 +73,11 @@ void find_best_move(int output_mode)
         const int score = alpha_beta_search(-MATE_SCORE, MATE_SCORE, d, true);
         if (time_expired)
             return;
+        last_iteration.depth = d;
+        last_iteration.score = score;
+        last_iteration.line_length = pv_line_end[0];
+        for (int k = 0; k < pv_line_end[0]; k++)
+            last_iteration.line[k] = pv_line[0][k];
         if (output_mode != OUTPUT_SILENT)
             print_iteration(output_mode, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND)

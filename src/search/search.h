@@ -22,6 +22,17 @@ extern int depth_limit;     // last iteration depth; 0 or less: none
 extern int search_depth_ceiling;
 extern int search_time_ceiling_ms;
 
+// The last completed iteration of the latest search: its depth (0 when
+// none completed or the book chose the move), score and line.  For
+// callers that need the judgement behind a move, not just the move.
+struct IterationResult {
+    int depth;
+    int score;
+    int line_length;
+    Move line[PLY_LIMIT];
+};
+extern IterationResult last_iteration;
+
 // Chooses the engine's move: from the book, or by iterative deepening.
 // Leaves it in pv_line[0][0] (0 when there is none); the position is as
 // before the call.
