@@ -93,12 +93,15 @@ void put_line(TextWrap &wrap, const Move *line, int length, bool numbered, const
         if (game_ply + 1 >= UNDO_STACK_SIZE || !is_legal_move(line[k]))
             break;
         const bool white = side_to_move == WHITE;
-        if (numbered && (white || k == 0 || (k == 1 && first_comment))) {
-            number_text(number);
-            put_word(wrap, number);
-        }
         write_san(line[k], san);
-        put_word(wrap, san);
+        if (numbered && (white || k == 0 || (k == 1 && first_comment))) {
+            char word[SAN_TEXT_SIZE + 20];
+            number_text(number);
+            snprintf(word, sizeof word, "%s %s", number, san);
+            put_word(wrap, word);
+        } else {
+            put_word(wrap, san);
+        }
         if (k == 0 && first_comment)
             put_word(wrap, first_comment);
         step_forward(line[k]);
@@ -137,27 +140,39 @@ int loss_cp(const Judgement &before, const Judgement &after, Move played)
     return loss > 0 ? loss * 100 / 90 : 0;
 }
 
+// The tags: the seven of the roster first (unknown ones as "?"), then the
+// others as they came, then the Annotator tag.
+void write_tags(FILE *out, const char *annotator)
+{
+    static const char *const roster[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
+    for (const char *name : roster) {
+        const char *value = pgn_tag(game, name);
+        if (!strcmp(name, "Result"))
+            value = game.result;
+        write_pgn_tag(out, name, value ? value : !strcmp(name, "Date") ? "????.??.??" : "?");
+    }
+    for (int i = 0; i < game.tag_count; i++) {
+        bool known = !strcmp(game.tags[i].name, "Annotator");
+        for (const char *name : roster)
+            known = known || !strcmp(game.tags[i].name, name);
+        if (!known)
+            write_pgn_tag(out, game.tags[i].name, game.tags[i].value);
+    }
+    write_pgn_tag(out, "Annotator", annotator);
+    fputc('\n', out);
+}
+
 void write_game(FILE *out, const char *annotator)
 {
-    // Tags as they came, with an Annotator tag, then the moves.
-    bool has_annotator = false;
-    for (int i = 0; i < game.tag_count; i++) {
-        const bool ours = !strcmp(game.tags[i].name, "Annotator");
-        has_annotator = has_annotator || ours;
-        write_pgn_tag(out, game.tags[i].name, ours ? annotator : game.tags[i].value);
-    }
-    if (!has_annotator)
-        write_pgn_tag(out, "Annotator", annotator);
-    fputc('\n', out);
-
+    write_tags(out, annotator);
     TextWrap wrap{out, 0, false};
-    char number[16], word[SAN_TEXT_SIZE + 2];
+    char number[16], word[SAN_TEXT_SIZE + 20];
     for (int i = 0; i < game.move_count; i++) {
-        // Every move has its number: a comment stands before each.
+        // Every move has its number (a comment stands before each), kept
+        // on the move's line.
         number_text(number);
-        put_word(wrap, number);
         const int loss = loss_cp(judgements[i], judgements[i + 1], game.moves[i]);
-        snprintf(word, sizeof word, "%s%s", game_san[i],
+        snprintf(word, sizeof word, "%s %s%s", number, game_san[i],
                  loss > ANNOTATE_BLUNDER_CP ? "??" : loss > ANNOTATE_MISTAKE_CP ? "?" : "");
         put_word(wrap, word);
         step_forward(game.moves[i]);

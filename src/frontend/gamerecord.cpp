@@ -105,13 +105,16 @@ void move_number_text(int ply, int first_side, bool white_to_move, char *text)
 
 void put_record_moves(TextWrap &wrap, const GameRecord &record)
 {
-    char number[16];
+    char number[16], word[SAN_TEXT_SIZE + 20];
     for (int i = 0; i < record.move_count; i++) {
         const bool white = (i + (record.first_side == BLACK ? 1 : 0)) % 2 == 0;
         if (white || i == 0) {
+            // A number stays on the line of its move.
             move_number_text(i, record.first_side, white, number);
-            put_word(wrap, number);
+            snprintf(word, sizeof word, "%s %s", number, record.san[i]);
+            put_word(wrap, word);
+        } else {
+            put_word(wrap, record.san[i]);
         }
-        put_word(wrap, record.san[i]);
     }
 }
