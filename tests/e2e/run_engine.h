@@ -30,6 +30,9 @@ struct RunOptions {
     Book book = Book::none;
     std::string book_text;
     int timeout_s = 120;  // a hung engine is killed by SIGALRM
+    std::vector<std::string> args;                            // command-line arguments
+    std::vector<std::pair<std::string, std::string>> files;  // written into the folder first
+    std::vector<std::string> collect;                         // files read back afterwards
 };
 
 struct EngineRun {
@@ -40,6 +43,7 @@ struct EngineRun {
     int signal = 0;
     long long elapsed_ms = 0;
     std::string failure;     // set when the harness itself could not run it
+    std::vector<std::string> collected;  // the files of RunOptions::collect ("" when missing)
 };
 
 inline std::string read_file(const std::string &path)
@@ -75,6 +79,12 @@ inline EngineRun run_engine(const std::string &input, const RunOptions &options 
         ready = write_file(folder + "/book.txt", options.book_text);
     if (ready && options.book == Book::directory)
         ready = mkdir((folder + "/book.txt").c_str(), 0700) == 0;
+    for (const auto &[name, text] : options.files)
+        ready = ready && write_file(folder + "/" + name, text);
+    std::vector<char *> argv{const_cast<char *>(VEXA_BINARY)};
+    for (const std::string &arg : options.args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
 
     if (ready) {
         const auto start = std::chrono::steady_clock::now();
@@ -87,7 +97,7 @@ inline EngineRun run_engine(const std::string &input, const RunOptions &options 
                 dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0)
                 _exit(126);
             alarm(static_cast<unsigned>(options.timeout_s));
-            execl(VEXA_BINARY, VEXA_BINARY, static_cast<char *>(nullptr));
+            execv(VEXA_BINARY, argv.data());
             _exit(127);
         }
         if (pid < 0) {
@@ -104,6 +114,8 @@ inline EngineRun run_engine(const std::string &input, const RunOptions &options 
             run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             run.out = read_file(out_path);
             run.err = read_file(err_path);
+            for (const std::string &name : options.collect)
+                run.collected.push_back(read_file(folder + "/" + name));
         }
     } else {
         run.failure = "could not prepare " + root;
