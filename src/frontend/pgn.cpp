@@ -215,6 +215,8 @@ bool read_tag(PgnReader &r, PgnGame &game, char *error)
     strcpy(name, r.token);
     if (next_token(r) != TOKEN_STRING)
         return r.token_type == TOKEN_ERROR ? fail(error, r.token_line, r.token) : fail(error, line, "malformed tag");
+    if (!strcmp(name, "FEN"))
+        snprintf(game.fen, sizeof game.fen, "%s", r.token);
     if (game.tag_count < PGN_MAX_TAGS) {
         PgnTag &tag = game.tags[game.tag_count++];
         snprintf(tag.name, sizeof tag.name, "%s", name);
@@ -230,7 +232,7 @@ bool read_tag(PgnReader &r, PgnGame &game, char *error)
 // not in check).
 bool set_up_start(const PgnGame &game, int line, char *error)
 {
-    const char *fen = pgn_tag(game, "FEN");
+    const char *fen = game.fen[0] ? game.fen : nullptr;
     set_position(fen ? fen : START_FEN);
     search_ply = 0;
     if (fen && (piece_count[WHITE][KING] != 1 || piece_count[BLACK][KING] != 1 ||
@@ -290,6 +292,7 @@ void start_pgn_reader(PgnReader &reader, FILE *in)
 PgnStatus read_pgn_game(PgnReader &r, PgnGame &game, bool play, char *error)
 {
     game.tag_count = 0;
+    game.fen[0] = '\0';
     game.move_count = 0;
     strcpy(game.result, "*");
     bool seen_anything = false;  // a tag or movetext

@@ -30,6 +30,7 @@ struct PgnTag {
 struct PgnGame {
     int tag_count;
     PgnTag tags[PGN_MAX_TAGS];
+    char fen[PGN_TAG_VALUE_SIZE];  // the FEN tag's value, or empty
     int move_count;
     Move moves[UNDO_STACK_SIZE];
     char result[8];

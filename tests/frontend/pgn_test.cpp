@@ -78,6 +78,15 @@ const std::string SEVEN_TAGS =
     "[Event \"Club championship\"]\n[Site \"Here\"]\n[Date \"2024.03.01\"]\n[Round \"3\"]\n"
     "[White \"A\"]\n[Black \"B\"]\n[Result \"1/2-1/2\"]\n\n";
 
+// Forty tags before the FEN tag: more than the game keeps.
+std::string many_tags()
+{
+    std::string text;
+    for (int i = 0; i < 40; i++)
+        text += "[Tag" + std::to_string(i) + " \"" + std::string(300, 'v') + "\"]\n";
+    return text + "[FEN \"4k3/8/8/8/8/8/8/4K2R w K - 0 1\"]\n\n1. O-O Kd7 *";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RealWorld, PgnShapes,
     testing::Values(
@@ -111,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"FromFen",
                   "[SetUp \"1\"]\n[FEN \"4k3/P7/8/8/8/8/8/4K2R b K - 0 40\"]\n\n40... Kd7 41. a8=Q Kc7 42. 0-0 *", 1, 4,
                   "Q7/2k5/8/8/8/8/8/5RK1 b - - 2 3", "*"},
+        ShapeCase{"ManyLongTags", many_tags(), 1, 2, "8/3k4/8/8/8/8/8/5RK1 w - - 2 2", "*"},
         ShapeCase{"CastlingAndPromotion",
                   "[FEN \"r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1\"]\n1. bxa8=Q+ Kd7 2. O-O-O+ Kc7 3. Qxh8 *", 1, 5,
                   "7Q/2k5/8/8/8/8/8/2KR3R b - - 0 3", "*"}));
