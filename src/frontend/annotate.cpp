@@ -140,8 +140,9 @@ int loss_cp(const Judgement &before, const Judgement &after, Move played)
     return loss > 0 ? loss * 100 / 90 : 0;
 }
 
-// The tags: the seven of the roster first (unknown ones as "?"), then the
-// others as they came, then the Annotator tag.
+// The tags: the seven of the roster first (unknown ones as "?"), SetUp
+// when a FEN tag came without it, the others as they came, then the
+// Annotator tag.
 void write_tags(FILE *out, const char *annotator)
 {
     static const char *const roster[] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
@@ -151,6 +152,8 @@ void write_tags(FILE *out, const char *annotator)
             value = game.result;
         write_pgn_tag(out, name, value ? value : !strcmp(name, "Date") ? "????.??.??" : "?");
     }
+    if (game.fen[0] && !pgn_tag(game, "SetUp"))
+        write_pgn_tag(out, "SetUp", "1");
     for (int i = 0; i < game.tag_count; i++) {
         bool known = !strcmp(game.tags[i].name, "Annotator");
         for (const char *name : roster)

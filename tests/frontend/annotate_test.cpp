@@ -74,6 +74,23 @@ TEST(Annotate, MarksTheBlunderAndShowsTheBetterMove)
     EXPECT_NE(text.find("/4 "), std::string::npos) << text;
 }
 
+TEST(Annotate, EveryGameOfTheFileNumberedFromItsStart)
+{
+    const std::string in = temp_path("two.pgn"), out = temp_path("two_out.pgn");
+    std::ofstream(in) << "1. d4 d5 *\n\n[FEN \"4k3/8/8/8/8/8/8/R3K3 b Q - 0 1\"]\n\n1... Kd7 2. O-O-O+ *\n";
+    load_position(START_FEN);
+    bool done = false;
+    const std::string progress = printed_by([&] { done = annotate_file(in.c_str(), out.c_str(), {0, 2}); });
+    ASSERT_TRUE(done) << progress;
+    EXPECT_NE(progress.find("Annotating game 2, move 2/2\nAnnotated 2 games into "), std::string::npos) << progress;
+    const std::string text = read_text(out);
+    const size_t second = text.find("[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/R3K3 b Q - 0 1\"]");
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_NE(text.find("1. d4 {"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n\n1... Kd7 {", second), std::string::npos) << text;
+    EXPECT_NE(text.find(" 2. O-O-O+ {", second), std::string::npos) << text;
+}
+
 TEST(Annotate, RefusesMalformedInputAndWritesNothing)
 {
     const std::string in = temp_path("bad.pgn"), out = temp_path("bad_out.pgn");
