@@ -68,7 +68,6 @@ TypedMoveResult play_san_word(const char *word)
 void list_moves()
 {
     record_game(record);
-    regenerate_root_moves();
     if (record.move_count == 0) {
         printf("(no moves)\n");
         return;
@@ -94,7 +93,6 @@ void save_game()
         return;
     }
     record_game(record);
-    regenerate_root_moves();
     write_pgn_record(out, record, position_result());
     if (fclose(out) != 0) {
         printf("Error (cannot write file): %s\n", name);

@@ -4,6 +4,7 @@
 
 #include "position/board.h"
 #include "position/makemove.h"
+#include "position/movegen.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void record_game(GameRecord &record)
         write_san(record.moves[i], record.san[i]);
         step_forward(record.moves[i]);
     }
+    generate_moves();
 }
 
 void put_word(TextWrap &wrap, const char *word, bool attach)

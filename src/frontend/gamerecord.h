@@ -31,8 +31,8 @@ struct GameRecord {
     char san[UNDO_STACK_SIZE][SAN_TEXT_SIZE];
 };
 // Walks the game back to its start and forward again to fill the record;
-// the game is as before afterwards, with search_ply at 0 (the caller
-// regenerates the moves of ply 0).
+// the game is as before afterwards, with search_ply at 0 and the moves of
+// ply 0 generated afresh.
 void record_game(GameRecord &record);
 
 // Takes the game back to its start (search_ply 0).
