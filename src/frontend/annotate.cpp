@@ -165,7 +165,7 @@ void write_tags(FILE *out, const char *annotator)
     fputc('\n', out);
 }
 
-void write_game(FILE *out, const char *annotator)
+void write_game(FILE *out, const char *annotator, int judged_side)
 {
     write_tags(out, annotator);
     TextWrap wrap{out, 0, false};
@@ -174,12 +174,14 @@ void write_game(FILE *out, const char *annotator)
         // Every move has its number (a comment stands before each), kept
         // on the move's line.
         number_text(number);
-        const int loss = loss_cp(judgements[i], judgements[i + 1], game.moves[i]);
-        snprintf(word, sizeof word, "%s %s%s", number, game_san[i],
+        const bool judged = judged_side < 0 || side_to_move == judged_side;
+        const int loss = judged ? loss_cp(judgements[i], judgements[i + 1], game.moves[i]) : 0;
+        snprintf(word, sizeof word, "%.15s %.11s%s", number, game_san[i],
                  loss > ANNOTATE_BLUNDER_CP ? "??" : loss > ANNOTATE_MISTAKE_CP ? "?" : "");
         put_word(wrap, word);
         step_forward(game.moves[i]);
-        put_judgement(wrap, judgements[i + 1]);
+        if (judged)
+            put_judgement(wrap, judgements[i + 1]);
 
         if (loss > ANNOTATE_MISTAKE_CP) {
             // The better move as a variation, with its value after it.
@@ -203,10 +205,11 @@ void write_game(FILE *out, const char *annotator)
 // The budget as the Annotator tag tells it.
 void annotator_text(const AnnotateBudget &budget, char *text, int size)
 {
+    const char *side = budget.side == WHITE ? ", White's moves" : budget.side == BLACK ? ", Black's moves" : "";
     if (budget.depth > 0)
-        snprintf(text, size, "vexa, depth %d", budget.depth);
+        snprintf(text, size, "vexa, depth %d%s", budget.depth, side);
     else
-        snprintf(text, size, "vexa, %d ms per move", budget.time_ms);
+        snprintf(text, size, "vexa, %d ms per move%s", budget.time_ms, side);
 }
 
 // Reads every game once to find errors and count the moves.
@@ -273,7 +276,7 @@ bool annotate_games(const char *in, const char *out, const AnnotateBudget &budge
             }
         }
         rewind_game();
-        write_game(target, annotator);
+        write_game(target, annotator, budget.side);
     }
     fclose(source);
     const bool written = fclose(target) == 0;
@@ -300,7 +303,12 @@ bool annotate_file(const char *in, const char *out, const AnnotateBudget &budget
 
 bool read_annotate_budget(const char *const *words, int count, AnnotateBudget &budget)
 {
-    budget = {1000, 0};
+    budget = {1000, 0, -1};
+    if (count > 0 && (!strcmp(words[0], "white") || !strcmp(words[0], "black"))) {
+        budget.side = words[0][0] == 'w' ? WHITE : BLACK;
+        words++;
+        count--;
+    }
     if (count == 0)
         return true;
     char *end = nullptr;
@@ -325,7 +333,7 @@ int annotate_from_command_line(int count, const char *const *args)
 {
     AnnotateBudget budget;
     if (count < 2 || !read_annotate_budget(args + 2, count - 2, budget)) {
-        printf("Usage: vexa --annotate IN.pgn OUT.pgn [SECONDS | depth N]\n");
+        printf("Usage: vexa --annotate IN.pgn OUT.pgn [white|black] [SECONDS | depth N]\n");
         return 2;
     }
     init_hash_keys();

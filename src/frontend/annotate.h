@@ -11,10 +11,13 @@ constexpr int ANNOTATE_MISTAKE_CP = 100;
 constexpr int ANNOTATE_BLUNDER_CP = 300;
 
 // The search budget of each position: milliseconds, or plies when
-// depth > 0.
+// depth > 0; and whose moves are judged (WHITE, BLACK, or -1 for both).
+// Both sides' positions are searched either way: a move is judged by the
+// positions before and after it.
 struct AnnotateBudget {
     int time_ms;
     int depth;
+    int side = -1;
 };
 
 // Annotates every game of the file `in` into the file `out`, printing
@@ -24,11 +27,11 @@ struct AnnotateBudget {
 // book is not consulted.
 bool annotate_file(const char *in, const char *out, const AnnotateBudget &budget);
 
-// The budget from the words after the file names: none (one second), a
-// number of seconds ("2", "0.5") or "depth N".  False when they are none
-// of these.
+// The budget from the words after the file names: optionally "white" or
+// "black", then none (one second), a number of seconds ("2", "0.5") or
+// "depth N".  False when they are none of these.
 bool read_annotate_budget(const char *const *words, int count, AnnotateBudget &budget);
-// "vexa --annotate IN OUT [SECONDS | depth N]": sets up the engine without
+// "vexa --annotate IN OUT [white|black] [SECONDS | depth N]": sets up the engine without
 // its console, annotates and returns the exit status (0 done, 1 failed,
 // 2 wrong arguments).  The arguments are those after "--annotate".
 int annotate_from_command_line(int count, const char *const *args);

@@ -160,7 +160,7 @@ TEST(ConsoleNotation, AnnotatesFromTheCommandLine)
     const e2e::EngineRun usage = run("", {}, {}, {"--annotate", "in.pgn"});
     EXPECT_TRUE(usage.exited);
     EXPECT_EQ(usage.exit_status, 2);
-    EXPECT_EQ(usage.out, "Usage: vexa --annotate IN.pgn OUT.pgn [SECONDS | depth N]\n");
+    EXPECT_EQ(usage.out, "Usage: vexa --annotate IN.pgn OUT.pgn [white|black] [SECONDS | depth N]\n");
 
     const e2e::EngineRun bad = run("", {{"in.pgn", "1. e5 *"}}, {}, {"--annotate", "in.pgn", "out.pgn"});
     EXPECT_TRUE(bad.exited);

@@ -12,6 +12,7 @@
 
 #include "frontend/annotate.h"
 #include "position/board.h"
+#include "position/types.h"
 #include "position/fen.h"
 #include "search/search.h"
 #include "support.h"
@@ -108,10 +109,26 @@ TEST(Annotate, RefusesMalformedInputAndWritesNothing)
     EXPECT_FALSE(done);
 }
 
+TEST(Annotate, OneSideOnly)
+{
+    const std::string in = temp_path("side.pgn"), white = temp_path("white.pgn"), black = temp_path("black.pgn");
+    std::ofstream(in) << SCHOLARS_MATE;
+    load_position(START_FEN);
+    printed_by([&] { annotate_file(in.c_str(), white.c_str(), {0, 3, WHITE}); });
+    printed_by([&] { annotate_file(in.c_str(), black.c_str(), {0, 3, BLACK}); });
+    const std::string w = read_text(white), b = read_text(black);
+    EXPECT_NE(w.find("[Annotator \"vexa, depth 3, White's moves\"]"), std::string::npos) << w;
+    EXPECT_NE(w.find("1. e4 {"), std::string::npos) << w;
+    EXPECT_NE(w.find("} 1... e5 2. Bc4 {"), std::string::npos) << w;
+    EXPECT_EQ(w.find("??", w.find("\n\n")), std::string::npos) << "Black's blunder is not judged\n" << w;
+    EXPECT_NE(b.find("1. e4 1... e5 {"), std::string::npos) << b;
+    EXPECT_NE(b.find("3... Nf6?? {+M1/"), std::string::npos) << b;
+}
+
 struct BudgetCase {
     std::vector<const char *> words;
     bool ok;
-    int time_ms, depth;
+    int time_ms, depth, side = -1;
 };
 
 TEST(Annotate, ReadsTheBudget)
@@ -121,6 +138,8 @@ TEST(Annotate, ReadsTheBudget)
         {{"depth", "6"}, true, 1000, 6}, {{"0"}, false, 0, 0},        {{"-1"}, false, 0, 0},
         {{"2s"}, false, 0, 0},        {{"depth"}, false, 0, 0},       {{"depth", "0"}, false, 0, 0},
         {{"depth", "x"}, false, 0, 0}, {{"ply", "3"}, false, 0, 0},   {{"1", "2", "3"}, false, 0, 0},
+        {{"white"}, true, 1000, 0, WHITE}, {{"black", "depth", "5"}, true, 1000, 5, BLACK},
+        {{"black", "0.25"}, true, 250, 0, BLACK}, {{"both"}, false, 0, 0}, {{"2", "white"}, false, 0, 0},
     };
     for (const BudgetCase &c : cases) {
         AnnotateBudget budget{};
@@ -128,6 +147,7 @@ TEST(Annotate, ReadsTheBudget)
             << (c.words.empty() ? "(none)" : c.words[0]);
         if (c.ok) {
             EXPECT_EQ(budget.depth, c.depth);
+            EXPECT_EQ(budget.side, c.side);
             if (c.depth == 0) {
                 EXPECT_EQ(budget.time_ms, c.time_ms);
             }
