@@ -1,5 +1,6 @@
 #include "book/book.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,14 @@
 #include "position/makemove.h"
 
 FILE *book_stream = nullptr;
+const char *named_book_path = nullptr;
+// The build gives the path from its installation folders; a build without
+// one has no installed book.
+#ifdef VEXA_INSTALLED_BOOK
+const char *installed_book_path = VEXA_INSTALLED_BOOK;
+#else
+const char *installed_book_path = nullptr;
+#endif
 
 namespace {
 
@@ -39,14 +48,29 @@ bool is_playable(Move m)
 
 }  // namespace
 
+FILE *open_regular_file(const char *path)
+{
+    FILE *const file = fopen(path, "r");
+    if (!file)
+        return nullptr;
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
+        return file;
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+    fclose(file);
+    errno = error;
+    return nullptr;
+}
+
 void open_book_file()
 {
     srand(static_cast<unsigned>(time(nullptr)));
-    book_stream = fopen("book.txt", "r");
-    struct stat info {};
-    if (book_stream && (fstat(fileno(book_stream), &info) != 0 || !S_ISREG(info.st_mode))) {
-        fclose(book_stream);
-        book_stream = nullptr;
+    if (named_book_path) {
+        book_stream = open_regular_file(named_book_path);
+    } else {
+        book_stream = open_regular_file("book.txt");
+        if (!book_stream && installed_book_path)
+            book_stream = open_regular_file(installed_book_path);
     }
     if (!book_stream)
         printf("Opening book missing.\n");

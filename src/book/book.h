@@ -1,7 +1,9 @@
-// The opening book: "book.txt" in the current folder, one opening line per
-// text line, coordinate moves from the initial position separated by single
-// spaces.  A continuation is drawn at random, weighted by the number of
-// lines that give it.
+// The opening book: one opening line per text line, coordinate moves from
+// the initial position separated by single spaces.  A continuation is drawn
+// at random, weighted by the number of lines that give it.
+//
+// Where it is looked for: the file named on the command line when there is
+// one; else "book.txt" in the current folder; else the installed book.
 #pragma once
 
 #include <cstdio>
@@ -15,8 +17,19 @@ constexpr int BOOK_PLY_LIMIT = 25;
 // The open book file, or nullptr.
 extern FILE *book_stream;
 
-// Reseeds the random generator from the clock and opens "book.txt"; prints
-// "Opening book missing." when it cannot be opened as a file.
+// The book named on the command line, or nullptr to look in the current
+// folder and then for the installed book.
+extern const char *named_book_path;
+// The installed book's full path, fixed when the engine is built for its
+// installation folder.
+extern const char *installed_book_path;
+
+// Opens a regular file for reading: the stream, or nullptr with errno set
+// (EISDIR, or ENODEV for other kinds of file, when it is not a regular file).
+FILE *open_regular_file(const char *path);
+// Reseeds the random generator from the clock and opens the book from the
+// first place above that holds one; prints "Opening book missing." when
+// none does.
 void open_book_file();
 void close_book_file();
 // A book move of the current position that make_move accepts, or -1.

@@ -329,17 +329,12 @@ bool read_annotate_budget(const char *const *words, int count, AnnotateBudget &b
     return false;
 }
 
-int annotate_from_command_line(int count, const char *const *args)
+int annotate_for_command_line(const char *in, const char *out, const AnnotateBudget &budget)
 {
-    AnnotateBudget budget;
-    if (count < 2 || !read_annotate_budget(args + 2, count - 2, budget)) {
-        printf("Usage: vexa --annotate IN.pgn OUT.pgn [white|black] [SECONDS | depth N]\n");
-        return 2;
-    }
     init_hash_keys();
     set_position(START_FEN);
     regenerate_root_moves();
-    const bool done = annotate_file(args[0], args[1], budget);
+    const bool done = annotate_file(in, out, budget);
     fflush(stdout);
     return done ? 0 : 1;
 }

@@ -31,7 +31,6 @@ bool annotate_file(const char *in, const char *out, const AnnotateBudget &budget
 // "black", then none (one second), a number of seconds ("2", "0.5") or
 // "depth N".  False when they are none of these.
 bool read_annotate_budget(const char *const *words, int count, AnnotateBudget &budget);
-// "vexa --annotate IN OUT [white|black] [SECONDS | depth N]": sets up the engine without
-// its console, annotates and returns the exit status (0 done, 1 failed,
-// 2 wrong arguments).  The arguments are those after "--annotate".
-int annotate_from_command_line(int count, const char *const *args);
+// "vexa --annotate IN OUT ...": sets up the engine without its console,
+// annotates and returns the exit status (0 done, 1 failed).
+int annotate_for_command_line(const char *in, const char *out, const AnnotateBudget &budget);

@@ -57,11 +57,14 @@ bool is_legal_root_move(Move m)
 
 // Each test works in a fresh folder of its own, where book.txt is the
 // fixture; the book stream is process-wide, so it is closed at the end.
+// An installed book is kept out of sight.
 class Book : public testing::Test {
 protected:
     void SetUp() override
     {
         close_book_file();
+        installed_ = installed_book_path;
+        installed_book_path = nullptr;
         previous_ = getcwd(nullptr, 0);
         ASSERT_NE(previous_, nullptr);
         ASSERT_NE(mkdtemp(folder_), nullptr);
@@ -77,6 +80,7 @@ protected:
         EXPECT_EQ(chdir(previous_), 0);
         free(previous_);
         rmdir(folder_);
+        installed_book_path = installed_;
     }
 
     // Writes book.txt, opens it, and returns what the opening printed.
@@ -137,6 +141,7 @@ protected:
 
     char folder_[32] = "/tmp/vexa_book_XXXXXX";
     char *previous_ = nullptr;
+    const char *installed_ = nullptr;
 };
 
 using Counts = std::map<std::string, int>;

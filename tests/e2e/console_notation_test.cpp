@@ -160,7 +160,10 @@ TEST(ConsoleNotation, AnnotatesFromTheCommandLine)
     const e2e::EngineRun usage = run("", {}, {}, {"--annotate", "in.pgn"});
     EXPECT_TRUE(usage.exited);
     EXPECT_EQ(usage.exit_status, 2);
-    EXPECT_EQ(usage.out, "Usage: vexa --annotate IN.pgn OUT.pgn [white|black] [SECONDS | depth N]\n");
+    EXPECT_EQ(usage.out, "");
+    EXPECT_EQ(usage.err.rfind("vexa: option '--annotate' needs an argument (IN OUT [SIDE] [BUDGET])\n\nUsage: ", 0),
+              0u)
+        << usage.err;
 
     const e2e::EngineRun bad = run("", {{"in.pgn", "1. e5 *"}}, {}, {"--annotate", "in.pgn", "out.pgn"});
     EXPECT_TRUE(bad.exited);

@@ -30,9 +30,11 @@ struct RunOptions {
     Book book = Book::none;
     std::string book_text;
     int timeout_s = 120;  // a hung engine is killed by SIGALRM
-    std::vector<std::string> args;                            // command-line arguments
-    std::vector<std::pair<std::string, std::string>> files;  // written into the folder first
-    std::vector<std::string> collect;                         // files read back afterwards
+    std::vector<std::string> args;  // the command line after the program name
+    // Further files: a name in the engine's folder, and what it holds.
+    std::vector<std::pair<std::string, std::string>> files;
+    // Files of the engine's folder read back after the run (EngineRun::collected).
+    std::vector<std::string> collect;
 };
 
 struct EngineRun {
@@ -81,9 +83,9 @@ inline EngineRun run_engine(const std::string &input, const RunOptions &options 
         ready = mkdir((folder + "/book.txt").c_str(), 0700) == 0;
     for (const auto &[name, text] : options.files)
         ready = ready && write_file(folder + "/" + name, text);
-    std::vector<char *> argv{const_cast<char *>(VEXA_BINARY)};
-    for (const std::string &arg : options.args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
+    std::vector<char *> argv = {const_cast<char *>(VEXA_BINARY)};
+    for (const std::string &a : options.args)
+        argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
 
     if (ready) {

@@ -1,0 +1,182 @@
+#include "frontend/options.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "book/book.h"
+
+#ifndef VEXA_VERSION
+#define VEXA_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int MAX_OPTION_ARGUMENTS = 5;
+
+// One option of the command line.  Its arguments are the `required` words
+// after it, then up to `optional` more that do not begin with '-'.
+struct OptionSpec {
+    const char *name;       // "--book"
+    const char *alias;      // a short form such as "-h", or nullptr
+    const char *arguments;  // the arguments as the help shows them
+    int required;
+    int optional;
+    const char *help;
+    // Stores the option; returns what is wrong with its arguments, or nullptr.
+    const char *(*apply)(Options &options, const char *const *args, int count);
+};
+
+// The options, in the order the help lists them.  One line each.
+constexpr OptionSpec OPTION_TABLE[] = {
+    {"--book", nullptr, "FILE", 1, 0, "use FILE as the opening book",
+     [](Options &o, const char *const *a, int) -> const char * { o.book_file = a[0]; return nullptr; }},
+    {"--annotate", nullptr, "IN OUT [SIDE] [BUDGET]", 2, 3,
+     "annotate the PGN games of IN into OUT and exit;\n"
+     "SIDE: white or black; BUDGET: seconds per move or depth N",
+     [](Options &o, const char *const *a, int count) -> const char * {
+         if (!read_annotate_budget(a + 2, count - 2, o.annotate_budget))
+             return "after IN and OUT come white or black, then seconds or depth N";
+         o.action = OPTIONS_ANNOTATE;
+         o.annotate_in = a[0];
+         o.annotate_out = a[1];
+         return nullptr;
+     }},
+    {"--help", "-h", "", 0, 0, "show this help and exit",
+     [](Options &o, const char *const *, int) -> const char * { o.action = OPTIONS_HELP; return nullptr; }},
+    {"--version", nullptr, "", 0, 0, "show the version and exit",
+     [](Options &o, const char *const *, int) -> const char * { o.action = OPTIONS_VERSION; return nullptr; }},
+};
+
+constexpr bool arguments_fit()
+{
+    for (const OptionSpec &spec : OPTION_TABLE)
+        if (spec.required < 0 || spec.optional < 0 || spec.required + spec.optional > MAX_OPTION_ARGUMENTS)
+            return false;
+    return true;
+}
+static_assert(arguments_fit(), "an option takes more arguments than MAX_OPTION_ARGUMENTS");
+
+// The option a word names, with the text after '=' in a "--name=VALUE"
+// word (or nullptr when there is none); nullptr when no option matches.
+const OptionSpec *find_option(const char *word, const char *&value)
+{
+    value = nullptr;
+    const char *equals = strncmp(word, "--", 2) == 0 ? strchr(word, '=') : nullptr;
+    const size_t length = equals ? static_cast<size_t>(equals - word) : strlen(word);
+    for (const OptionSpec &spec : OPTION_TABLE) {
+        const bool named = strlen(spec.name) == length && strncmp(spec.name, word, length) == 0;
+        const bool aliased = !equals && spec.alias && strcmp(spec.alias, word) == 0;
+        if (named || aliased) {
+            value = equals ? equals + 1 : nullptr;
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+Options refuse(Options options, const char *format, const char *a, const char *b = "")
+{
+    options.action = OPTIONS_BAD;
+    snprintf(options.error, sizeof options.error, format, a, b);
+    return options;
+}
+
+}  // namespace
+
+Options parse_options(int argc, const char *const *argv)
+{
+    Options options;
+    for (int i = 1; i < argc; i++) {
+        const char *word = argv[i];
+        const char *value;
+        const OptionSpec *spec = find_option(word, value);
+        if (!spec)
+            return refuse(options, word[0] == '-' && word[1] ? "unknown option '%s'" : "unexpected argument '%s'",
+                          word);
+
+        // Its arguments: "=VALUE" first, then the words that follow.
+        const char *args[MAX_OPTION_ARGUMENTS];
+        int count = 0;
+        if (value) {
+            if (spec->required + spec->optional == 0)
+                return refuse(options, "option '%s' takes no argument", spec->name);
+            args[count++] = value;
+        }
+        while (count < spec->required) {
+            if (i + 1 == argc)
+                return refuse(options, "option '%s' needs an argument (%s)", spec->name, spec->arguments);
+            args[count++] = argv[++i];
+        }
+        while (count < spec->required + spec->optional && i + 1 < argc && argv[i + 1][0] != '-')
+            args[count++] = argv[++i];
+
+        if (const char *wrong = spec->apply(options, args, count))
+            return refuse(options, "option '%s': %s", spec->name, wrong);
+        if (options.action == OPTIONS_HELP || options.action == OPTIONS_VERSION)
+            return options;
+    }
+    return options;
+}
+
+void print_usage(FILE *out)
+{
+    fprintf(out, "Usage: vexa [OPTION]...\n");
+    fprintf(out, "A chess engine.  Without options it starts at its console prompt (\"help\"\n");
+    fprintf(out, "lists the commands); \"xboard\" or \"uci\", as a GUI sends it, switches to\n");
+    fprintf(out, "that protocol.\n");
+    fprintf(out, "\n");
+    fprintf(out, "Options:\n");
+    for (const OptionSpec &spec : OPTION_TABLE) {
+        char left[64];
+        snprintf(left, sizeof left, "%s%s%s%s%s", spec.alias ? spec.alias : "", spec.alias ? ", " : "    ",
+                 spec.name, spec.arguments[0] ? " " : "", spec.arguments);
+        // A long left column stands on a line of its own; each line of the
+        // help text goes in the right column.
+        const char *help = spec.help;
+        if (strlen(left) > 20)
+            fprintf(out, "  %s\n", left);
+        for (bool first = true; *help; first = false) {
+            const char *end = strchr(help, '\n');
+            const int length = end ? static_cast<int>(end - help) : static_cast<int>(strlen(help));
+            fprintf(out, "  %-20s %.*s\n", first && strlen(left) <= 20 ? left : "", length, help);
+            help += length + (end ? 1 : 0);
+        }
+    }
+    fprintf(out, "\n");
+    fprintf(out, "The opening book is the file that --book names; without that option,\n");
+    if (installed_book_path)
+        fprintf(out, "book.txt in the current folder, else %s.\n", installed_book_path);
+    else
+        fprintf(out, "book.txt in the current folder.\n");
+    fprintf(out, "Without a book the engine searches every move.\n");
+}
+
+int apply_options(const Options &options)
+{
+    switch (options.action) {
+    case OPTIONS_HELP:
+        print_usage(stdout);
+        return 0;
+    case OPTIONS_VERSION:
+        printf("vexa %s\n", VEXA_VERSION);
+        return 0;
+    case OPTIONS_BAD:
+        fprintf(stderr, "vexa: %s\n\n", options.error);
+        print_usage(stderr);
+        return EXIT_USAGE;
+    case OPTIONS_ANNOTATE:
+        return annotate_for_command_line(options.annotate_in, options.annotate_out, options.annotate_budget);
+    case OPTIONS_PLAY:
+        break;
+    }
+    if (options.book_file) {
+        FILE *const book = open_regular_file(options.book_file);
+        if (!book) {
+            fprintf(stderr, "vexa: cannot read the opening book %s: %s\n", options.book_file, strerror(errno));
+            return EXIT_USAGE;
+        }
+        fclose(book);
+        named_book_path = options.book_file;
+    }
+    return -1;
+}

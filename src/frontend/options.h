@@ -1,0 +1,39 @@
+// The command line: "--book FILE", "--annotate IN OUT ...", "--help",
+// "--version".  With no arguments the engine starts at its console prompt.
+#pragma once
+
+#include <cstdio>
+
+#include "frontend/annotate.h"
+
+// The exit status of a command line the engine cannot follow.
+constexpr int EXIT_USAGE = 2;
+
+// What the command line asks for.
+enum OptionsAction { OPTIONS_PLAY, OPTIONS_HELP, OPTIONS_VERSION, OPTIONS_ANNOTATE, OPTIONS_BAD };
+
+struct Options {
+    OptionsAction action = OPTIONS_PLAY;
+    const char *book_file = nullptr;  // --book FILE
+    // --annotate IN OUT [white|black] [SECONDS | depth N]
+    const char *annotate_in = nullptr;
+    const char *annotate_out = nullptr;
+    AnnotateBudget annotate_budget{};
+    char error[256] = "";             // what is wrong, for OPTIONS_BAD
+};
+
+// Reads argv[1..argc-1] left to right.  Options take their arguments as the
+// next words or, for one argument, as "--name=VALUE".  "--help" and
+// "--version" end the reading; so does the first error.  A repeated option
+// keeps its last value.
+Options parse_options(int argc, const char *const *argv);
+
+// Acts on what needs no game: prints the help or the version on standard
+// output, or the error and the usage on standard error, annotates, and names
+// the book.  Returns the exit status when the engine is not to start (0,
+// EXIT_USAGE for a bad command line or a book that cannot be read, or what
+// the annotation returns), else -1.
+int apply_options(const Options &options);
+
+// The usage text: the options, and where the book is looked for.
+void print_usage(FILE *out);

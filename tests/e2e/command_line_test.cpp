@@ -1,0 +1,95 @@
+// The command line through the built binary: what each argument list
+// prints, where, and with which exit status.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_engine.h"
+
+namespace {
+
+using e2e::Book;
+using e2e::EngineRun;
+using e2e::RunOptions;
+
+const std::string &P = e2e::PROMPT;
+
+struct CommandLineRun {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;  // in the engine's folder
+    std::string book_txt;                                     // book.txt there, if not empty
+    std::string input;
+    int exit_status;
+    std::string out;
+    std::string err;
+};
+
+EngineRun run(const CommandLineRun &c)
+{
+    RunOptions options;
+    options.args = c.args;
+    options.files = c.files;
+    if (!c.book_txt.empty()) {
+        options.book = Book::file;
+        options.book_text = c.book_txt;
+    }
+    return e2e::run_engine(c.input, options);
+}
+
+// What --help prints on standard output, and a bad command line on standard error.
+std::string help_text()
+{
+    RunOptions options;
+    options.args = {"--help"};
+    const EngineRun r = e2e::run_engine("", options);
+    EXPECT_TRUE(e2e::ran_cleanly(r));
+    return r.out;
+}
+
+TEST(CommandLine, ArgumentListsAndWhatTheyDo)
+{
+    const std::string usage = help_text();
+    ASSERT_EQ(usage.rfind("Usage: vexa [OPTION]...\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find(VEXA_INSTALLED_BOOK), std::string::npos) << usage;
+
+    const std::vector<std::pair<std::string, std::string>> mine = {{"mine.txt", "d2d4 d7d5\n"}};
+    const CommandLineRun cases[] = {
+        {"version", {"--version"}, {}, "", "", 0, "vexa " VEXA_VERSION "\n", ""},
+        {"help_before_anything_else", {"--help", "--bogus"}, {}, "", "", 0, usage, ""},
+        {"unknown_option", {"--bogus"}, {}, "", "quit\n", 2, "", "vexa: unknown option '--bogus'\n\n" + usage},
+        {"missing_argument", {"--book"}, {}, "", "quit\n", 2, "",
+         "vexa: option '--book' needs an argument (FILE)\n\n" + usage},
+        {"unexpected_argument", {"xboard"}, {}, "", "quit\n", 2, "", "vexa: unexpected argument 'xboard'\n\n" + usage},
+        // A named book that cannot be read stops the engine before its banner.
+        {"book_that_does_not_exist", {"--book", "/nonexistent"}, {}, "e2e4\n", "quit\n", 2, "",
+         "vexa: cannot read the opening book /nonexistent: No such file or directory\n"},
+        {"book_that_is_a_directory", {"--book", "."}, {}, "e2e4\n", "quit\n", 2, "",
+         "vexa: cannot read the opening book .: Is a directory\n"},
+        // The named book is played, not the current folder's book.txt.
+        {"named_book_beats_book_txt", {"--book", "mine.txt"}, mine, "e2e4\n", "on\n", 0,
+         e2e::BANNER + P + "Computer's move: d2d4\n" + P, ""},
+        {"named_book_with_equals", {"--book=mine.txt"}, mine, "", "on\n", 0,
+         e2e::BANNER + P + "Computer's move: d2d4\n" + P, ""},
+        // No arguments: book.txt of the current folder, as always.
+        {"no_arguments", {}, mine, "e2e4\n", "on\n", 0, e2e::BANNER + P + "Computer's move: e2e4\n" + P, ""},
+    };
+    for (const CommandLineRun &c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineRun r = run(c);
+        ASSERT_TRUE(r.failure.empty()) << r.failure;
+        ASSERT_TRUE(r.exited) << "signal " << r.signal;
+        EXPECT_EQ(r.exit_status, c.exit_status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// --version tells the version the banner shows.
+TEST(CommandLine, VersionMatchesTheBanner)
+{
+    EXPECT_NE(e2e::BANNER.find("version " VEXA_VERSION ", "), std::string::npos);
+}
+
+}  // namespace

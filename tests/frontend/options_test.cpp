@@ -1,0 +1,133 @@
+// The command line: argument lists and what they ask for.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "frontend/options.h"
+#include "position/types.h"
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<const char *> args;  // after the program name
+    OptionsAction action;
+    const char *book_file;  // expected --book value, or nullptr
+    const char *error;      // expected error text for OPTIONS_BAD
+};
+
+std::string shown(const std::vector<const char *> &args)
+{
+    std::string text = "vexa";
+    for (const char *a : args)
+        text += std::string(" [") + a + "]";
+    return text;
+}
+
+TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
+{
+    const CommandLineCase cases[] = {
+        {{}, OPTIONS_PLAY, nullptr, ""},
+        {{"--book", "b.txt"}, OPTIONS_PLAY, "b.txt", ""},
+        {{"--book=b.txt"}, OPTIONS_PLAY, "b.txt", ""},
+        {{"--book="}, OPTIONS_PLAY, "", ""},
+        {{"--book", "a.txt", "--book", "b.txt"}, OPTIONS_PLAY, "b.txt", ""},
+        // A required argument is taken even when it looks like an option.
+        {{"--book", "--help"}, OPTIONS_PLAY, "--help", ""},
+        {{"--help"}, OPTIONS_HELP, nullptr, ""},
+        {{"-h"}, OPTIONS_HELP, nullptr, ""},
+        {{"--version"}, OPTIONS_VERSION, nullptr, ""},
+        // --help and --version end the reading: what follows is not looked at.
+        {{"--help", "--bogus"}, OPTIONS_HELP, nullptr, ""},
+        {{"--version", "--help"}, OPTIONS_VERSION, nullptr, ""},
+        {{"--book", "b.txt", "--version"}, OPTIONS_VERSION, "b.txt", ""},
+        // Errors, and the first one counts.
+        {{"--bogus"}, OPTIONS_BAD, nullptr, "unknown option '--bogus'"},
+        {{"--bogus", "--help"}, OPTIONS_BAD, nullptr, "unknown option '--bogus'"},
+        {{"-x"}, OPTIONS_BAD, nullptr, "unknown option '-x'"},
+        {{"--Book", "b.txt"}, OPTIONS_BAD, nullptr, "unknown option '--Book'"},
+        {{"--boo", "b.txt"}, OPTIONS_BAD, nullptr, "unknown option '--boo'"},
+        {{"--bookx=b.txt"}, OPTIONS_BAD, nullptr, "unknown option '--bookx=b.txt'"},
+        {{"-h=1"}, OPTIONS_BAD, nullptr, "unknown option '-h=1'"},
+        {{"--book"}, OPTIONS_BAD, nullptr, "option '--book' needs an argument (FILE)"},
+        {{"--book", "b.txt", "--book"}, OPTIONS_BAD, "b.txt", "option '--book' needs an argument (FILE)"},
+        {{"--help=yes"}, OPTIONS_BAD, nullptr, "option '--help' takes no argument"},
+        {{"--version="}, OPTIONS_BAD, nullptr, "option '--version' takes no argument"},
+        {{"xboard"}, OPTIONS_BAD, nullptr, "unexpected argument 'xboard'"},
+        {{"-"}, OPTIONS_BAD, nullptr, "unexpected argument '-'"},
+        {{""}, OPTIONS_BAD, nullptr, "unexpected argument ''"},
+        {{"--book", "b.txt", "extra"}, OPTIONS_BAD, "b.txt", "unexpected argument 'extra'"},
+        // --annotate: two files, then up to three words of side and budget.
+        {{"--annotate", "in.pgn", "out.pgn"}, OPTIONS_ANNOTATE, nullptr, ""},
+        {{"--annotate", "a", "b", "black", "depth", "3", "--book", "b.txt"}, OPTIONS_ANNOTATE, "b.txt", ""},
+        {{"--annotate", "a"}, OPTIONS_BAD, nullptr, "option '--annotate' needs an argument (IN OUT [SIDE] [BUDGET])"},
+        {{"--annotate", "a", "b", "2x"}, OPTIONS_BAD, nullptr,
+         "option '--annotate': after IN and OUT come white or black, then seconds or depth N"},
+        {{"--annotate", "a", "b", "1", "2", "3", "4"}, OPTIONS_BAD, nullptr,
+         "option '--annotate': after IN and OUT come white or black, then seconds or depth N"},
+    };
+    for (const CommandLineCase &c : cases) {
+        std::vector<const char *> argv = {"vexa"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const Options o = parse_options(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(shown(c.args));
+        EXPECT_EQ(o.action, c.action);
+        if (c.book_file)
+            EXPECT_STREQ(o.book_file, c.book_file);
+        else
+            EXPECT_EQ(o.book_file, nullptr);
+        EXPECT_STREQ(o.error, c.error);
+    }
+}
+
+TEST(ParseOptions, AnnotateKeepsItsFilesAndBudget)
+{
+    const char *argv[] = {"vexa", "--annotate", "in.pgn", "out.pgn", "white", "0.5"};
+    const Options o = parse_options(6, argv);
+    ASSERT_EQ(o.action, OPTIONS_ANNOTATE) << o.error;
+    EXPECT_STREQ(o.annotate_in, "in.pgn");
+    EXPECT_STREQ(o.annotate_out, "out.pgn");
+    EXPECT_EQ(o.annotate_budget.time_ms, 500);
+    EXPECT_EQ(o.annotate_budget.depth, 0);
+    EXPECT_EQ(o.annotate_budget.side, WHITE);
+}
+
+// The help lists every option the parser knows, and the parser knows every
+// option the help lists.
+TEST(ParseOptions, HelpListsWhatTheParserAccepts)
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    print_usage(out);
+    fclose(out);
+    const std::string help(text, size);
+    free(text);
+
+    for (const char *name : {"--book FILE", "-h, --help", "--version"})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    size_t at = 0;
+    int listed = 0;
+    while ((at = help.find("\n  ", at)) != std::string::npos) {
+        at += 3;
+        const size_t dash = help.find("--", at);
+        const size_t end = help.find_first_of(" \n", dash);
+        const std::string name = help.substr(dash, end - dash);
+        const char *argv[] = {"vexa", name.c_str(), "x"};
+        const Options o = parse_options(3, argv);
+        EXPECT_EQ(std::string(o.error).find("unknown option"), std::string::npos) << name;
+        listed++;
+    }
+    EXPECT_GE(listed, 3);
+
+    // Where the book is looked for, with the installed book's path.
+    EXPECT_NE(help.find("book.txt in the current folder"), std::string::npos);
+    ASSERT_NE(installed_book_path, nullptr);
+    EXPECT_NE(help.find(installed_book_path), std::string::npos);
+}
+
+}  // namespace
