@@ -4,7 +4,9 @@
 # first engine against fairymax.  The match itself and its result checks are
 # scripts/xboard_match.sh's, called with polyglot as the engine command; on
 # top of them this script reads polyglot's log of the UCI traffic and fails
-# when a "go" went without exactly one "bestmove", when vexa answered
+# when a "go" went without exactly one "bestmove" (a search ended by "stop",
+# such as a ponder search on the wrong move, may answer after the next "go"
+# was sent: polyglot does not wait for that answer), when vexa answered
 # "bestmove 0000" or an "info string" (a move list it refused, a line it
 # dropped), or when a vexa process did not exit with status 0.
 #
@@ -99,9 +101,10 @@ else
     / Adapter->Engine: uci$/ { starts++ }
     / Engine->Adapter: uciok$/ { handshakes++ }
     / Adapter->Engine: position / { pos = $0; sub(/^.* Adapter->Engine: /, "", pos) }
+    / Adapter->Engine: stop$/ { if (searching) stopped = searching }
     / Adapter->Engine: go( |$)/ {
-      if (searching) printf "fail\ta \"go\" was sent while a search was running: %s\n", $0
-      searching = 1; gos++; go_at = $1
+      if (searching > stopped) printf "fail\ta \"go\" was sent while a search was running: %s\n", $0
+      searching++; gos++; go_at = $1
       own = ""; stm = side_of(pos)
       n = split($0, f, " ")
       for (k = 1; k < n; k++) if (f[k] == (stm == "w" ? "wtime" : "btime")) own = f[k + 1]
@@ -111,8 +114,9 @@ else
     / Engine->Adapter: bestmove / {
       bests++
       if (!searching) printf "fail\ta \"bestmove\" came without a search: %s\n", $0
-      else { took = ($1 - go_at) * 1000; if (took > longest) longest = took }
-      searching = 0
+      else if (searching == 1) { took = ($1 - go_at) * 1000; if (took > longest) longest = took }
+      if (searching) searching--
+      if (stopped) stopped--
       if ($0 ~ / bestmove 0000/) printf "fail\tvexa answered bestmove 0000: %s\n", $0
       next
     }

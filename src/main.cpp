@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "frontend/console.h"
+#include "frontend/input.h"
 #include "frontend/options.h"
 
 int main(int argc, char **argv)
@@ -14,7 +15,9 @@ int main(int argc, char **argv)
     if (status >= 0)
         return status;
     start_up();
+    start_line_editing();
     run_console_loop();
+    stop_line_editing();
     fflush(stdout);
     return 0;
 }

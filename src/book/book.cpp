@@ -8,6 +8,7 @@
 
 #include "frontend/movetext.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/makemove.h"
 
 FILE *book_stream = nullptr;
@@ -93,8 +94,9 @@ bool line_starts_with(const char *game_text, const char *line)
 
 Move choose_book_move()
 {
-    // 1.-2. No book, or past the book's depth.
-    if (!book_stream || game_ply > BOOK_PLY_LIMIT)
+    // 1.-2. No book, a game that did not begin at the initial position (its
+    // moves are no opening line), or past the book's depth.
+    if (!book_stream || !game_from_initial_position || game_ply > BOOK_PLY_LIMIT)
         return -1;
 
     // 3. The game so far as text.

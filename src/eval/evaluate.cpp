@@ -85,41 +85,63 @@ void note_pawn(PawnRows &rows, int sq, int colour)
         rear = static_cast<int8_t>(r);
 }
 
-int white_pawn_score(int sq, const PawnRows &rows)
+// The terms of one pawn.  Each is handed to `add` as it is found: the
+// score adds them all into one int, the breakdown keeps them apart.
+// Isolated and backward exclude each other.
+struct PawnTerms {
+    int table;
+    int doubled;
+    int isolated;
+    int backward;
+    int passed;
+};
+
+template <typename Add>
+void white_pawn_terms(int sq, const PawnRows &rows, Add add)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
     const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
-    int v = pawn_square_table[sq];
+    add(&PawnTerms::table, pawn_square_table[sq]);
     if (r < W[k])
-        v -= DOUBLED_PAWN_MALUS;
+        add(&PawnTerms::doubled, -DOUBLED_PAWN_MALUS);
     if (W[k - 1] == 0 && W[k + 1] == 0)
-        v -= ISOLATED_PAWN_MALUS;
+        add(&PawnTerms::isolated, -ISOLATED_PAWN_MALUS);
     else if (W[k - 1] < r && W[k + 1] < r)
-        v -= BACKWARD_PAWN_MALUS;
+        add(&PawnTerms::backward, -BACKWARD_PAWN_MALUS);
     if (r <= B[k - 1] && r <= B[k] && r <= B[k + 1])
-        v += PASSED_PAWN_STEP_BONUS * (7 - r);
-    return v;
+        add(&PawnTerms::passed, PASSED_PAWN_STEP_BONUS * (7 - r));
 }
 
-int black_pawn_score(int sq, const PawnRows &rows)
+template <typename Add>
+void black_pawn_terms(int sq, const PawnRows &rows, Add add)
 {
     const int r = row_of(sq), k = file_of(sq) + 1;
     const int8_t *W = rows.row[WHITE], *B = rows.row[BLACK];
-    int v = pawn_square_table[mirror_square(sq)];
+    add(&PawnTerms::table, pawn_square_table[mirror_square(sq)]);
     if (r > B[k])
-        v -= DOUBLED_PAWN_MALUS;
+        add(&PawnTerms::doubled, -DOUBLED_PAWN_MALUS);
     if (B[k - 1] == 7 && B[k + 1] == 7)
-        v -= ISOLATED_PAWN_MALUS;
+        add(&PawnTerms::isolated, -ISOLATED_PAWN_MALUS);
     else if (B[k - 1] > r && B[k + 1] > r)
-        v -= BACKWARD_PAWN_MALUS;
+        add(&PawnTerms::backward, -BACKWARD_PAWN_MALUS);
     if (r >= W[k - 1] && r >= W[k] && r >= W[k + 1])
-        v += PASSED_PAWN_STEP_BONUS * r;
-    return v;
+        add(&PawnTerms::passed, PASSED_PAWN_STEP_BONUS * r);
+}
+
+template <typename Add>
+void pawn_terms(int sq, int colour, const PawnRows &rows, Add add)
+{
+    if (colour == WHITE)
+        white_pawn_terms(sq, rows, add);
+    else
+        black_pawn_terms(sq, rows, add);
 }
 
 int pawn_score(int sq, int colour, const PawnRows &rows)
 {
-    return colour == WHITE ? white_pawn_score(sq, rows) : black_pawn_score(sq, rows);
+    int v = 0;
+    pawn_terms(sq, colour, rows, [&v](int PawnTerms::*, int value) { v += value; });
+    return v;
 }
 
 // The file part of a rook's term: a file without own pawns, better still
@@ -169,29 +191,19 @@ int king_shelter(int colour, int f, const PawnRows &rows)
     return v;
 }
 
-// opponent_material: the other side's material without its pawns.  The
-// king's table and shelter count less as the opponent's pieces go.
-int king_score(int sq, int colour, int shelter, int opponent_material)
-{
-    const int table_sq = colour == WHITE ? sq : mirror_square(sq);
-    if (opponent_material <= ENDGAME_MATERIAL)
-        return king_endgame_table[table_sq];
-    return (king_square_table[table_sq] + shelter) * opponent_material / FULL_PIECE_MATERIAL;
-}
-
 // A piece's square as White sees it, for the piece-square tables.
 constexpr int table_square(int sq, int colour) { return colour == WHITE ? sq : mirror_square(sq); }
 
-// The positional term of one piece other than a pawn (queens have none).
-int piece_score(int sq, int colour, int piece, const PawnRows &rows, int opponent_material)
+// opponent_material: the other side's material without its pawns.  The
+// king's table and shelter count less as the opponent's pieces go.
+bool king_in_endgame(int opponent_material) { return opponent_material <= ENDGAME_MATERIAL; }
+
+int king_score(int sq, int colour, int shelter, int opponent_material)
 {
-    switch (piece) {
-    case KNIGHT: return knight_square_table[table_square(sq, colour)];
-    case BISHOP: return bishop_square_table[table_square(sq, colour)];
-    case ROOK: return rook_file_bonus(colour, file_of(sq) + 1, rows) + rook_rank_bonus(sq, colour);
-    case KING: return king_score(sq, colour, king_shelter(colour, file_of(sq), rows), opponent_material);
-    default: return 0;
-    }
+    const int table_sq = table_square(sq, colour);
+    if (king_in_endgame(opponent_material))
+        return king_endgame_table[table_sq];
+    return (king_square_table[table_sq] + shelter) * opponent_material / FULL_PIECE_MATERIAL;
 }
 
 int from_view_of_side_to_move(const int (&score)[2])
@@ -274,11 +286,11 @@ int sum_over(SquareSet set, Term term)
 
 // The plain way: two walks over the board, the first for the material and
 // the rearmost pawns, the second for the terms of every piece.
-int evaluate_from_scratch()
+void evaluate_terms(EvalTerms &t)
 {
+    t = EvalTerms{};
     PawnRows rows;
     clear_pawn_rows(rows);
-    int piece_material[2] = {0, 0};
     int pawn_material[2] = {0, 0};
     for (int sq = 0; sq < 64; sq++) {
         const int c = square_color[sq];
@@ -286,24 +298,61 @@ int evaluate_from_scratch()
             continue;
         const int p = square_piece[sq];
         if (p != PAWN) {
-            piece_material[c] += material_value[p];
+            t.piece_material[c] += material_value[p];
             continue;
         }
         pawn_material[c] += material_value[PAWN];
         note_pawn(rows, sq, c);
     }
 
-    int score[2];
     for (int c = 0; c < 2; c++)
-        score[c] = piece_material[c] + pawn_material[c];
+        t.material[c] = t.piece_material[c] + pawn_material[c];
     for (int sq = 0; sq < 64; sq++) {
         const int c = square_color[sq];
         if (c == EMPTY)
             continue;
-        const int p = square_piece[sq];
-        score[c] += p == PAWN ? pawn_score(sq, c, rows) : piece_score(sq, c, p, rows, piece_material[c ^ 1]);
+        switch (square_piece[sq]) {
+        case PAWN: {
+            PawnTerms pawn{};
+            pawn_terms(sq, c, rows, [&pawn](int PawnTerms::*term, int value) { pawn.*term += value; });
+            t.square_tables[c] += pawn.table;
+            t.doubled_pawns[c] += pawn.doubled;
+            t.isolated_pawns[c] += pawn.isolated;
+            t.backward_pawns[c] += pawn.backward;
+            t.passed_pawns[c] += pawn.passed;
+            break;
+        }
+        case KNIGHT: t.square_tables[c] += knight_square_table[table_square(sq, c)]; break;
+        case BISHOP: t.square_tables[c] += bishop_square_table[table_square(sq, c)]; break;
+        case ROOK:
+            t.rook_files[c] += rook_file_bonus(c, file_of(sq) + 1, rows);
+            t.rook_seventh_rank[c] += rook_rank_bonus(sq, c);
+            break;
+        case KING: {
+            const int opponent_material = t.piece_material[c ^ 1];
+            const int shelter = king_shelter(c, file_of(sq), rows);
+            t.king[c] += king_score(sq, c, shelter, opponent_material);
+            t.king_endgame[c] = king_in_endgame(opponent_material);
+            if (!t.king_endgame[c]) {
+                t.king_table[c] += king_square_table[table_square(sq, c)];
+                t.king_shelter[c] += shelter;
+            }
+            break;
+        }
+        default: break;  // queens have material only
+        }
     }
-    return from_view_of_side_to_move(score);
+    for (int c = 0; c < 2; c++)
+        t.total[c] = t.material[c] + t.square_tables[c] + t.doubled_pawns[c] + t.isolated_pawns[c] +
+                     t.backward_pawns[c] + t.passed_pawns[c] + t.rook_files[c] + t.rook_seventh_rank[c] + t.king[c];
+    t.score = from_view_of_side_to_move(t.total);
+}
+
+int evaluate_from_scratch()
+{
+    EvalTerms terms;
+    evaluate_terms(terms);
+    return terms.score;
 }
 
 // The same sums from what the position keeps: the pieces' material and

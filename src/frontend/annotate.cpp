@@ -60,10 +60,10 @@ void judge_position(Judgement &j)
     book_stream = nullptr;
     find_best_move(OUTPUT_SILENT);
     book_stream = book;
-    j.depth = last_iteration.depth;
-    j.score = last_iteration.score;
-    j.line_length = last_iteration.line_length;
-    memcpy(j.line, last_iteration.line, sizeof j.line);
+    j.depth = completed_depth;
+    j.score = completed_score;
+    j.line_length = completed_line_length;
+    memcpy(j.line, completed_line, sizeof j.line);
     search_ply = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "frontend/bench.h"
 #include "frontend/display.h"
+#include "frontend/evaltable.h"
 #include "frontend/game.h"
 #include "frontend/gamecommands.h"
 #include "frontend/input.h"
@@ -61,12 +62,12 @@ void play_engine_move()
         return;
     }
     printf("Computer's move: %s\n", format_move(m));
-    play_game_move(m);
+    play_game_move(m, CONSOLE_RULES);
 }
 
 void play_typed_word(const char *word)
 {
-    TypedMoveResult result = play_typed_move(word);
+    TypedMoveResult result = play_typed_move(word, CONSOLE_RULES);
     if (result == MOVE_TEXT_NOT_A_MOVE)
         result = play_san_word(word);
     switch (result) {
@@ -127,7 +128,7 @@ void run_console_loop()
         }
 
         // 2. The person's turn.
-        printf("\nvexa> ");
+        print_prompt("\nvexa> ");
         if (!read_word(word))
             return;
 
@@ -166,6 +167,8 @@ void run_console_loop()
             engine_side = EMPTY;
         } else if (!strcmp(word, "d")) {
             show_board();
+        } else if (!strcmp(word, "eval")) {
+            show_evaluation();
         } else if (!strcmp(word, "bench")) {
             run_benchmark();
             engine_side = EMPTY;
@@ -177,11 +180,13 @@ void run_console_loop()
             close_book_file();
             return;
         } else if (!strcmp(word, "xboard")) {
+            stop_line_editing();
             run_xboard_mode();
             close_book_file();
             return;
         } else if (!strcmp(word, "uci")) {
-            getc(command_input);  // the line end after the word
+            stop_line_editing();
+            skip_char();  // the line end after the word
             run_uci_mode();
             close_book_file();
             return;

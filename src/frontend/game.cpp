@@ -14,16 +14,16 @@ void regenerate_root_moves()
 
 bool game_history_full() { return game_ply >= UNDO_STACK_SIZE; }
 
-bool play_game_move(Move m)
+bool play_game_move(Move m, GameEndRules rules)
 {
     if (!make_move(m))
         return false;
     regenerate_root_moves();
-    announce_game_end();
+    announce_game_end(rules);
     return true;
 }
 
-TypedMoveResult play_typed_move(const char *text)
+TypedMoveResult play_typed_move(const char *text, GameEndRules rules)
 {
     const int index = parse_coordinate_move(text);
     if (index == NOT_A_MOVE)
@@ -32,5 +32,5 @@ TypedMoveResult play_typed_move(const char *text)
         return MOVE_ILLEGAL;
     if (game_history_full())
         return MOVE_GAME_TOO_LONG;
-    return play_game_move(move_list[index].move) ? MOVE_PLAYED : MOVE_ILLEGAL;
+    return play_game_move(move_list[index].move, rules) ? MOVE_PLAYED : MOVE_ILLEGAL;
 }

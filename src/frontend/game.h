@@ -3,6 +3,7 @@
 // of what a user may ask for.
 #pragma once
 
+#include "position/gameend.h"
 #include "position/types.h"
 
 // "st" takes at most this many seconds (their milliseconds fit an int),
@@ -16,11 +17,11 @@ void regenerate_root_moves();
 // True when the history has no room for another move.
 bool game_history_full();
 // Plays a move in the game: make_move, then the moves of the new position
-// and the game-end announcement.  False, with nothing changed, when
-// make_move refuses it.
-bool play_game_move(Move m);
+// and the game-end announcement under the front end's rules.  False, with
+// nothing changed, when make_move refuses it.
+bool play_game_move(Move m, GameEndRules rules);
 
 // What became of a typed move.
 enum TypedMoveResult { MOVE_PLAYED, MOVE_TEXT_NOT_A_MOVE, MOVE_ILLEGAL, MOVE_GAME_TOO_LONG };
 // Reads coordinate text against the moves of ply 0 and plays it.
-TypedMoveResult play_typed_move(const char *text);
+TypedMoveResult play_typed_move(const char *text, GameEndRules rules);

@@ -62,7 +62,7 @@ TypedMoveResult play_san_word(const char *word)
         regenerate_root_moves();
         return MOVE_GAME_TOO_LONG;
     }
-    return play_game_move(move) ? MOVE_PLAYED : MOVE_TEXT_NOT_A_MOVE;
+    return play_game_move(move, CONSOLE_RULES) ? MOVE_PLAYED : MOVE_TEXT_NOT_A_MOVE;
 }
 
 void list_moves()
@@ -144,7 +144,7 @@ bool load_game()
     }
     regenerate_root_moves();
     printf("Loaded game %ld of %s (%d half-moves)\n", wanted, name, loaded.move_count);
-    announce_game_end();
+    announce_game_end(CONSOLE_RULES);
     return true;
 }
 

@@ -23,6 +23,7 @@ void take_snapshot(GameSnapshot &s)
     s.halfmove_clock = halfmove_clock;
     s.position_hash = position_hash;
     s.game_ply = game_ply;
+    s.from_initial_position = game_from_initial_position;
     memcpy(s.undo_stack, undo_stack, sizeof undo_stack);
 }
 
@@ -36,6 +37,7 @@ void restore_snapshot(const GameSnapshot &s)
     ep_square = s.ep_square;
     halfmove_clock = s.halfmove_clock;
     game_ply = s.game_ply;
+    game_from_initial_position = s.from_initial_position;
     memcpy(undo_stack, s.undo_stack, sizeof undo_stack);
     sync_board_state();
     position_hash = s.position_hash;

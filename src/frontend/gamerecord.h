@@ -9,11 +9,13 @@
 #include "position/san.h"
 #include "position/types.h"
 
-// Everything the game consists of: board, scalar state and history.
+// Everything the game consists of: board, scalar state, history and
+// whether it began at the initial position.
 struct GameSnapshot {
     int square_color[64];
     int square_piece[64];
     int side_to_move, side_waiting, castle_rights, ep_square, halfmove_clock, position_hash, game_ply;
+    bool from_initial_position;  // game_from_initial_position (the book's test)
     UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
 };
 void take_snapshot(GameSnapshot &snapshot);

@@ -387,7 +387,7 @@ const char *position_result()
             return side_to_move == WHITE ? "0-1" : "1-0";
         return "1/2-1/2";
     }
-    if (count_game_repetitions() >= 2 || halfmove_clock >= 100)
+    if (insufficient_material() || count_game_repetitions() >= 2 || halfmove_clock >= 100)
         return "1/2-1/2";
     return "*";
 }

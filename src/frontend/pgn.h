@@ -63,7 +63,8 @@ PgnStatus read_pgn_game(PgnReader &reader, PgnGame &game, bool play, char *error
 // The value of a tag, or nullptr.
 const char *pgn_tag(const PgnGame &game, const char *name);
 // The result the rules give the current position: "1-0"/"0-1" after mate,
-// "1/2-1/2" after stalemate, a third repetition or fifty moves, else "*".
+// "1/2-1/2" after stalemate, with material that cannot mate, after a third
+// repetition or fifty moves, else "*".
 // Expects the moves of ply 0.
 const char *position_result();
 // Writes a tag pair, escaping quotes and backslashes.

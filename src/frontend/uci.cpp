@@ -39,6 +39,7 @@ void print_identity()
     printf("id name VEXA 1.81d\n");
     printf("id author Quillon by Brundell\n");
     printf("option name OwnBook type check default true\n");
+    printf("option name Ponder type check default false\n");
     printf("uciok\n");
 }
 
@@ -113,9 +114,10 @@ bool take_number(char *&cursor, long long &value)
     return ok;
 }
 
-// The FEN text from the cursor to the end, blanks between fields made
-// single spaces (the FEN reader expects exactly one).
-const char *squeeze_fen(char *text)
+// The text from the cursor to the end without leading and trailing blanks,
+// the blanks between words made single spaces (the FEN reader expects
+// exactly one between its fields).
+const char *squeeze_blanks(char *text)
 {
     while (is_blank(*text))
         text++;
@@ -134,6 +136,25 @@ const char *squeeze_fen(char *text)
     return text;
 }
 
+// A word of a move list against the moves of ply 0: false when it is not
+// shaped like a move; otherwise true, with m the legal move it names or 0
+// when it names none (a promotion letter on a move that is no promotion
+// names none).
+bool read_move_word(const char *word, Move &m)
+{
+    const size_t len = strlen(word);
+    const int index = len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(word) : NOT_A_MOVE;
+    m = 0;
+    if (index == NOT_A_MOVE)
+        return false;
+    const Move listed = index == NO_SUCH_MOVE ? 0 : move_list[index].move;
+    if (listed == 0 || (len == 5 && !(move_flags(listed) & MOVE_PROMOTION)) || !make_move(listed))
+        return true;
+    take_back();
+    m = listed;
+    return true;
+}
+
 // Plays one move of a "position" command; false (with an "info string"
 // line) when the move list must stop here.
 bool play_listed_move(const char *word)
@@ -142,14 +163,12 @@ bool play_listed_move(const char *word)
         printf("info string game too long (%d plies): moves from %.16s on ignored\n", UNDO_STACK_SIZE, word);
         return false;
     }
-    const size_t len = strlen(word);
-    const int index = len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(word) : NOT_A_MOVE;
-    if (index == NOT_A_MOVE) {
+    Move m;
+    if (!read_move_word(word, m)) {
         printf("info string malformed move %.16s: it and the moves after it ignored\n", word);
         return false;
     }
-    const Move m = index == NO_SUCH_MOVE ? 0 : move_list[index].move;
-    if (m == 0 || (len == 5 && !(move_flags(m) & MOVE_PROMOTION)) || !make_move(m)) {
+    if (m == 0 || !make_move(m)) {
         printf("info string illegal move %.16s: it and the moves after it ignored\n", word);
         return false;
     }
@@ -171,7 +190,7 @@ void run_position(char *args)
     if (!strcmp(kind, "startpos"))
         set_position(START_FEN);
     else if (!strcmp(kind, "fen"))
-        set_position(squeeze_fen(args));
+        set_position(squeeze_blanks(args));
     else
         return;
     regenerate_root_moves();
@@ -183,7 +202,9 @@ void run_position(char *args)
     }
 }
 
-// setoption name <name> [value <value>]: only OwnBook.
+// setoption name <name> [value <value>]: OwnBook and Ponder.  Ponder tells
+// the engine whether the GUI will let it ponder; the GUI starts and ends
+// pondering itself ("go ponder"), so the setting changes nothing here.
 void run_setoption(char *args)
 {
     char *name = find_word(args, "name");
@@ -195,11 +216,15 @@ void run_setoption(char *args)
         *value = '\0';
         value += 5;
     }
-    const char *option = next_word(name);
-    if (!option || next_word(name) || strcasecmp(option, "OwnBook") || !value)
+    const char *option = squeeze_blanks(name);
+    const bool is_own_book = !strcasecmp(option, "OwnBook");
+    if (!is_own_book && strcasecmp(option, "Ponder")) {
+        if (*option)
+            printf("info string unknown option %.64s\n", option);
         return;
-    const char *setting = next_word(value);
-    if (!setting)
+    }
+    const char *setting = value ? next_word(value) : nullptr;
+    if (!setting || !is_own_book)
         return;
     if (!strcasecmp(setting, "true"))
         own_book = true;
@@ -207,11 +232,21 @@ void run_setoption(char *args)
         own_book = false;
 }
 
-// The first legal move of ply 0, or 0.
+// True when the search may play the move: every move without a
+// "searchmoves" list, otherwise the moves of the list.
+bool may_play_at_root(Move m)
+{
+    for (int k = 0; k < search_root_move_count; k++)
+        if (search_root_moves[k] == m)
+            return true;
+    return search_root_move_count == 0;
+}
+
+// The first legal move of ply 0 that the search may play, or 0.
 Move first_legal_move()
 {
     for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        if (make_move(move_list[i].move)) {
+        if (may_play_at_root(move_list[i].move) && make_move(move_list[i].move)) {
             take_back();
             return move_list[i].move;
         }
@@ -219,16 +254,55 @@ Move first_legal_move()
     return 0;
 }
 
+// searchmoves m1 m2 ...: the legal moves among the words that follow, up to
+// the first word that is not shaped like a move (the next keyword), become
+// search_root_moves.  A move that is not legal here is left out with an
+// "info string"; when none is left, every move is searched.
+void read_search_moves(char *&cursor)
+{
+    search_root_move_count = 0;
+    for (;;) {
+        char *word = cursor;
+        while (is_blank(*word))
+            word++;
+        char *end = word;
+        while (*end && !is_blank(*end))
+            end++;
+        const char saved = *end;
+        *end = '\0';
+        Move m = 0;
+        const bool shaped = *word && read_move_word(word, m);
+        if (shaped && m == 0)
+            printf("info string searchmoves: illegal move %.16s ignored\n", word);
+        *end = saved;
+        if (!shaped)
+            break;
+        cursor = end;
+        bool listed = false;
+        for (int k = 0; k < search_root_move_count; k++)
+            listed = listed || search_root_moves[k] == m;
+        if (m != 0 && !listed && search_root_move_count < MAX_SEARCH_ROOT_MOVES)
+            search_root_moves[search_root_move_count++] = m;
+    }
+    if (search_root_move_count == 0)
+        printf("info string searchmoves: no legal move given, every move is searched\n");
+}
+
 void run_go(char *args)
 {
     constexpr long long NOT_GIVEN = LLONG_MIN;
     long long clock_ms[2] = {NOT_GIVEN, NOT_GIVEN};
     long long increment_ms[2] = {0, 0};
-    long long moves_to_go = 0, move_time = NOT_GIVEN, depth = NOT_GIVEN, nodes = NOT_GIVEN;
+    long long moves_to_go = 0, move_time = NOT_GIVEN, depth = NOT_GIVEN, nodes = NOT_GIVEN, mate = NOT_GIVEN;
     bool infinite = false;
+    search_root_move_count = 0;
     while (const char *word = next_word(args)) {
         long long *target = nullptr;
-        if (!strcmp(word, "wtime"))
+        if (!strcmp(word, "searchmoves"))
+            read_search_moves(args);
+        else if (!strcmp(word, "mate"))
+            target = &mate;
+        else if (!strcmp(word, "wtime"))
             target = &clock_ms[WHITE];
         else if (!strcmp(word, "btime"))
             target = &clock_ms[BLACK];
@@ -257,7 +331,8 @@ void run_go(char *args)
 
     // The budgets: the clock of the side to move (the other one when only
     // that is given), the move time, the depth and the node count, each
-    // when given.  Without any of them the search runs until "stop".
+    // when given.  Without any of them the search runs until "stop", or
+    // with "mate" until it finds the mate asked for.
     int side = side_to_move == BLACK ? BLACK : WHITE;
     if (clock_ms[side] == NOT_GIVEN)
         side ^= 1;
@@ -274,9 +349,11 @@ void run_go(char *args)
         if (budget == NOT_GIVEN || t < budget)
             budget = t;
     }
-    if (budget == NOT_GIVEN && depth == NOT_GIVEN && nodes == NOT_GIVEN)
+    const bool mate_search = mate != NOT_GIVEN && mate >= 1;
+    const bool bounded = budget != NOT_GIVEN || depth != NOT_GIVEN || nodes != NOT_GIVEN;
+    if (!bounded && !mate_search)
         infinite = true;
-    if (infinite) {
+    if (infinite || !bounded) {
         depth_limit = MAX_SEARCH_DEPTH;
         time_limit_ms = NO_TIME_LIMIT_MS;
         search_node_limit = NO_NODE_LIMIT;
@@ -289,19 +366,25 @@ void run_go(char *args)
         search_node_limit = nodes == NOT_GIVEN ? NO_NODE_LIMIT : nodes < 0 ? 0 : nodes;
     }
 
-    // The search, with the book out of sight when OwnBook is off.
-    Move best = 0;
+    // The search, with the book out of sight when OwnBook is off, and when
+    // the GUI asks for a mate or names the moves to search (its lines know
+    // nothing of either).
+    Move best = 0, ponder = 0;
+    bool mate_found = false;
     begin_search_input();
-    stop_at_input_end = infinite;
+    stop_at_input_end = infinite || !bounded;
     if (game_ply >= UNDO_STACK_SIZE) {
         printf("info string game too long: no room for more moves\n");
     } else {
         FILE *const book = book_stream;
-        if (!own_book)
+        if (!own_book || mate_search || search_root_move_count > 0)
             book_stream = nullptr;
         find_best_move(OUTPUT_UCI);
         book_stream = book;
         best = pv_line[0][0];
+        if (best != 0 && pv_line_end[0] >= 2)
+            ponder = pv_line[0][1];
+        mate_found = completed_score > MATE_BOUND && (MATE_SCORE - completed_score + 1) / 2 <= mate;
         regenerate_root_moves();
         // Stopped before the first move was searched: any legal move beats
         // none.
@@ -309,11 +392,21 @@ void run_go(char *args)
             best = first_legal_move();
     }
     search_node_limit = NO_NODE_LIMIT;
+    search_root_move_count = 0;
 
-    // An infinite search answers only when told to stop.
-    if (infinite)
+    // An infinite search answers only when told to stop; so does a mate
+    // search without other bounds that ended without the mate it was asked
+    // for (it found a longer one, or none within its depth).
+    if (infinite || (!bounded && !(mate_search && mate_found)))
         wait_for_stop();
-    printf("bestmove %s\n", best ? format_move(best) : "0000");
+    if (ponder) {
+        // format_move's buffer holds one move at a time.
+        char best_text[8];
+        snprintf(best_text, sizeof best_text, "%s", format_move(best));
+        printf("bestmove %s ponder %s\n", best_text, format_move(ponder));
+    } else {
+        printf("bestmove %s\n", best ? format_move(best) : "0000");
+    }
 }
 
 }  // namespace
@@ -340,6 +433,10 @@ void run_uci_mode()
     regenerate_root_moves();
     own_book = true;
     attach_input(command_input);
+    // What a person typed after "uci" on the console's edited line.
+    char ahead[INPUT_LINE_SIZE];
+    for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
+        add_read_ahead(ahead, n);
     input_polling = true;
 
     while (read_input_line(line)) {

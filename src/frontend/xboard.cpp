@@ -113,7 +113,7 @@ void play_engine_move()
         return;
     }
     printf("move %s\n", format_move(m));
-    play_game_move(m);
+    play_game_move(m, PROTOCOL_RULES);
 }
 
 // True when the last move of the history was made by the side now waiting.
@@ -141,7 +141,7 @@ void set_side(int side)
 // four characters counts as its fifth and picks a queen.
 void play_typed_line(const char *line, const char *word)
 {
-    switch (play_typed_move(line)) {
+    switch (play_typed_move(line, PROTOCOL_RULES)) {
     case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
     case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
     case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;

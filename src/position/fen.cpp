@@ -58,6 +58,22 @@ void drop_unsupported_ep_square()
         ep_square = NO_SQUARE;
 }
 
+// The pieces of the initial position on their squares, White to move with
+// all four castling rights and no en-passant square.
+bool is_initial_position()
+{
+    static const char back_rank[] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
+    for (int sq = 0; sq < 64; sq++) {
+        const int row = sq / 8, column = sq % 8;
+        const int colour = row < 2 ? BLACK : row > 5 ? WHITE : EMPTY;
+        const int piece = row == 1 || row == 6 ? PAWN : row == 0 || row == 7 ? back_rank[column] : EMPTY;
+        if (square_color[sq] != colour || (colour != EMPTY && square_piece[sq] != piece))
+            return false;
+    }
+    constexpr int ALL_RIGHTS = CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN;
+    return side_to_move == WHITE && castle_rights == ALL_RIGHTS && ep_square == NO_SQUARE;
+}
+
 }  // namespace
 
 void parse_fen(const char *text)
@@ -140,11 +156,14 @@ void parse_fen(const char *text)
     sync_board_state();
 }
 
+bool game_from_initial_position;
+
 void set_position(const char *text)
 {
     parse_fen(text);
     drop_unsupported_rights();
     drop_unsupported_ep_square();
+    game_from_initial_position = is_initial_position();
     halfmove_clock = 0;
     search_ply = 0;
     game_ply = 0;

@@ -19,5 +19,10 @@ void set_position(const char *text);
 constexpr int FEN_TEXT_SIZE = 128;
 // The position as one six-field FEN line, into FEN_TEXT_SIZE characters.
 void write_fen(char *line);
+// True when the last set_position set up the initial position: its pieces
+// on their squares, White to move, all four castling rights and no
+// en-passant square (the move counters do not matter).  The opening book
+// answers only games that began there.
+extern bool game_from_initial_position;
 // Prints the position as one six-field FEN line.
 void print_fen();

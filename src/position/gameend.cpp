@@ -39,13 +39,44 @@ bool has_legal_move()
     return found;
 }
 
-void announce_game_end()
+bool insufficient_material()
+{
+    int minor_pieces = 0;
+    bool knights = false;
+    bool bishop_on[2] = {false, false};  // by the colour of the square
+    for (int sq = 0; sq < 64; sq++) {
+        if (square_color[sq] == EMPTY)
+            continue;
+        switch (square_piece[sq]) {
+        case KING: break;
+        case KNIGHT:
+            minor_pieces++;
+            knights = true;
+            break;
+        case BISHOP:
+            minor_pieces++;
+            bishop_on[(row_of(sq) + file_of(sq)) & 1] = true;
+            break;
+        default: return false;  // a pawn, rook or queen can still mate
+        }
+    }
+    // Bare kings or one minor piece cannot mate; nor can bishops that all
+    // stand on squares of one colour, however many and on whichever side:
+    // a king they check always keeps a flight square of the other colour.
+    return minor_pieces <= 1 || (!knights && !(bishop_on[0] && bishop_on[1]));
+}
+
+void announce_game_end(GameEndRules rules)
 {
     if (!has_legal_move()) {
         if (side_in_check(side_to_move))
             printf(side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else
             printf("1/2-1/2 {Stalemate}\n");
+        return;
+    }
+    if (rules == CONSOLE_RULES && insufficient_material()) {
+        printf("1/2-1/2 {Insufficient material}\n");
         return;
     }
     if (count_game_repetitions() == 2) {

@@ -21,6 +21,35 @@ int non_pawn_material(int side)
     return sum;
 }
 
+bool is_search_root_move(Move m)
+{
+    for (int k = 0; k < search_root_move_count; k++)
+        if (search_root_moves[k] == m)
+            return true;
+    return false;
+}
+
+// The root's list narrowed to the moves of search_root_moves, in their
+// generated order; the next ply's moves then begin where these end.  Moves
+// that make_move refuses stay too: the move loop skips them anyway, and the
+// selection then orders the rest as it would without the list (so that a
+// list of every legal move searches exactly as no list).
+void keep_search_root_moves()
+{
+    int kept = ply_first_move[0];
+    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
+        const Move m = move_list[i].move;
+        bool keep = is_search_root_move(m);
+        if (!keep && !make_move(m))
+            keep = true;
+        else if (!keep)
+            take_back();
+        if (keep)
+            move_list[kept++] = move_list[i];
+    }
+    ply_first_move[1] = kept;
+}
+
 }  // namespace
 
 // One node of the full-width search: negamax with hard bounds, a draw score
@@ -73,6 +102,8 @@ int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed)
 
     // 9.-10. The moves, the previous line's first.
     generate_moves();
+    if (ply == 0 && search_root_move_count > 0)
+        keep_search_root_moves();
     if (follow_previous_line)
         boost_pv_move(ply);
 

@@ -13,7 +13,7 @@ bool subsecond_clock_seen;
 int64_t get_ms()
 {
     timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     const int64_t ms = now.tv_nsec / 1000000;
     if (ms != 0)
         subsecond_clock_seen = true;

@@ -13,7 +13,8 @@ extern long long node_count;
 extern bool time_expired;           // raised once the clock reaches the deadline
 extern bool subsecond_clock_seen;   // some reading had a non-zero millisecond part
 
-// Wall-clock milliseconds since the epoch.
+// Milliseconds of the monotonic clock (from an arbitrary start): setting the
+// system time cannot stretch or cut a search.
 int64_t get_ms();
 // Starts a search's clock with a budget of time_limit milliseconds.
 void start_search_clock(int time_limit);

@@ -12,7 +12,12 @@ int time_limit_ms = NO_TIME_LIMIT_MS;
 int depth_limit = 4;
 int search_depth_ceiling = INT_MAX;
 int search_time_ceiling_ms = INT_MAX;
-IterationResult last_iteration;
+Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
+int search_root_move_count;
+int completed_depth;
+int completed_score;
+Move completed_line[PLY_LIMIT];
+int completed_line_length;
 
 namespace {
 
@@ -50,18 +55,22 @@ void print_iteration(int output_mode, int depth, int score)
 void find_best_move(int output_mode)
 {
     // 1. Book.
-    last_iteration.depth = 0;
-    last_iteration.line_length = 0;
+    completed_depth = 0;
+    completed_score = 0;
+    completed_line_length = 0;
     const Move book_move = choose_book_move();
     pv_line[0][0] = book_move;
-    if (book_move != -1)
+    if (book_move != -1) {
+        pv_line_end[0] = 1;
         return;
+    }
 
     // 2.-3. Start the clock and clear the tables.
     const int last_depth = depth_limit < search_depth_ceiling ? depth_limit : search_depth_ceiling;
     start_search_clock(time_limit_ms < search_time_ceiling_ms ? time_limit_ms : search_time_ceiling_ms);
     search_ply = 0;
     clear_search_tables();
+    pv_line_end[0] = 0;
 
     // 4. Header.
     if (output_mode == OUTPUT_CONSOLE)
@@ -70,14 +79,20 @@ void find_best_move(int output_mode)
     // 5. Iterative deepening.
     for (int d = 1; d <= last_depth; d++) {
         follow_previous_line = true;
+        const int line_end = pv_line_end[0];
         const int score = alpha_beta_search(-MATE_SCORE, MATE_SCORE, d, true);
-        if (time_expired)
+        if (time_expired) {
+            // Cut short before a root move raised alpha: row 0 still holds
+            // the previous iteration's line, whose length the root reset.
+            if (pv_line_end[0] == 0)
+                pv_line_end[0] = line_end;
             return;
-        last_iteration.depth = d;
-        last_iteration.score = score;
-        last_iteration.line_length = pv_line_end[0];
+        }
+        completed_depth = d;
+        completed_score = score;
+        completed_line_length = pv_line_end[0];
         for (int k = 0; k < pv_line_end[0]; k++)
-            last_iteration.line[k] = pv_line[0][k];
+            completed_line[k] = pv_line[0][k];
         if (output_mode != OUTPUT_SILENT)
             print_iteration(output_mode, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND)

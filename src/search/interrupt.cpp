@@ -158,6 +158,14 @@ void attach_input(FILE *stream)
     stop_requested = false;
 }
 
+void add_read_ahead(const char *text, int length)
+{
+    const int room = INPUT_BUFFER_SIZE - pending_len;
+    const int n = length < room ? length : room;
+    memcpy(pending + pending_len, text, static_cast<size_t>(n));
+    pending_len += n;
+}
+
 void begin_search_input()
 {
     stop_requested = false;

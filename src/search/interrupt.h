@@ -38,6 +38,10 @@ extern bool stop_requested;
 // nothing).  The stream must hold nothing read ahead: standard input is
 // unbuffered for that reason (see main).  Empties the pending buffer.
 void attach_input(FILE *stream);
+// Adds bytes that were read from the stream before it was attached to the
+// pending input (as many as the buffer has room for).  Called right after
+// attach_input, they are read before anything from the descriptor.
+void add_read_ahead(const char *text, int length);
 // Before each search: clears stop_requested and rescans the pending lines.
 void begin_search_input();
 // The clock-check hook (see above); also enforces search_node_limit.

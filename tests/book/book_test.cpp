@@ -418,56 +418,97 @@ TEST_F(Book, MissingBookTxt)
     EXPECT_EQ(choose_book_move(), -1);
 }
 
-// Only the first 50 distinct continuations get votes.  The position is
-// set from FEN text, so the game text is empty and every line's first
-// move is a continuation; four white queens give more than 60 moves.
+// Only the first 50 distinct continuations get votes.  After this game
+// White has 59 legal moves, and a line for each of the first 55 follows
+// the game.
 TEST_F(Book, MoreThanFiftyDistinctContinuations)
 {
-    const char *fen = "k7/8/8/2Q1Q3/8/2Q1Q3/8/7K w - -";
-    load_position(fen);
+    const std::string game =
+        "e2e3 f7f6 d1g4 b8a6 f1b5 e7e5 g4e6 f8e7 d2d4 a6b4 e1e2 b4a6 g1f3 g7g5 e3e4 b7b6 f3e5 h7h5";
+    ASSERT_TRUE(play(game));
     std::vector<std::string> legal;
     for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
         if (is_legal_root_move(move_list[i].move))
             legal.push_back(format_move(move_list[i].move));
-    ASSERT_GE(legal.size(), 60u);
+    ASSERT_EQ(legal.size(), 59u);
 
     std::string book;
-    for (int i = 0; i < 60; i++)
-        book += legal[i] + "\n";
+    for (int i = 0; i < 55; i++)
+        book += game + " " + legal[i] + "\n";
     open_book(book);
     const Counts spread = draw(20000);
     EXPECT_EQ(spread.size(), 50u);
     for (int i = 0; i < 50; i++)
         EXPECT_GT(spread.count(legal[i]), 0u) << legal[i];
-    for (int i = 50; i < 60; i++)
+    for (int i = 50; i < 55; i++)
         EXPECT_EQ(spread.count(legal[i]), 0u) << legal[i] << " is the continuation number " << i + 1;
     close_book_file();
 
     // Further lines for a move already in the table still vote: 51 of the
     // 100 votes go to the first move.
-    for (int i = 0; i < 50; i++)
-        book += legal[0] + "\n";
-    load_position(fen);
+    for (int i = 0; i < 45; i++)
+        book += game + " " + legal[0] + "\n";
+    load_position(START_FEN);
+    ASSERT_TRUE(play(game));
     open_book(book);
     const Counts heavy = draw(10000);
     EXPECT_EQ(heavy.size(), 50u);
-    EXPECT_NEAR(share(heavy, legal[0], 10000), 51.0 / 100, 0.03);
-    for (int i = 50; i < 60; i++)
+    EXPECT_NEAR(share(heavy, legal[0], 10000), 46.0 / 100, 0.03);
+    for (int i = 50; i < 55; i++)
         EXPECT_EQ(heavy.count(legal[i]), 0u) << legal[i];
 }
 
-// The white king on e1 is in check from the bishop on h4, so the book's
-// e2e4 is generated but illegal: it must not come out, with or without
-// another line to choose.
+// After 1. e4 f5 2. Qh5+ the black king is in check, so the book's e7e5
+// and e7e6 are generated but illegal: they must not come out, with or
+// without another line to choose.
 TEST_F(Book, IllegalBookMoveIsSkipped)
 {
-    const char *fen = "4k3/8/8/8/7b/8/4P3/4K3 w - -";
-    load_position(fen);
-    open_book("e2e4 e7e5\ne2e3\n");
+    const std::string game = "e2e4 f7f5 d1h5 ";
+    ASSERT_TRUE(play(game));
+    open_book(game + "e7e5 a2a3\n" + game + "e7e6\n");
     EXPECT_EQ(draw(20), (Counts{{"-1", 20}}));
     close_book_file();
 
-    load_position(fen);
-    open_book("e2e4 e7e5\ne1d1 e8d7\ne2e4\n");
-    EXPECT_EQ(draw(20), (Counts{{"e1d1", 20}}));
+    open_book(game + "e7e5 a2a3\n" + game + "g7g6 h5g6\n" + game + "e7e6\n");
+    EXPECT_EQ(draw(20), (Counts{{"g7g6", 20}}));
+}
+
+// The book's lines begin at the initial position, so it answers only games
+// that began there: after any other set-up it has nothing to offer, even
+// where its lines' moves could be played.  The move counters do not matter.
+TEST_F(Book, AnswersOnlyGamesFromTheInitialPosition)
+{
+    struct Case {
+        const char *fen;
+        const char *moves;  // played after the set-up
+        const char *answer; // the only answer, "-1" for none
+    };
+    const Case cases[] = {
+        {START_FEN, "", "e2e4"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 17 40", "", "e2e4"},
+        // An en-passant square that no pawn can have passed over is dropped.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1", "", "e2e4"},
+        {START_FEN, "e2e4", "e7e5"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk - 0 1", "", "-1"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", "", "-1"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "", "-1"},
+        {"rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 0 1", "", "-1"},
+        // The position after 1. e4, set up: Black's e7e5 is a first move of
+        // no line, and e2e4 is no move of Black's.
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "", "-1"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - -", "", "-1"},
+        {"4k3/4p3/8/8/8/8/4P3/4K3 w - -", "e2e4", "-1"},
+    };
+    for (const Case &c : cases) {
+        load_position(c.fen);
+        ASSERT_TRUE(play(c.moves)) << c.fen;
+        open_book("e2e4 e7e5\ne7e5\n");
+        EXPECT_EQ(draw(10), (Counts{{c.answer, 10}})) << c.fen << " " << c.moves;
+        close_book_file();
+    }
+    // A new game from the initial position consults the book again.
+    load_position("4k3/8/8/8/8/8/4P3/4K3 w - -");
+    load_position(START_FEN);
+    open_book("e2e4 e7e5\n");
+    EXPECT_EQ(draw(10), (Counts{{"e2e4", 10}}));
 }

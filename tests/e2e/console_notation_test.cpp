@@ -111,6 +111,19 @@ TEST(ConsoleNotation, LoadFailuresLeaveTheGameAlone)
                          "Loaded game 2 of two.pgn (3 half-moves)\n" + P + "1. c4 e5 2. Nc3\n" + P);
 }
 
+// A game that failed to load from a FEN start must not take the book away.
+TEST(ConsoleNotation, AFailedLoadKeepsTheBook)
+{
+    e2e::RunOptions options;
+    options.book = e2e::Book::file;
+    options.book_text = "e2e4 e7e5\n";
+    options.files = {{"bad.pgn", "[FEN \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\"]\n\n1. Kd2 Kd7 2. Kd2 *\n"}};
+    const e2e::EngineRun r = e2e::run_engine("load bad.pgn\non\n", options);
+    ASSERT_TRUE(e2e::ran_cleanly(r));
+    EXPECT_EQ(r.out, e2e::BANNER + P + "Error (malformed PGN): bad.pgn line 3: illegal move Kd2\n" + P +
+                         "Computer's move: e2e4\n" + P);
+}
+
 TEST(ConsoleNotation, AFullHistoryRefusesStandardNotationLikeCoordinates)
 {
     std::string shuffle;

@@ -51,6 +51,7 @@ const std::string HELP =
     "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
 
 const std::string TABLE_HEADER = "ply      nodes  score  pv\n";
+const std::string INSUFFICIENT = "1/2-1/2 {Insufficient material}\n";
 
 // The start position searched to depth 5.
 const std::string START_DEPTH_5_TABLE = TABLE_HEADER +
@@ -59,6 +60,27 @@ const std::string START_DEPTH_5_TABLE = TABLE_HEADER +
                                         "  3        800     35  d2d4 d7d5 b1c3\n"
                                         "  4       4216      5  e2e4 d7d5 f1b5 c8d7 b5d3\n"
                                         "  5      11767     35  e2e4 e7e5 d2d4 d7d5 g1f3\n";
+
+// The "eval" table of a position with all the pieces on their home
+// squares and the pawns placed so that only the square tables differ.
+std::string eval_table(int white_squares, int black_squares, int white_total, int black_total)
+{
+    char squares[64], total[64];
+    snprintf(squares, sizeof squares, "square tables      %7d %7d\n", white_squares, black_squares);
+    snprintf(total, sizeof total, "total              %7d %7d\n", white_total, black_total);
+    return std::string("\n                     White   Black\n") + "material              3820    3820\n" +
+           squares +
+           "doubled pawns            0       0\n"
+           "isolated pawns           0       0\n"
+           "backward pawns           0       0\n"
+           "passed pawns             0       0\n"
+           "rooks on files           0       0\n"
+           "rooks on 7th rank        0       0\n"
+           "king                     0       0\n" +
+           total +
+           "White king: (table 0 + shelter 0) * 3100 / 3100\n"
+           "Black king: (table 0 + shelter 0) * 3100 / 3100\n";
+}
 
 // "sb" with the text padded by trailing characters that the FEN reader
 // ignores, to exactly `length` characters.
@@ -160,11 +182,12 @@ std::vector<Session> console_sessions()
          S + "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1\n" + P + "Illegal move.\n" + P + P +
              "4k3/4r3/8/8/8/8/4B3/3K4 b - - 1 1\n" + P},
         // No letter promotes to a queen; either case of a letter chooses.
+        // A lone knight or bishop cannot mate: those games are drawn.
         {"promotions",
          "sb 8/P6k/8/8/8/8/8/K7 w - - 0 1\na7a8\nfen\nundo\na7a8n\nfen\nundo\na7a8R\nfen\nundo\na7a8b\nfen\n",
-         S + "8/P6k/8/8/8/8/8/K7 w - - 0 1\n" + P + P + "Q7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P +
-             "N7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P + "R7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P +
-             "B7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P},
+         S + "8/P6k/8/8/8/8/8/K7 w - - 0 1\n" + P + P + "Q7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P +
+             INSUFFICIENT + P + "N7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P + "R7/7k/8/8/8/8/8/K7 b - - 0 1\n" +
+             P + P + INSUFFICIENT + P + "B7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P},
         // A budget command followed by something else ignores itself and
         // leaves the item to be read as the next word.
         {"budgets_without_numbers", "sd foo\nperft bar\nst baz\nsd e2e4\nfen\n",
@@ -182,6 +205,16 @@ std::vector<Session> console_sessions()
          S + "7k/8/6K1/8/8/8/5Q2/8 w - - 0 1\n" + P + "1/2-1/2 {Stalemate}\n" + P + TABLE_HEADER +
              "  1          1      0 \n  2          2      0 \n  3          3      0 \n  4          4      0 \n" +
              "(no legal moves)\n" + P},
+        // A capture down to bare kings is drawn; set up, such a board is not
+        // announced (no game end is), and the game goes on after the draw.
+        {"capture_leaves_bare_kings", "sb 8/8/8/8/8/2k5/8/2rK4 w - - 0 1\nd1c1\nc3d3\nsb 8/8/8/8/8/2k5/8/3K4 w - - 0 1\n",
+         S + "8/8/8/8/8/2k5/8/2rK4 w - - 0 1\n" + P + INSUFFICIENT + P + INSUFFICIENT + P +
+             "8/8/8/8/8/2k5/8/3K4 w - - 0 1\n" + P},
+        // The evaluation term by term; after e2e4 the pawn's table entry
+        // goes from -40 to 8 and Black, to move, sees -48.
+        {"eval_term_by_term", "eval\ne2e4\neval\n",
+         S + eval_table(-180, -180, 3640, 3640) + "Score: 0 for White, the side to move (a pawn is 90)\n" + P + P +
+             eval_table(-132, -180, 3688, 3640) + "Score: -48 for Black, the side to move (a pawn is 90)\n" + P},
         // Plies 8 and 9 each reach a position for the third time.
         {"draw_by_repetition", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6\n",
          S + P + P + P + P + P + P + P + "1/2-1/2 {Draw by repetition}\n" + P + "1/2-1/2 {Draw by repetition}\n" + P +
@@ -204,6 +237,13 @@ std::vector<Session> console_sessions()
          e2e::BANNER + P + P + P + "Computer's move: f7f6\n" + P + TABLE_HEADER +
              "  1         74    -51  g7g6 h5d5\nComputer's move: g7g6\n" + P,
          Book::file, "e2e4 f7f6 d1h5 e8f7\n"},
+        // A game set up from FEN text is no opening line: the engine
+        // searches (and plays d2d4, not the book's e2e4) until a new game.
+        {"book_answers_only_games_from_the_initial_position",
+         "sb 4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\nsd 1\non\nnew\non\n",
+         e2e::BANNER + P + "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\n" + P + P + TABLE_HEADER +
+             "  1          8    220  d2d4\nComputer's move: d2d4\n" + P + P + "Computer's move: e2e4\n" + P,
+         Book::file, "e2e4\n"},
         {"book_that_is_a_directory_is_missing", "sd 1\non\n",
          S + P + TABLE_HEADER + "  1         21     48  d2d4\nComputer's move: d2d4\n" + P, Book::directory, ""},
     };

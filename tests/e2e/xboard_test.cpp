@@ -108,6 +108,10 @@ std::vector<Session> xboard_sessions()
          "xboard\nnew\nforce\naccepted setboard\nrejected x\ncomputer\nhard\neasy\nrandom\n.\n?\notim 100\n"
          "whispered a\nheardkibitz b\nheardshout c\nheardsshout d\nlevel 40 5 0\nst 1\nsd 2\nxboard\nping 1\n",
          X + "pong 1\n"},
+        // The GUI judges dead positions itself: a capture down to bare
+        // kings is announced by nobody.
+        {"bare_kings_are_not_announced", "xboard\nforce\nsetboard 8/8/8/8/8/2k5/8/2rK4 w - - 0 1\nd1c1\nping 1\n",
+         X + "pong 1\n"},
         {"result_stops_the_engine", "xboard\nnew\nresult 1-0 {x}\nsd 1\ne2e4\nping 1\n", X + "pong 1\n"},
         {"unknown_commands_and_illegal_moves", "xboard\nfoo bar\ne2e5\nE2E4\n",
          X + "Error (unknown command): foo\nIllegal move.\nError (unknown command): E2E4\n"},

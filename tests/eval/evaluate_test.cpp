@@ -240,3 +240,106 @@ TEST(Evaluate, DoesNotCarryStateBetweenCalls)
     EXPECT_EQ(evaluate_fen("kqrr4/1bbn4/8/8/8/8/8/6K1 w - -") - evaluate_fen("kqrr4/1bbn4/8/8/8/8/8/8 w - -"), -54);
     EXPECT_EQ(evaluate_fen("k7/8/8/8/8/8/8/6K1 w - -"), 10);
 }
+
+namespace {
+
+// What the breakdown's rows of one colour add up to.
+int sum_of_rows(const EvalTerms &t, int c)
+{
+    return t.material[c] + t.square_tables[c] + t.doubled_pawns[c] + t.isolated_pawns[c] + t.backward_pawns[c] +
+           t.passed_pawns[c] + t.rook_files[c] + t.rook_seventh_rank[c] + t.king[c];
+}
+
+// The breakdown of the position on the board, checked against the fast
+// evaluation: its rows make its totals and its totals make evaluate().
+::testing::AssertionResult breakdown_adds_up(EvalTerms &t)
+{
+    evaluate_terms(t);
+    for (int c = 0; c < 2; c++)
+        if (sum_of_rows(t, c) != t.total[c])
+            return ::testing::AssertionFailure() << "rows of colour " << c << " add to " << sum_of_rows(t, c)
+                                                 << ", total " << t.total[c];
+    const int own = side_to_move == WHITE ? WHITE : BLACK;
+    if (t.score != t.total[own] - t.total[own ^ 1])
+        return ::testing::AssertionFailure() << "score " << t.score << " is not the difference of the totals";
+    if (t.score != evaluate())
+        return ::testing::AssertionFailure() << "score " << t.score << ", evaluate() " << evaluate();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(EvaluateTerms, AddUpToEvaluateOverThePerftSuite)
+{
+    std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
+    ASSERT_TRUE(suite.good());
+    int positions = 0;
+    for (const std::string &fen : suite_fens(suite)) {
+        load_position(fen.c_str());
+        EvalTerms t;
+        EXPECT_TRUE(breakdown_adds_up(t)) << fen;
+        side_to_move ^= 1;
+        side_waiting ^= 1;
+        EXPECT_TRUE(breakdown_adds_up(t)) << "other side to move: " << fen;
+        positions++;
+    }
+    EXPECT_EQ(positions, 128);
+}
+
+// Each row worked out by hand (see the whole evaluations above).
+TEST(EvaluateTerms, HandCountedRows)
+{
+    struct Rows {
+        int material, square_tables, doubled, isolated, backward, passed, rook_files, rook_seventh, king;
+    };
+    struct BreakdownCase {
+        const char *fen;
+        Rows white, black;
+        int score;
+    };
+    const BreakdownCase cases[] = {
+        // Pawns -80 (d2, e2), knights -60, bishops -40; the kings' files
+        // d, e and f all hold pawns.
+        {START_FEN, {3820, -180, 0, 0, 0, 0, 0, 0, 0}, {3820, -180, 0, 0, 0, 0, 0, 0, 0}, 0},
+        // The king-shield example: White's f2 and h2 backward, king g1
+        // (40 - 10) * 2800 / 3100 = 27; Black's rooks on clear files.
+        {"kqrr4/1bbn1ppp/8/8/8/6P1/5P1P/6K1 w - -", {270, 2, 0, 0, -16, 0, 0, 0, 27},
+         {3070, 0, 0, 0, 0, 0, 30, 0, 0}, -2817},
+        // Rook a7 on a half-open file and the seventh rank; Black's a6
+        // isolated and passed two steps; both kings on the end-game table.
+        {"4k3/R7/p7/8/8/8/8/4K3 w - -", {500, 0, 0, 0, 0, 0, 10, 20, 30}, {90, 1, 0, -20, 0, 40, 0, 0, 30}, 419},
+        // Three black pawns on the d-file, Black to move: d7, d6, d5 read
+        // -40, -10 and 8; the two front ones doubled; all isolated and
+        // passed (one, two and three steps).
+        {"3k4/3p4/3p4/3p4/8/8/8/3K4 b - -", {0, 0, 0, 0, 0, 0, 0, 0, 30}, {270, -42, -20, -60, 0, 120, 0, 0, 30},
+         268},
+    };
+    for (const BreakdownCase &c : cases) {
+        load_position(c.fen);
+        EvalTerms t;
+        ASSERT_TRUE(breakdown_adds_up(t)) << c.fen;
+        const Rows *expected[2] = {&c.white, &c.black};
+        for (int colour = 0; colour < 2; colour++) {
+            const Rows &e = *expected[colour];
+            EXPECT_EQ(t.material[colour], e.material) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.square_tables[colour], e.square_tables) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.doubled_pawns[colour], e.doubled) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.isolated_pawns[colour], e.isolated) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.backward_pawns[colour], e.backward) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.passed_pawns[colour], e.passed) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.rook_files[colour], e.rook_files) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.rook_seventh_rank[colour], e.rook_seventh) << c.fen << " colour " << colour;
+            EXPECT_EQ(t.king[colour], e.king) << c.fen << " colour " << colour;
+        }
+        EXPECT_EQ(t.score, c.score) << c.fen;
+    }
+    // How the king-shield example's White king term came about.
+    load_position("kqrr4/1bbn1ppp/8/8/8/6P1/5P1P/6K1 w - -");
+    EvalTerms t;
+    evaluate_terms(t);
+    EXPECT_FALSE(t.king_endgame[WHITE]);
+    EXPECT_EQ(t.king_table[WHITE], 40);
+    EXPECT_EQ(t.king_shelter[WHITE], -10);
+    EXPECT_EQ(t.piece_material[BLACK], 2800);
+    EXPECT_TRUE(t.king_endgame[BLACK]);
+}

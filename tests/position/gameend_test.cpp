@@ -31,7 +31,7 @@ std::vector<std::string> announcements(const char *fen, const std::vector<const 
             break;
         }
         const int ply = game_ply;
-        lines.push_back(printed_by(announce_game_end));
+        lines.push_back(printed_by([] { announce_game_end(PROTOCOL_RULES); }));
         EXPECT_EQ(game_ply, ply) << "announce_game_end changed the game";
         const char *why = nullptr;
         EXPECT_TRUE(position_is_consistent(&why)) << m << ": " << why;
@@ -90,7 +90,7 @@ TEST_P(GameEndPriority, ResultLine)
 {
     load_position(GetParam().fen);
     pretend_quiet_history(GetParam().quiet_plies);
-    EXPECT_EQ(printed_by(announce_game_end), GetParam().expected)
+    EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), GetParam().expected)
         << GetParam().fen << " clock " << GetParam().quiet_plies;
 }
 
@@ -152,11 +152,11 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
     // occurrences had no rights either, so this is the first real third
     // occurrence.
     ASSERT_TRUE(play("h1g1"));
-    EXPECT_EQ(printed_by(announce_game_end), "");
+    EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), "");
     EXPECT_EQ(count_repetitions(), 2);
     EXPECT_EQ(count_game_repetitions(), 1);
     ASSERT_TRUE(play("h8g8"));
-    EXPECT_EQ(printed_by(announce_game_end), REPETITION);
+    EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), REPETITION);
     EXPECT_EQ(count_repetitions(), 2);
     EXPECT_EQ(count_game_repetitions(), 2);
 }
@@ -187,7 +187,7 @@ TEST(GameEnd, FiftyMoveRuleAfterAHundredQuietPlies)
         search_ply = 0;
         generate_moves();
         ASSERT_EQ(halfmove_clock, ply);
-        EXPECT_EQ(printed_by(announce_game_end), ply < 100 ? "" : FIFTY) << "ply " << ply;
+        EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), ply < 100 ? "" : FIFTY) << "ply " << ply;
     }
     const char *why = nullptr;
     EXPECT_TRUE(position_is_consistent(&why)) << why;
@@ -205,4 +205,72 @@ TEST(GameEnd, HasLegalMoveLeavesThePositionAlone)
     EXPECT_EQ(game_ply, ply);
     EXPECT_EQ(ply_first_move[0], first);
     EXPECT_EQ(ply_first_move[1], end);
+}
+
+struct MaterialCase {
+    const char *fen;
+    bool dead;
+};
+
+class InsufficientMaterial : public testing::TestWithParam<MaterialCase> {};
+
+TEST_P(InsufficientMaterial, JudgedByTheMaterial)
+{
+    load_position(GetParam().fen);
+    EXPECT_EQ(insufficient_material(), GetParam().dead) << GetParam().fen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, InsufficientMaterial,
+    testing::Values(MaterialCase{"8/8/4k3/8/8/3K4/8/8 w - -", true},
+                    MaterialCase{"8/8/4k3/8/8/3K4/8/5N2 w - -", true},
+                    MaterialCase{"8/8/4k3/8/8/3K4/8/5B2 b - -", true},
+                    MaterialCase{"5b2/8/4k3/8/8/3K4/8/8 w - -", true},
+                    // Bishops on squares of one colour, on either side or both.
+                    MaterialCase{"8/8/4k3/8/8/3K4/8/2B2B2 w - -", false},
+                    MaterialCase{"8/8/4k3/8/8/3K4/8/2B1B3 w - -", true},
+                    MaterialCase{"2b5/8/4k3/8/8/3K4/8/5B2 w - -", true},
+                    MaterialCase{"b1b5/1b6/4k3/8/8/3K4/8/1B1B4 w - -", true},
+                    MaterialCase{"5b2/8/4k3/8/8/3K4/8/5B2 w - -", false},
+                    MaterialCase{"2b5/8/4k3/8/8/3K4/8/2B5 w - -", false},
+                    // Two minor pieces with a knight among them can mate.
+                    MaterialCase{"8/8/4k3/8/8/3K4/8/5NN1 w - -", false},
+                    MaterialCase{"5n2/8/4k3/8/8/3K4/8/5N2 w - -", false},
+                    MaterialCase{"5n2/8/4k3/8/8/3K4/8/2B5 w - -", false},
+                    // A pawn, a rook or a queen is always enough.
+                    MaterialCase{"8/8/4k3/8/8/3K4/7P/8 w - -", false},
+                    MaterialCase{"8/p7/4k3/8/8/3K4/8/8 w - -", false},
+                    MaterialCase{"8/8/4k3/8/8/3K4/8/7R w - -", false},
+                    MaterialCase{"q7/8/4k3/8/8/3K4/8/8 w - -", false},
+                    MaterialCase{START_FEN, false}));
+
+// Only the console's rules announce a dead position: after mate and
+// stalemate, before repetition and the fifty-move rule.
+TEST(GameEnd, DeadPositionUnderConsoleRules)
+{
+    const std::string DEAD = "1/2-1/2 {Insufficient material}\n";
+    const auto console = [] { announce_game_end(CONSOLE_RULES); };
+    const auto protocol = [] { announce_game_end(PROTOCOL_RULES); };
+
+    // Capturing the last rook leaves bare kings.
+    load_position("8/8/8/8/8/2k5/8/2rK4 w - -");
+    ASSERT_TRUE(play("d1c1"));
+    EXPECT_EQ(printed_by(console), DEAD);
+    EXPECT_EQ(printed_by(protocol), "");
+
+    // A stalemate stays a stalemate, whatever the material.
+    load_position("7k/5K2/6B1/8/8/8/8/8 b - -");
+    EXPECT_EQ(printed_by(console), STALEMATE);
+
+    // The draw by material comes before the fifty-move rule and repetition.
+    load_position("7k/8/6K1/8/8/8/8/8 b - -");
+    pretend_quiet_history(120);
+    EXPECT_EQ(printed_by(console), DEAD);
+    EXPECT_EQ(printed_by(protocol), FIFTY);
+
+    // Where material remains, the console prints what the protocols print.
+    const std::vector<std::string> lines = announcements(
+        START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
+    EXPECT_EQ(lines.back(), REPETITION);
+    EXPECT_EQ(printed_by(console), REPETITION);
 }

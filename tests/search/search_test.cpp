@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -403,4 +404,16 @@ TEST_F(Search, PositionsWithoutSideOrKingsEndCleanly)
         EXPECT_EQ(pv_line[0][0], 0) << fen;
         expect_unchanged(before, fen);
     }
+}
+
+// The search clock runs on the monotonic clock (time since boot here), not
+// on the wall clock, which the system may set back or forward mid-search.
+TEST(SearchClock, ReadsTheMonotonicClock)
+{
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    const int64_t ms = get_ms();
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    EXPECT_GE(ms, static_cast<int64_t>(before.tv_sec) * 1000 + before.tv_nsec / 1000000);
+    EXPECT_LE(ms, static_cast<int64_t>(after.tv_sec) * 1000 + after.tv_nsec / 1000000);
 }

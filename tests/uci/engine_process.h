@@ -327,6 +327,28 @@ inline std::vector<std::string> search_lines(const std::vector<std::string> &lin
     return kept;
 }
 
+// The patterns must match output lines in this order (other lines may come
+// between them); no line may match a forbidden pattern.
+inline void expect_lines_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &patterns,
+                           const std::vector<std::string> &forbidden, const std::string &name)
+{
+    size_t next = 0;
+    for (const std::string &l : lines) {
+        if (next < patterns.size() && line_matches(patterns[next], l))
+            next++;
+        for (const std::string &f : forbidden)
+            EXPECT_FALSE(line_matches(f, l)) << name << ": unexpected line: " << l;
+    }
+    EXPECT_EQ(next, patterns.size()) << name << ": no line matching " << (next < patterns.size() ? patterns[next] : "")
+                                     << " (in order) in:\n"
+                                     << [&] {
+                                            std::string all;
+                                            for (const std::string &l : lines)
+                                                all += l + "\n";
+                                            return all;
+                                        }();
+}
+
 inline int count_prefix(const std::vector<std::string> &lines, const char *prefix)
 {
     int n = 0;

@@ -73,7 +73,9 @@ TEST(UciInterrupt, IsreadyAnsweredAndSearchEndedWhileThinking)
         EXPECT_TRUE(engine.next_line_matching("bestmove *", PROMPT_REPLY_MS, &best)) << name << "\n"
                                                                                        << engine.output();
         EXPECT_LT(now_ms() - sent, PROMPT_REPLY_MS) << name;
-        EXPECT_TRUE(best.size() == 13 && best[9] >= 'a' && best[9] <= 'h' && (best[10] == '7' || best[10] == '8'))
+        // A move of Black's, with the reply of its line when it has one.
+        EXPECT_TRUE(uci_test::line_matches("bestmove [a-h][78][a-h][1-8]", best) ||
+                    uci_test::line_matches("bestmove [a-h][78][a-h][1-8] ponder [a-h][1-8][a-h][1-8]", best))
             << name << ": " << best;
         if (!c.exits) {
             engine.send("isready\n");
@@ -129,7 +131,7 @@ TEST(UciInterrupt, TimedSearchesKeepTheirBudget)
         ASSERT_TRUE(engine.next_line_matching("readyok", HANDSHAKE_MS));
         const long long sent = now_ms();
         engine.send(std::string(c.go) + "\n");
-        ASSERT_TRUE(engine.next_line_matching("bestmove [a-h][1-8][a-h][1-8]", 10000)) << c.go << engine.output();
+        ASSERT_TRUE(engine.next_line_matching("bestmove [a-h][1-8][a-h][1-8]*", 10000)) << c.go << engine.output();
         const long long took = now_ms() - sent;
         EXPECT_GE(took, c.at_least_ms) << c.go;
         EXPECT_LE(took, c.at_most_ms) << c.go;

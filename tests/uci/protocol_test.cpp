@@ -10,6 +10,7 @@
 #include "engine_process.h"
 
 using uci_test::count_prefix;
+using uci_test::expect_lines_in_order;
 using uci_test::run_session;
 using uci_test::search_lines;
 using uci_test::SessionResult;
@@ -41,28 +42,6 @@ int count_go_commands(const std::string &input)
     return n;
 }
 
-// The patterns must match output lines in this order (other lines may come
-// between them); no line may match a forbidden pattern.
-void expect_lines_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &patterns,
-                           const std::vector<std::string> &forbidden, const std::string &name)
-{
-    size_t next = 0;
-    for (const std::string &l : lines) {
-        if (next < patterns.size() && uci_test::line_matches(patterns[next], l))
-            next++;
-        for (const std::string &f : forbidden)
-            EXPECT_FALSE(uci_test::line_matches(f, l)) << name << ": unexpected line: " << l;
-    }
-    EXPECT_EQ(next, patterns.size()) << name << ": no line matching " << (next < patterns.size() ? patterns[next] : "")
-                                     << " (in order) in:\n"
-                                     << [&] {
-                                            std::string all;
-                                            for (const std::string &l : lines)
-                                                all += l + "\n";
-                                            return all;
-                                        }();
-}
-
 const char *const NUMBERS = " time # nps #";
 
 // The pattern of an "info depth" line; nodes is a number or a pattern.
@@ -90,6 +69,7 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
         "id name VEXA 1.81d\n"
         "id author Quillon by Brundell\n"
         "option name OwnBook type check default true\n"
+        "option name Ponder type check default false\n"
         "uciok\n"
         "readyok\n";
     ASSERT_GE(r.output.size(), expected_tail.size());
@@ -114,7 +94,7 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          "position startpos\ngo depth 5\n",
          {info(1, "cp 53", 21, "d2d4"), info(2, "cp 0", 84, "d2d4 d7d5"), info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
           info(4, "cp 5", 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"), info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"),
-          "bestmove e2e4"},
+          "bestmove e2e4 ponder e7e5"},
          {"info depth 6*"}, -1, nullptr},
         {"go depth clamps to 1..96",
          "position startpos\ngo depth 0\ngo depth -7\n",
@@ -147,34 +127,35 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         {"a line over 65535 characters is dropped, the next one is read",
          "position startpos moves e2e4" + std::string(70000, ' ') + "e7e5\ngo depth 3\n",
          {"info string input line longer than 65535 characters dropped", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
-          "bestmove d2d4"},
+          "bestmove d2d4 ponder d7d5"},
          {}, -1, nullptr},
         {"a pending stop ends the search at its first clock check",
          "position startpos\ngo infinite\nstop\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4 ponder d7d5"}, {"info depth 4*"}, -1, nullptr},
         {"isready is answered during the search, before bestmove",
          "position startpos\ngo depth 9\nisready\nstop\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "readyok", "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "readyok", "bestmove d2d4 ponder d7d5"}, {"info depth 4*"}, -1,
+         nullptr},
         {"commands behind the search wait for it, stop belongs to the search",
          "position startpos\ngo infinite\nposition startpos moves e2e4\nstop\ngo depth 1\n",
-         {"bestmove d2d4", "info depth 1 *", "bestmove [a-h][78][a-h][56]"}, {}, -1, nullptr},
+         {"bestmove d2d4 ponder d7d5", "info depth 1 *", "bestmove [a-h][78][a-h][56]"}, {}, -1, nullptr},
         {"quit during the search: one bestmove, then nothing more is read",
          "position startpos\ngo depth 9\nquit\nisready\ngo depth 1\n",
-         {"bestmove d2d4"}, {"readyok"}, 1, nullptr},
+         {"bestmove d2d4 ponder d7d5"}, {"readyok"}, 1, nullptr},
         {"ponderhit ends a ponder search",
          "position startpos\ngo ponder\nponderhit\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4 ponder d7d5"}, {"info depth 4*"}, -1, nullptr},
         {"the end of input ends an infinite search",
          "position startpos\ngo infinite\n",
-         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"}, {"info depth 4*"}, -1, nullptr},
+         {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4 ponder d7d5"}, {"info depth 4*"}, -1, nullptr},
         {"the end of input lets a bounded search finish",
          "position startpos\ngo depth 5\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {}, -1, nullptr},
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5"}, {}, -1, nullptr},
         {"go nodes stops at the first clock check past the count",
          "position startpos\ngo nodes 12000\ngo nodes 11000\ngo nodes 0\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4",
-          info(4, "cp 5", 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"), "bestmove e2e4", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
-          "bestmove d2d4"},
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5",
+          info(4, "cp 5", 4216, "e2e4 d7d5 f1b5 c8d7 b5d3"), "bestmove e2e4 ponder e7e5",
+          info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4 ponder d7d5"},
          {"info depth 6*"}, -1, nullptr},
         {"a mate for the side to move",
          "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo depth 4\n",
@@ -189,23 +170,29 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         {"unknown commands and malformed arguments are ignored",
          "xyzzy plugh\n\n   \t\ndebug on\nregister later\nstop\nponderhit\nposition\nposition nowhere\n"
          "setoption\nsetoption name\nsetoption name OwnBook\nsetoption name OwnBook value maybe\n"
-         "setoption name Hash value 64\nuci\nisready\ngo depth x nodes y\n",
-         {"id name VEXA 1.81d", "uciok", "readyok", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4"},
+         "setoption name Ponder value maybe\nuci\nisready\ngo depth x nodes y\n",
+         {"id name VEXA 1.81d", "uciok", "readyok", info(3, "cp 38", 800, "d2d4 d7d5 b1c3"),
+          "bestmove d2d4 ponder d7d5"},
          {"info string*"}, -1, nullptr},
         {"a keyword without its number is skipped, the next one is read",
          "position startpos\ngo depth x nodes 12000 movetime\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {"info depth 6*"}, -1, nullptr},
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5"}, {"info depth 6*"}, -1,
+         nullptr},
         {"ucinewgame goes back to the start position",
          "position startpos moves e2e4 e7e5\nucinewgame\ngo depth 5\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4"}, {}, -1, nullptr},
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5"}, {}, -1, nullptr},
         {"a book move is answered at once",
          "position startpos\ngo wtime 60000 btime 60000\nposition startpos moves a2a3\ngo depth 5\n",
          {"bestmove a2a3", "bestmove e7e5"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
         {"OwnBook false: the book is not consulted; true again: it is",
          "setoption name OwnBook value false\nposition startpos\ngo depth 5\n"
          "setoption name ownbook value TRUE\ngo depth 5\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4", "bestmove a2a3"}, {}, -1,
+         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5", "bestmove a2a3"}, {}, -1,
          "a2a3 e7e5\n"},
+        {"the book answers only games from the initial position, whatever their move counters",
+         "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\n"
+         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 20\ngo depth 1\n",
+         {"info depth 1 score cp 244 nodes 8 * pv d2d4", "bestmove d2d4", "bestmove e2e4"}, {}, -1, "e2e4\n"},
         {"an infinite search with a book move still waits for stop",
          "position startpos\ngo infinite\nisready\nstop\n",
          {"readyok", "bestmove a2a3"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
