@@ -292,6 +292,10 @@ TEST(Pgn, ResultFollowsTheRules)
     EXPECT_STREQ(position_result(), "0-1");
     load_position("k7/8/1Q6/8/8/8/8/7K b - -");
     EXPECT_STREQ(position_result(), "1/2-1/2");
+    load_position("8/8/8/4k3/8/8/8/4K1N1 w - -");
+    EXPECT_STREQ(position_result(), "1/2-1/2") << "a knight alone cannot mate";
+    load_position("8/8/8/4k3/8/8/8/4K1R1 w - -");
+    EXPECT_STREQ(position_result(), "*");
     load_position(START_FEN);
     for (const char *m : {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"})
         ASSERT_TRUE(play(m));
