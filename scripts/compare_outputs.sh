@@ -62,12 +62,43 @@ make_sessions() {
     { printf 'xboard\nnew\nsetboard %s\nsd 5\npost\ngo\ngo\ngo\ngo\nquit\n' "$bench_fen"; } >"$dir/xboard_setboard"
 }
 
+# run_fed BINARY SESSION: the XBoard engine hears its GUI while it thinks,
+# so a command written behind "go" would cut that search short.  Here each
+# line goes alone, followed by "ping N", and the next one only after
+# "pong N": every search runs to its own end, as a GUI that waits for the
+# engine's move would have it.
+run_fed() {
+    local bin=$1 session=$2 n=0 line reply pid
+    # After "quit" the ping has no reader: a failed write, not a signal.
+    trap '' PIPE
+    rm -f "$work/to_engine" "$work/from_engine"
+    mkfifo "$work/to_engine" "$work/from_engine"
+    (cd "$work/run" && exec "$bin" <"$work/to_engine" >"$work/from_engine") &
+    pid=$!
+    exec 3>"$work/to_engine" 4<"$work/from_engine"
+    while IFS= read -r line; do
+        n=$((n + 1))
+        printf '%s\nping %d\n' "$line" "$n" >&3 || break
+        while IFS= read -r -t 600 reply <&4; do
+            printf '%s\n' "$reply"
+            [ "$reply" = "pong $n" ] && break
+        done
+    done <"$session"
+    exec 3>&-
+    cat <&4
+    exec 4<&-
+    wait "$pid" || true
+}
+
 # run BINARY OUT_DIR: every session through the binary, clock lines removed.
 run_all() {
     local bin=$1 out=$2
     mkdir -p "$out"
     for s in "$work/sessions"/*; do
-        (cd "$work/run" && "$bin" <"$s") |
+        case $(basename "$s") in
+            xboard_*) run_fed "$bin" "$s" ;;
+            *) (cd "$work/run" && "$bin" <"$s") ;;
+        esac |
             grep -v -E '^(vexa> )*(Time: [0-9]+ ms|Best time: |Nodes per second: )' |
             sed -E 's/^([0-9]+ -?[0-9]+) [0-9]+ ([0-9]+)( |$)/\1 _ \2\3/' >"$out/$(basename "$s")"
     done

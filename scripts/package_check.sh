@@ -133,8 +133,8 @@ elif grep -q '<first : Opening book missing' "$XDIR/debug.log"; then fail "xboar
 elif [ -z "$RESULT" ] || [ "$RESULT" = "*" ] || [ "${VEXA_MOVES:-0}" -lt 5 ]; then
   fail "xboard: game result '${RESULT:-none}' after ${VEXA_MOVES:-0} moves of vexa (see $XDIR)"
 elif [ "${FIRST_REPLY%% *}" != move ]; then fail "xboard: vexa searched its first move ($FIRST_REPLY) instead of playing from the book"
-elif grep -E '^xboard: ' "$XDIR/xboard.txt" | grep -vE 'final score|Bad FEN received from engine' | grep -q .; then
-  fail "xboard said: $(grep -E '^xboard: ' "$XDIR/xboard.txt" | grep -vE 'final score|Bad FEN' | head -1)"
+elif grep -E '^xboard: ' "$XDIR/xboard.txt" | grep -vE 'final score' | grep -q .; then
+  fail "xboard said: $(grep -E '^xboard: ' "$XDIR/xboard.txt" | grep -vE 'final score' | head -1)"
 else ok "xboard -fcp vexa: $RESULT after $VEXA_MOVES moves of vexa, the first ($FIRST_REPLY) from the book"; fi
 
 # xboard's engine list: -autoInstall reads the plugin files, and the saved

@@ -377,11 +377,6 @@ done < <(awk '
     t = $0; sub(/^[0-9]+ <(first |second): /, "", t)
     report(engine(substr($0, 1, 20)), "said \"" t "\""); next
   }
-  # vexa'"'"'s start-up banner has a line that begins with the word "setboard";
-  # xboard reads it as a position sent by the engine, says "Bad FEN" and
-  # aborts the game that has not started yet.  That one is expected.
-  /^[0-9]+ <first : setboard and analysis capabilities/ { banner = NR; next }
-  /^GameEnds\(29, Engine aborts game, [0-9]+\)/ && banner == NR - 1 { next }
   /^[0-9]+ [<>]/ { next }
   /^Illegal move ".*" from (first|second) machine/ { report(engine($0), $0); next }
   /^Illegal move ".*" \(rejected by (first|second) chess program\)/ { report(engine($0), $0); next }
@@ -398,17 +393,7 @@ done < <(awk '
 FINAL_SCORE=$(grep -m1 '^xboard: Match .*final score' "$XBOUT")
 while IFS= read -r line; do
   fail "xboard said: $line"
-done < <(grep -E '^xboard: ' "$XBOUT" | grep -vE '^xboard: Match .*: final score' |
-  grep -vE '^xboard: Bad FEN received from engine$' | sort | uniq)
-
-# The banner's "setboard" line: one "Bad FEN" per engine start, never more.
-BANNERS=$(grep -cE '^[0-9]+ <first : setboard and analysis capabilities' "$DEBUG" 2>/dev/null || true)
-BAD_FENS=$(grep -cE '^xboard: Bad FEN received from engine$' "$XBOUT" 2>/dev/null || true)
-if [ "${BAD_FENS:-0}" -gt "${BANNERS:-0}" ]; then
-  fail "xboard said \"Bad FEN received from engine\" $BAD_FENS times for $BANNERS engine start(s)"
-elif [ "${BAD_FENS:-0}" -gt 0 ]; then
-  echo "note: $BAD_FENS \"Bad FEN received from engine\" message(s), one per start of vexa: xboard reads the banner line that begins with \"setboard\"; harmless"
-fi
+done < <(grep -E '^xboard: ' "$XBOUT" | grep -vE '^xboard: Match .*: final score' | sort | uniq)
 
 # Warnings only: "Error (...)" replies from the first engine to commands it
 # does not know.  Not a failure: xboard carries on.

@@ -102,8 +102,8 @@ void start_up()
     printf("\n");
     printf("Brundell's Wendmoor (VEXA)\n");
     printf("version 1.81d, 5/7/10\n");
-    printf("fen and null move capabilities - Ostrey 3/5/05)\n");
-    printf("setboard and analysis capabilities - Quillon 5/7/10)\n");
+    printf("(fen and null move capabilities - Ostrey 3/5/05)\n");
+    printf("(setboard and analysis capabilities - Quillon 5/7/10)\n");
     printf("Free software: play it, read it, change it.\n");
     printf("\n");
     printf("\"help\" displays a list of commands.\n");

@@ -232,28 +232,6 @@ void run_setoption(char *args)
         own_book = false;
 }
 
-// True when the search may play the move: every move without a
-// "searchmoves" list, otherwise the moves of the list.
-bool may_play_at_root(Move m)
-{
-    for (int k = 0; k < search_root_move_count; k++)
-        if (search_root_moves[k] == m)
-            return true;
-    return search_root_move_count == 0;
-}
-
-// The first legal move of ply 0 that the search may play, or 0.
-Move first_legal_move()
-{
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        if (may_play_at_root(move_list[i].move) && make_move(move_list[i].move)) {
-            take_back();
-            return move_list[i].move;
-        }
-    }
-    return 0;
-}
-
 // searchmoves m1 m2 ...: the legal moves among the words that follow, up to
 // the first word that is not shaped like a move (the next keyword), become
 // search_root_moves.  A move that is not legal here is left out with an
@@ -294,7 +272,7 @@ void run_go(char *args)
     long long clock_ms[2] = {NOT_GIVEN, NOT_GIVEN};
     long long increment_ms[2] = {0, 0};
     long long moves_to_go = 0, move_time = NOT_GIVEN, depth = NOT_GIVEN, nodes = NOT_GIVEN, mate = NOT_GIVEN;
-    bool infinite = false;
+    bool infinite = false, ponder_search = false;
     search_root_move_count = 0;
     while (const char *word = next_word(args)) {
         long long *target = nullptr;
@@ -318,8 +296,10 @@ void run_go(char *args)
             target = &depth;
         else if (!strcmp(word, "nodes"))
             target = &nodes;
-        else if (!strcmp(word, "infinite") || !strcmp(word, "ponder"))
+        else if (!strcmp(word, "infinite"))
             infinite = true;
+        else if (!strcmp(word, "ponder"))
+            ponder_search = true;
         if (!target)
             continue;
         // A keyword without its number is ignored; the next word is read
@@ -366,13 +346,27 @@ void run_go(char *args)
         search_node_limit = nodes == NOT_GIVEN ? NO_NODE_LIMIT : nodes < 0 ? 0 : nodes;
     }
 
+    // A ponder search has no budget until "ponderhit" gives it the ones
+    // above, from that moment.
+    pondering = ponder_search;
+    if (ponder_search) {
+        ponderhit_time_limit_ms = time_limit_ms;
+        ponderhit_depth_limit = depth_limit;
+        ponderhit_node_limit = search_node_limit;
+        ponderhit_answer_on_stop_only = infinite || (!bounded && !mate_search);
+        depth_limit = MAX_SEARCH_DEPTH;
+        time_limit_ms = NO_TIME_LIMIT_MS;
+        search_node_limit = NO_NODE_LIMIT;
+    }
+
     // The search, with the book out of sight when OwnBook is off, and when
     // the GUI asks for a mate or names the moves to search (its lines know
     // nothing of either).
     Move best = 0, ponder = 0;
     bool mate_found = false;
     begin_search_input();
-    stop_at_input_end = infinite || !bounded;
+    // The end of the input ends any search.
+    stop_at_input_end = true;
     if (game_ply >= UNDO_STACK_SIZE) {
         printf("info string game too long: no room for more moves\n");
     } else {
@@ -386,19 +380,21 @@ void run_go(char *args)
             ponder = pv_line[0][1];
         mate_found = completed_score > MATE_BOUND && (MATE_SCORE - completed_score + 1) / 2 <= mate;
         regenerate_root_moves();
-        // Stopped before the first move was searched: any legal move beats
-        // none.
-        if (best == 0)
-            best = first_legal_move();
     }
     search_node_limit = NO_NODE_LIMIT;
     search_root_move_count = 0;
 
     // An infinite search answers only when told to stop; so does a mate
     // search without other bounds that ended without the mate it was asked
-    // for (it found a longer one, or none within its depth).
-    if (infinite || (!bounded && !(mate_search && mate_found)))
-        wait_for_stop();
+    // for (it found a longer one, or none within its depth).  A ponder
+    // search not yet hit waits for "stop" or "ponderhit"; after the
+    // ponderhit it answers as the search it became would.
+    const bool waits = infinite || (!bounded && !(mate_search && mate_found));
+    ponderhit_answer_on_stop_only = waits;
+    answer_on_stop_only = pondering || waits;
+    wait_for_stop();
+    pondering = false;
+    answer_on_stop_only = false;
     if (ponder) {
         // format_move's buffer holds one move at a time.
         char best_text[8];
@@ -432,7 +428,7 @@ void run_uci_mode()
     set_position(START_FEN);
     regenerate_root_moves();
     own_book = true;
-    attach_input(command_input);
+    attach_input(command_input, LISTEN_UCI);
     // What a person typed after "uci" on the console's edited line.
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)

@@ -14,12 +14,13 @@
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/makemove.h"
+#include "search/interrupt.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
 namespace {
 
-constexpr int MAX_INCREMENT_S = 100000;
+constexpr int MAX_INCREMENT_MS = 100000000;
 // Time kept back from the clock: it covers the deadline's 1024-node
 // granularity, the reply and the GUI's own reaction.
 constexpr int CLOCK_MARGIN_MS = 150;
@@ -45,7 +46,7 @@ const char *const feature_lines[] = {
 
 int engine_side;
 int xboard_output_mode;
-int increment_s;
+int level_increment_ms;
 bool analyzing;
 bool on_ics;
 
@@ -74,6 +75,54 @@ bool scan_number(const char *&cursor, int &value, int lo, int hi)
     return true;
 }
 
+// The base time of "level": minutes, or minutes:seconds.  Read and
+// dropped; advances the cursor.
+bool scan_base_time(const char *&cursor)
+{
+    int minutes, seconds;
+    const char *p = cursor;
+    if (!scan_number(p, minutes, INT_MIN, INT_MAX))
+        return false;
+    if (*p == ':') {
+        p++;
+        if (!isdigit(static_cast<unsigned char>(*p)) || !scan_number(p, seconds, 0, INT_MAX))
+            return false;
+    }
+    cursor = p;
+    return true;
+}
+
+// Seconds with an optional decimal fraction ("12", "0.1", "2.25"), as
+// milliseconds clamped to [0, MAX_INCREMENT_MS]; digits past the
+// millisecond are dropped.  Advances the cursor.
+bool scan_seconds_ms(const char *&cursor, int &ms)
+{
+    const char *p = cursor;
+    while (isspace(static_cast<unsigned char>(*p)))
+        p++;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    if (!isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    long long value = 0;
+    while (isdigit(static_cast<unsigned char>(*p))) {
+        if (value <= MAX_INCREMENT_MS)
+            value = value * 10 + (*p - '0') * 1000;
+        p++;
+    }
+    if (*p == '.') {
+        p++;
+        for (int scale = 100; isdigit(static_cast<unsigned char>(*p)); p++, scale /= 10)
+            value += (*p - '0') * scale;
+    }
+    if (negative)
+        value = 0;
+    ms = static_cast<int>(value > MAX_INCREMENT_MS ? MAX_INCREMENT_MS : value);
+    cursor = p;
+    return true;
+}
+
 // The cursor just after the first word of the line.
 const char *after_first_word(const char *line)
 {
@@ -98,22 +147,53 @@ bool second_word(const char *line, char *word, int size)
     return len > 0;
 }
 
-void play_engine_move()
+// The engine's own move.  The search listens: true when a line ended it;
+// that line and the lines before it are left for the caller to run.
+bool play_engine_move()
 {
     if (game_history_full()) {
         printf("tellusererror Game too long: no room for more moves\n");
         engine_side = EMPTY;
-        return;
+        return false;
     }
+    input_listener = LISTEN_XBOARD_MOVE;
+    stop_at_input_end = false;
+    begin_search_input();
+    input_polling = true;
     find_best_move(xboard_output_mode);
+    input_polling = false;
     const Move m = pv_line[0][0];
+    if (stop_requested && !move_now_requested) {
+        regenerate_root_moves();
+        return true;
+    }
     if (m == 0) {
         engine_side = EMPTY;
         regenerate_root_moves();
-        return;
+        return stop_requested;
     }
     printf("move %s\n", format_move(m));
     play_game_move(m, PROTOCOL_RULES);
+    return stop_requested;
+}
+
+// The analysis search on the position as it stands, with the budgets of
+// "analyze" and without the book.  Any line but "." ends it; the end of the
+// input too.
+void run_analysis()
+{
+    time_limit_ms = ANALYSIS_TIME_MS;
+    depth_limit = ANALYSIS_DEPTH;
+    input_listener = LISTEN_XBOARD_ANALYSIS;
+    stop_at_input_end = true;
+    begin_search_input();
+    input_polling = true;
+    FILE *const book = book_stream;
+    book_stream = nullptr;
+    find_best_move(xboard_output_mode);
+    book_stream = book;
+    input_polling = false;
+    regenerate_root_moves();
 }
 
 // True when the last move of the history was made by the side now waiting.
@@ -189,15 +269,14 @@ bool run_command(const char *line, const char *word, int noted_side)
         }
     } else if (!strcmp(word, "time")) {
         if (scan_number(args, n, 0, INT_MAX)) {
-            time_limit_ms = xboard_time_budget_ms(n, increment_s);
+            time_limit_ms = xboard_time_budget_ms(n, level_increment_ms);
             depth_limit = 32;
         }
     } else if (!strcmp(word, "otim")) {
     } else if (!strcmp(word, "level")) {
-        int moves, base;
-        if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_number(args, base, INT_MIN, INT_MAX) &&
-            scan_number(args, n, 0, MAX_INCREMENT_S))
-            increment_s = n;
+        int moves, increment;
+        if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
+            level_increment_ms = increment;
     } else if (!strcmp(word, "result")) {
         engine_side = EMPTY;
     } else if (!strcmp(word, "protover")) {
@@ -218,10 +297,6 @@ bool run_command(const char *line, const char *word, int noted_side)
     } else if (!strcmp(word, "setboard")) {
         set_board(line);
     } else if (!strcmp(word, "analyze")) {
-        time_limit_ms = ANALYSIS_TIME_MS;
-        depth_limit = ANALYSIS_DEPTH;
-        find_best_move(xboard_output_mode);
-        regenerate_root_moves();
         engine_side = EMPTY;
         analyzing = true;
     } else if (analyzing && !strcmp(word, "exit")) {
@@ -267,12 +342,62 @@ bool run_command(const char *line, const char *word, int noted_side)
     return true;
 }
 
+// The next line as the driver takes it: at most INPUT_LINE_SIZE - 1
+// characters with its line end, or the first INPUT_LINE_SIZE - 1 characters
+// of a longer line (the rest is dropped).
+bool next_line(char *line)
+{
+    static char whole[INPUT_BUFFER_SIZE];
+    bool line_end;
+    if (!read_input_line(whole, &line_end))
+        return false;
+    size_t len = strlen(whole);
+    if (len >= INPUT_LINE_SIZE - 1) {
+        len = INPUT_LINE_SIZE - 1;
+        line_end = false;
+    }
+    memcpy(line, whole, len);
+    if (line_end)
+        line[len++] = '\n';
+    line[len] = '\0';
+    return true;
+}
+
+// Runs one input line; false on "quit".  analysis_due tells the loop
+// whether the analysis search must start again afterwards: after every
+// line but "." while analysis mode is on.
+bool run_line(const char *line, int noted_side, bool &analysis_due)
+{
+    char word[INPUT_LINE_SIZE];
+    const bool has_word = line[0] != '\n' && sscanf(line, "%255s", word) == 1;
+    if (has_word && !strcmp(word, "quit"))
+        return false;
+    if (has_word && !run_command(line, word, noted_side))
+        play_typed_line(line, word);
+    analysis_due = analyzing && !(has_word && !strcmp(word, "."));
+    return true;
+}
+
+// After a search that a line ended: the lines it heard, up to and
+// including that one, in order.  False on "quit".
+bool run_heard_lines(bool &analysis_due)
+{
+    char line[INPUT_LINE_SIZE];
+    for (int n = heard_line_count(); n > 0; n--) {
+        if (!next_line(line))
+            break;
+        if (!run_line(line, side_to_move, analysis_due))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int xboard_time_budget_ms(int clock_cs, int increment)
+int xboard_time_budget_ms(int clock_cs, int increment_ms)
 {
     const long long clock_ms = static_cast<long long>(clock_cs) * 10;
-    long long budget = static_cast<long long>(clock_cs / 20) * 10 + static_cast<long long>(increment) * 1000;
+    long long budget = static_cast<long long>(clock_cs / 20) * 10 + increment_ms;
     if (budget > clock_ms - CLOCK_MARGIN_MS)
         budget = clock_ms - CLOCK_MARGIN_MS;
     if (budget < 0)
@@ -288,26 +413,46 @@ void run_xboard_mode()
     regenerate_root_moves();
     engine_side = EMPTY;
     xboard_output_mode = OUTPUT_SILENT;
-    increment_s = 0;
+    level_increment_ms = 0;
     analyzing = false;
     on_ics = false;
 
+    // The rest of the line that held "xboard" is read as it was typed, with
+    // stdio (or the console's line editor); from then on the input comes
+    // through the search's listener, what the editor still holds first.
     char line[INPUT_LINE_SIZE];
-    char word[INPUT_LINE_SIZE];
+    if (!read_line(line, sizeof line))
+        return;
+    attach_input(command_input, LISTEN_XBOARD_MOVE);
+    char ahead[INPUT_LINE_SIZE];
+    for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
+        add_read_ahead(ahead, n);
+    bool analysis_due = false;
+    if (!run_line(line, side_to_move, analysis_due))
+        return;
+
     for (;;) {
         fflush(stdout);
         const int noted_side = side_to_move;
         if (side_to_move == engine_side) {
-            play_engine_move();
+            // A line that ended the search: it and the lines before it run
+            // now, with no engine turn between them.
+            if (play_engine_move() && !run_heard_lines(analysis_due))
+                return;
             continue;
         }
-        if (!read_line(line, sizeof line))
-            return;
-        if (line[0] == '\n' || sscanf(line, "%255s", word) != 1)
+        if (analyzing && analysis_due) {
+            analysis_due = false;
+            if (input_exhausted())
+                return;
+            run_analysis();
+            if (input_exhausted())
+                return;
             continue;
-        if (!strcmp(word, "quit"))
+        }
+        if (!next_line(line))
             return;
-        if (!run_command(line, word, noted_side))
-            play_typed_line(line, word);
+        if (!run_line(line, noted_side, analysis_due))
+            return;
     }
 }

@@ -6,5 +6,6 @@
 void run_xboard_mode();
 // The budget of the "time" command: a twentieth of the clock plus the
 // increment, but never more than the clock holds less a safety margin.
-// clock_cs is the engine's clock in centiseconds.
-int xboard_time_budget_ms(int clock_cs, int increment_s);
+// clock_cs is the engine's clock in centiseconds, increment_ms the
+// increment of the last "level" in milliseconds.
+int xboard_time_budget_ms(int clock_cs, int increment_ms);

@@ -6,25 +6,42 @@
 #include <unistd.h>
 
 #include "search/clock.h"
+#include "search/search.h"
 
+InputListener input_listener = LISTEN_UCI;
 bool input_polling;
 long long search_node_limit = NO_NODE_LIMIT;
 bool stop_at_input_end;
 bool stop_requested;
+bool move_now_requested;
+bool pondering;
+bool answer_on_stop_only;
+int ponderhit_time_limit_ms;
+int ponderhit_depth_limit;
+long long ponderhit_node_limit = NO_NODE_LIMIT;
+bool ponderhit_answer_on_stop_only;
 
 namespace {
+
+// Waiting lines may fill the buffer up to here while a search listens.
+constexpr int LISTENING_LIMIT = INPUT_BUFFER_SIZE - INPUT_RESERVE;
+// Reads of one clock check, at most: a flood of input read one byte at a
+// time must not hold the search for long.
+constexpr int READS_PER_CHECK = 4096;
 
 FILE *input_stream;
 int input_fd = -1;
 bool ended = true;
 
 // Bytes read and not yet handed out, oldest first.  Lines before
-// scan_mark have been looked at during the current search and kept.
+// scan_mark have been looked at during the current search.
 char pending[INPUT_BUFFER_SIZE];
 int pending_len;
 int scan_mark;
 // Dropping the rest of a line that did not fit into the buffer.
 bool discarding;
+// A line that would only wait has been dropped during this search.
+bool dropped_while_listening;
 
 bool descriptor_ready()
 {
@@ -40,9 +57,23 @@ void remove_bytes(int from, int to)
     pending_len -= to - from;
 }
 
+// Start of the unfinished line at the end of the buffer (pending_len when
+// the buffer ends with a line end).
+int unfinished_line_start()
+{
+    int start = pending_len;
+    while (start > 0 && pending[start - 1] != '\n')
+        start--;
+    return start;
+}
+
 // New bytes arrived at pending[start..]: finish dropping an over-long line,
-// and start dropping one when a single unfinished line fills the buffer.
-void settle_new_bytes(int start)
+// and deal with an unfinished line that has reached the end of the buffer.
+// One that fills the whole buffer is dropped in UCI and keeps what it has
+// for XBoard (its rest is dropped).  One behind waiting lines can grow
+// again once the front end has taken them, unless a search is listening:
+// then it keeps what it has.
+void settle_new_bytes(int start, bool listening)
 {
     if (discarding) {
         const void *nl = memchr(pending + start, '\n', static_cast<size_t>(pending_len - start));
@@ -53,22 +84,35 @@ void settle_new_bytes(int start)
         remove_bytes(start, static_cast<int>(static_cast<const char *>(nl) - pending) + 1);
         discarding = false;
     }
-    if (pending_len == INPUT_BUFFER_SIZE && !memchr(pending, '\n', INPUT_BUFFER_SIZE)) {
+    if (pending_len < INPUT_BUFFER_SIZE || pending[INPUT_BUFFER_SIZE - 1] == '\n')
+        return;
+    const int line_start = unfinished_line_start();
+    if (line_start > 0 && !listening)
+        return;
+    if (line_start == 0 && input_listener == LISTEN_UCI) {
         printf("info string input line longer than %d characters dropped\n", INPUT_BUFFER_SIZE - 1);
         fflush(stdout);
         pending_len = 0;
-        discarding = true;
+    } else {
+        pending[INPUT_BUFFER_SIZE - 1] = '\n';
     }
+    discarding = true;
 }
 
 // Moves input into the buffer with one read of the descriptor (or, for a
-// stream without one, one character of it).  Without wait, returns false at once when nothing
-// is there.  False too when the buffer has no room (it is full of lines
-// that wait for the front end) or the input has ended.
-bool fill(bool wait)
+// stream without one, one character of it).  Without wait, returns false at
+// once when nothing is there.  False too when the buffer has no room (it is
+// full of lines that wait for the front end) or the input has ended.  While
+// a search listens (listening), the reserve stays free: past the limit the
+// read takes one byte.
+bool fill(bool wait, bool listening)
 {
-    const int room = INPUT_BUFFER_SIZE - pending_len;
-    if (ended || room == 0)
+    if (ended)
+        return false;
+    int room = INPUT_BUFFER_SIZE - pending_len;
+    if (listening && room > 0)
+        room = pending_len < LISTENING_LIMIT ? LISTENING_LIMIT - pending_len : 1;
+    if (room == 0)
         return false;
     const int start = pending_len;
     if (input_fd >= 0) {
@@ -93,7 +137,7 @@ bool fill(bool wait)
         }
         pending[pending_len++] = static_cast<char>(c);
     }
-    settle_new_bytes(start);
+    settle_new_bytes(start, listening);
     return true;
 }
 
@@ -111,11 +155,81 @@ bool first_word_is(int from, int to, const char *word)
     return static_cast<size_t>(end - from) == len && !memcmp(pending + from, word, len);
 }
 
-// Looks at the lines that arrived since the last look, up to the first
-// "stop", "ponderhit" or "quit": "isready" is answered and removed, "stop"
-// and "ponderhit" raise stop_requested and are removed, "quit" raises it and
-// stays for the front end, anything else stays.  Lines after the stop are
-// not looked at: they belong to what the front end does next.
+// What a line heard during a search does.
+enum LineAction {
+    KEEP,            // waits for the front end
+    ANSWER_READY,    // "isready": answered and removed
+    STOP_AND_REMOVE, // ends the search and goes
+    STOP_AND_KEEP,   // ends the search and waits for the front end
+    PONDER_HIT,      // removed; the ponder search becomes a timed one
+    PRINT_STATUS,    // XBoard "." in analysis: answered and removed
+};
+
+bool ends_own_move_search(int from, int to)
+{
+    static const char *const words[] = {"?",      "quit",  "force", "new",   "result",  "undo",
+                                        "remove", "setboard", "white", "black", "analyze"};
+    for (const char *word : words)
+        if (first_word_is(from, to, word))
+            return true;
+    return false;
+}
+
+LineAction classify(int from, int to)
+{
+    switch (input_listener) {
+    case LISTEN_UCI:
+        if (first_word_is(from, to, "isready"))
+            return ANSWER_READY;
+        if (first_word_is(from, to, "stop"))
+            return STOP_AND_REMOVE;
+        if (first_word_is(from, to, "ponderhit"))
+            return PONDER_HIT;
+        if (first_word_is(from, to, "quit"))
+            return STOP_AND_KEEP;
+        return KEEP;
+    case LISTEN_XBOARD_MOVE:
+        if (ends_own_move_search(from, to)) {
+            move_now_requested = first_word_is(from, to, "?");
+            return STOP_AND_KEEP;
+        }
+        return KEEP;
+    case LISTEN_XBOARD_ANALYSIS:
+        return first_word_is(from, to, ".") ? PRINT_STATUS : STOP_AND_KEEP;
+    }
+    return KEEP;
+}
+
+// "ponderhit": the search goes on under the budgets of the timed search
+// from now on.  A search already deeper than the depth budget ends with the
+// iterations it has completed.
+void hit_ponder()
+{
+    if (!pondering)
+        return;
+    pondering = false;
+    answer_on_stop_only = ponderhit_answer_on_stop_only;
+    const int limit = ponderhit_time_limit_ms < search_time_ceiling_ms ? ponderhit_time_limit_ms : search_time_ceiling_ms;
+    search_deadline_ms = get_ms() + limit;
+    depth_limit = ponderhit_depth_limit;
+    search_node_limit = ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - node_count
+                            ? NO_NODE_LIMIT
+                            : node_count + ponderhit_node_limit;
+    if (iteration_depth > depth_limit)
+        time_expired = true;
+}
+
+void print_status()
+{
+    printf("stat01: %lld %lld %d 0 0\n", static_cast<long long>((get_ms() - search_start_ms) / 10), node_count,
+           iteration_depth);
+    fflush(stdout);
+}
+
+// Looks at the lines that arrived since the last look, up to the first one
+// that ends the search.  Lines after it are not looked at: they belong to
+// what the front end does next.  A line that would only wait is dropped
+// when it reaches into the reserve.
 void scan()
 {
     int pos = scan_mark;
@@ -129,17 +243,40 @@ void scan()
         else
             break;
         const int next = nl ? end + 1 : end;
-        if (first_word_is(pos, end, "isready")) {
+        switch (classify(pos, end)) {
+        case KEEP:
+            if (next <= LISTENING_LIMIT) {
+                pos = next;
+                break;
+            }
+            remove_bytes(pos, next);
+            if (!dropped_while_listening && input_listener == LISTEN_UCI) {
+                printf("info string input buffer full: commands sent during the search are dropped\n");
+                fflush(stdout);
+            }
+            dropped_while_listening = true;
+            break;
+        case ANSWER_READY:
             printf("readyok\n");
             fflush(stdout);
             remove_bytes(pos, next);
-        } else if (first_word_is(pos, end, "stop") || first_word_is(pos, end, "ponderhit")) {
+            break;
+        case STOP_AND_REMOVE:
             remove_bytes(pos, next);
             stop_requested = true;
-        } else if (first_word_is(pos, end, "quit")) {
-            stop_requested = true;
-        } else {
+            break;
+        case STOP_AND_KEEP:
             pos = next;
+            stop_requested = true;
+            break;
+        case PONDER_HIT:
+            remove_bytes(pos, next);
+            hit_ponder();
+            break;
+        case PRINT_STATUS:
+            remove_bytes(pos, next);
+            print_status();
+            break;
         }
     }
     scan_mark = pos;
@@ -147,15 +284,17 @@ void scan()
 
 }  // namespace
 
-void attach_input(FILE *stream)
+void attach_input(FILE *stream, InputListener listener)
 {
     input_stream = stream;
     input_fd = stream ? fileno(stream) : -1;
+    input_listener = listener;
     ended = stream == nullptr;
     pending_len = 0;
     scan_mark = 0;
     discarding = false;
     stop_requested = false;
+    move_now_requested = false;
 }
 
 void add_read_ahead(const char *text, int length)
@@ -169,13 +308,16 @@ void add_read_ahead(const char *text, int length)
 void begin_search_input()
 {
     stop_requested = false;
+    move_now_requested = false;
+    dropped_while_listening = false;
     scan_mark = 0;
 }
 
 void poll_input()
 {
-    fill(false);
     scan();
+    for (int reads = 0; !stop_requested && reads < READS_PER_CHECK && fill(false, true); reads++)
+        scan();
     if (stop_requested || (ended && stop_at_input_end) || node_count >= search_node_limit)
         time_expired = true;
 }
@@ -184,16 +326,14 @@ void wait_for_stop()
 {
     for (;;) {
         scan();
-        if (stop_requested || ended)
+        if (stop_requested || ended || !answer_on_stop_only)
             return;
-        // A buffer full of waiting lines cannot take the stop: answer now
-        // rather than spin.
-        if (!fill(true))
+        if (!fill(true, true))
             return;
     }
 }
 
-bool read_input_line(char *line)
+bool read_input_line(char *line, bool *line_end)
 {
     for (;;) {
         const void *nl = memchr(pending, '\n', static_cast<size_t>(pending_len));
@@ -201,14 +341,30 @@ bool read_input_line(char *line)
             const int end = nl ? static_cast<int>(static_cast<const char *>(nl) - pending) : pending_len;
             memcpy(line, pending, static_cast<size_t>(end));
             line[end] = '\0';
-            remove_bytes(0, nl ? end + 1 : end);
-            scan_mark = 0;
+            const int used = nl ? end + 1 : end;
+            remove_bytes(0, used);
+            scan_mark = scan_mark > used ? scan_mark - used : 0;
+            if (line_end)
+                *line_end = nl != nullptr;
             return true;
         }
         if (ended)
             return false;
-        fill(true);
+        fill(true, false);
     }
 }
 
+int heard_line_count()
+{
+    int count = 0;
+    for (int i = 0; i < scan_mark; i++)
+        count += pending[i] == '\n';
+    // A last line without a line end.
+    if (ended && scan_mark == pending_len && scan_mark > 0 && pending[scan_mark - 1] != '\n')
+        count++;
+    return count;
+}
+
 bool input_at_end() { return ended; }
+
+bool input_exhausted() { return ended && pending_len == 0; }

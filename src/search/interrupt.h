@@ -1,59 +1,106 @@
 // Input that must be heard while the search runs.
 //
-// A front end whose peer may speak in the middle of a search (the UCI loop)
-// reads its commands through here instead of through stdio: bytes come from
-// the stream's file descriptor with read(2) into one fixed buffer, so that a
-// line waiting in the descriptor is never hidden in a stdio buffer.  While
-// polling is on, count_node calls poll_input at its clock checks; poll_input
-// looks at the descriptor without blocking, answers "isready" at once, and
-// ends the search on "stop", "ponderhit" or "quit" the way a search ends
-// whose time has run out (it raises time_expired).  Every other line stays
-// in the buffer, in order, for the front end to run after the search.
+// A front end whose peer may speak in the middle of a search (the UCI loop,
+// the XBoard driver) reads its commands through here instead of through
+// stdio: bytes come from the stream's file descriptor with read(2) into one
+// fixed buffer, so that a line waiting in the descriptor is never hidden in
+// a stdio buffer.  While polling is on, count_node calls poll_input at its
+// clock checks; poll_input looks at the descriptor without blocking and
+// handles what it finds according to input_listener:
 //
-// The console and the XBoard driver never turn polling on.
+//   LISTEN_UCI             "isready" is answered at once; "stop" and "quit"
+//                          end the search the way a search ends whose time
+//                          has run out (they raise time_expired);
+//                          "ponderhit" turns a ponder search into the timed
+//                          search set up for it.
+//   LISTEN_XBOARD_MOVE     the engine thinks on its own move: "?" ends the
+//                          search and asks for its move to be played; quit,
+//                          force, new, result, undo, remove, setboard,
+//                          white, black and analyze end it without.
+//   LISTEN_XBOARD_ANALYSIS "." prints a stat01 line at once; any other line
+//                          ends the search.
+//
+// Every other line stays in the buffer, in order, for the front end to run
+// after the search; so does the line that ended it, except "stop".
+//
+// While a search listens, waiting lines may fill the buffer only up to
+// INPUT_BUFFER_SIZE - INPUT_RESERVE; beyond that input is read one byte at a
+// time, so that nothing past the line that ends the search is taken in, and
+// a further line that would only wait is dropped (in UCI with an "info
+// string" saying so).  A full buffer therefore never hides "stop".
+//
+// The console never turns polling on.
 #pragma once
 
 #include <cstdio>
 
 // Size of the pending-input buffer.  A line holds at most
-// INPUT_BUFFER_SIZE - 1 characters before its line end; a longer line is
-// dropped whole, with an "info string" line saying so.
+// INPUT_BUFFER_SIZE - 1 characters before its line end.  A longer line is
+// dropped whole in UCI, with an "info string" line saying so; for XBoard it
+// keeps its first INPUT_BUFFER_SIZE - 1 characters.
 constexpr int INPUT_BUFFER_SIZE = 65536;
+// Room kept free while a search listens, for the line that ends it.
+constexpr int INPUT_RESERVE = 512;
 constexpr long long NO_NODE_LIMIT = 0x7fffffffffffffffLL;
 
+enum InputListener { LISTEN_UCI, LISTEN_XBOARD_MOVE, LISTEN_XBOARD_ANALYSIS };
+
+// What poll_input listens for (see above).
+extern InputListener input_listener;
 // count_node calls poll_input every CLOCK_CHECK_INTERVAL nodes while set.
 extern bool input_polling;
 // poll_input ends the search at the first clock check at or past this many
 // nodes.
 extern long long search_node_limit;
-// When set, the end of the input ends the search too (a search that would
-// otherwise only end on "stop"); when clear, a search runs to its budget.
+// When set, the end of the input ends the search too; when clear, a search
+// runs to its budget.
 extern bool stop_at_input_end;
-// Raised by "stop", "ponderhit" or "quit" during the current search or
-// wait; cleared by begin_search_input.
+// Raised by the line that ended the current search or wait; cleared by
+// begin_search_input.
 extern bool stop_requested;
+// Raised with stop_requested when XBoard's "?" ended the search.
+extern bool move_now_requested;
+
+// UCI pondering.  While pondering is set the search has no budget and its
+// answer waits; "ponderhit" clears it and from that moment gives the search
+// these budgets (the node budget counted from that moment too).  While
+// answer_on_stop_only is set, wait_for_stop waits for "stop"; ponderhit sets
+// it to ponderhit_answer_on_stop_only.
+extern bool pondering;
+extern bool answer_on_stop_only;
+extern int ponderhit_time_limit_ms;
+extern int ponderhit_depth_limit;
+extern long long ponderhit_node_limit;
+extern bool ponderhit_answer_on_stop_only;
 
 // Takes the input from the stream's file descriptor from now on (from the
 // stream itself when it has none, e.g. a memory stream; polling then sees
 // nothing).  The stream must hold nothing read ahead: standard input is
 // unbuffered for that reason (see main).  Empties the pending buffer.
-void attach_input(FILE *stream);
+void attach_input(FILE *stream, InputListener listener);
 // Adds bytes that were read from the stream before it was attached to the
 // pending input (as many as the buffer has room for).  Called right after
 // attach_input, they are read before anything from the descriptor.
 void add_read_ahead(const char *text, int length);
-// Before each search: clears stop_requested and rescans the pending lines.
+// Before each search: clears stop_requested and move_now_requested and
+// rescans the pending lines.
 void begin_search_input();
 // The clock-check hook (see above); also enforces search_node_limit.
 void poll_input();
-// Blocks until "stop", "ponderhit" or "quit" arrives, or the input ends,
-// answering "isready" meanwhile and keeping every other line.  Returns at
-// once when stop_requested is already raised.
+// UCI, after a search: returns at once unless answer_on_stop_only is set;
+// otherwise blocks until "stop", "quit" or (when that ends the wait)
+// "ponderhit" arrives, or the input ends, answering "isready" meanwhile and
+// keeping every other line.
 void wait_for_stop();
 // The next whole line, without its line end, into line (room for
 // INPUT_BUFFER_SIZE characters).  Blocks until one is there; false when the
 // input has ended and nothing is left.  A last line without a line end still
-// counts.
-bool read_input_line(char *line);
+// counts; line_end, when given, tells whether the line had one.
+bool read_input_line(char *line, bool *line_end = nullptr);
+// How many of the pending lines the last search looked at (up to and
+// including the one that ended it).
+int heard_line_count();
 // True once the end of the input has been seen (lines may still wait).
 bool input_at_end();
+// True once the input has ended and every line of it has been read.
+bool input_exhausted();

@@ -37,10 +37,15 @@ extern int completed_line_length;
 extern int search_depth_ceiling;
 extern int search_time_ceiling_ms;
 
+// The depth of the iteration in progress (or last run).
+extern int iteration_depth;
+
 // Chooses the engine's move: from the book, or by iterative deepening.
-// Leaves it in pv_line[0][0] (0 when there is none) and the line it begins
-// in pv_line[0][0 .. pv_line_end[0]-1] (a book move is a line of one); the
-// position is as before the call.
+// Leaves it in pv_line[0][0] and the line it begins in
+// pv_line[0][0 .. pv_line_end[0]-1] (a book move is a line of one).  The
+// move is 0 only when the search may play no legal move: a search stopped
+// before it had one leaves the first legal move it may play, as a line of
+// one.  The position is as before the call.
 void find_best_move(int output_mode);
 int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed);
 int quiescence_search(int alpha, int beta);

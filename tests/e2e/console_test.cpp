@@ -164,9 +164,19 @@ std::vector<Session> console_sessions()
          S + P + P + TABLE_HEADER +
              "  1         21     48  d2d4\n  2         84      0  d2d4 d7d5\n  3        800     35  d2d4 d7d5 b1c3\n" +
              "Computer's move: d2d4\n" + P},
-        {"sd_0_searches_nothing", "sd 0\non\nfen\n",
-         S + P + TABLE_HEADER + "(no legal moves)\n" + P + START_FEN_TEXT + "\n" + P},
-        {"sd_negative_searches_nothing", "sd -3\non\n", S + P + TABLE_HEADER + "(no legal moves)\n" + P},
+        // No iteration gives no move of its own: the engine plays the
+        // first legal move of the generated list.
+        {"sd_0_plays_the_first_legal_move", "sd 0\non\nfen\n",
+         S + P + TABLE_HEADER + "Computer's move: a2a3\n" + P +
+             "rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNR b KQkq - 0 1\n" + P},
+        {"sd_negative_plays_the_first_legal_move", "sd -3\non\n",
+         S + P + TABLE_HEADER + "Computer's move: a2a3\n" + P},
+        // The deadline falls before the first root move is searched (eight
+        // queens a side make its quiescence search long): the first legal
+        // move is played all the same.
+        {"no_time_still_moves", "sb rnbqkbnr/pppppppp/8/qqqqqqqq/QQQQQQQQ/8/PPPPPPPP/RNBQKBNR w - -\nst 0\non\n",
+         S + "rnbqkbnr/pppppppp/8/qqqqqqqq/QQQQQQQQ/8/PPPPPPPP/RNBQKBNR w - -\n" + P + P + TABLE_HEADER +
+             "Computer's move: a4a5\n" + P},
         {"on_with_sd_5_from_the_start", "sd 5\non\n",
          S + P + START_DEPTH_5_TABLE + "Computer's move: e2e4\n" + P},
         {"two_moves_on_one_line", "e2e4 e7e5\nfen\n",

@@ -10,7 +10,7 @@ namespace {
 
 struct BudgetCase {
     int clock_cs;
-    int increment_s;
+    int increment_ms;
     int budget_ms;
 };
 
@@ -18,27 +18,28 @@ TEST(XBoardTimeBudget, Values)
 {
     const BudgetCase cases[] = {
         {30000, 0, 15000},       // a twentieth of 300 s
-        {30000, 12, 27000},      // plus the increment ("level 0 5 12")
-        {100, 5, 850},           // capped at the clock (1 s) less 150 ms
+        {30000, 12000, 27000},   // plus the increment ("level 0 5 12")
+        {30000, 100, 15100},     // a tenth of a second ("level 0 5 0.1")
+        {100, 5000, 850},        // capped at the clock (1 s) less 150 ms
         {20, 0, 10},             // 200 ms: a twentieth, under the cap
         {19, 0, 0},              // the twentieth is taken in whole centiseconds
         {15, 0, 0},              // exactly the margin: nothing
         {10, 0, 0},              // less than the margin: never negative
-        {0, 100000, 0},          // an empty clock gives nothing, whatever the increment
+        {0, 100000000, 0},       // an empty clock gives nothing, whatever the increment
         {INT_MAX, 0, 1073741820},
-        {INT_MAX, 100000, 1173741820},
+        {INT_MAX, 100000000, 1173741820},
         {INT_MAX, INT_MAX, INT_MAX},  // beyond the int range: the largest int
     };
     for (const BudgetCase &c : cases)
-        EXPECT_EQ(xboard_time_budget_ms(c.clock_cs, c.increment_s), c.budget_ms)
-            << "clock " << c.clock_cs << " cs, increment " << c.increment_s << " s";
+        EXPECT_EQ(xboard_time_budget_ms(c.clock_cs, c.increment_ms), c.budget_ms)
+            << "clock " << c.clock_cs << " cs, increment " << c.increment_ms << " ms";
 }
 
 struct GameClock {
     const char *name;
     int start_ms;
-    int gui_increment_ms;  // what the GUI adds after each move
-    int engine_increment_s;  // what "level" gives the engine (whole seconds)
+    int gui_increment_ms;     // what the GUI adds after each move
+    int engine_increment_ms;  // what "level" gives the engine
 };
 
 constexpr int OVERHEAD_MS = 5;
@@ -52,11 +53,9 @@ constexpr int MOVES = 400;
 // the clock holds for all 400 moves.
 TEST(XBoardTimeBudget, LongGamesKeepTheClock)
 {
-    // "level 0 5 0.1" reads the increment as 0: the engine does not count
-    // on the tenth of a second the GUI adds.
     const GameClock clocks[] = {
-        {"5 s + 0.1 s", 5000, 100, 0},
-        {"1 s + 1 s", 1000, 1000, 1},
+        {"5 s + 0.1 s", 5000, 100, 100},
+        {"1 s + 1 s", 1000, 1000, 1000},
     };
     for (const GameClock &g : clocks) {
         SCOPED_TRACE(g.name);
@@ -64,7 +63,7 @@ TEST(XBoardTimeBudget, LongGamesKeepTheClock)
         long long lowest = clock_ms;
         long long total_budget = 0;
         for (int move = 1; move <= MOVES; move++) {
-            const int budget = xboard_time_budget_ms(static_cast<int>(clock_ms / 10), g.engine_increment_s);
+            const int budget = xboard_time_budget_ms(static_cast<int>(clock_ms / 10), g.engine_increment_ms);
             ASSERT_GE(budget, 0) << "move " << move;
             ASSERT_LE(budget, clock_ms - MARGIN_MS) << "move " << move;
             total_budget += budget;

@@ -119,6 +119,31 @@ std::vector<Session> xboard_sessions()
          X + "Illegal move.\npong 1\n"},
         // The GUI ends the engine with "quit"; nothing after it runs.
         {"quit_ends_the_driver", "xboard\nquit\nping 1\n", X},
+        // Analysis searches, even where the book knows the position.  The
+        // end of the input, seen at the first clock check (inside depth 4),
+        // ends it and the program.
+        {"analysis_ignores_the_book", "xboard\npost\nanalyze\n",
+         e2e::BANNER + e2e::PROMPT + "\n" + "1 48 # 21 d2d4\n2 0 # 84 d2d4 d7d5\n3 35 # 800 d2d4 d7d5 b1c3\n",
+         e2e::Book::file, "e2e4 e7e5\n"},
+        // A line written behind "analyze" ends that search at its first
+        // clock check; the analysis then starts again on the new position
+        // and the end of the input ends it.
+        {"analysis_restarts_after_a_move", "xboard\npost\nanalyze\ne2e4\n",
+         X + "1 48 # 21 d2d4\n2 0 # 84 d2d4 d7d5\n3 35 # 800 d2d4 d7d5 b1c3\n" +
+             "1 0 # 23 d7d5\n2 -35 # 116 d7d5 b1c3\n"},
+        // Eight queens a side and a clock with no time to spare (a budget
+        // of 0 ms): the search ends before it has a move, and the engine
+        // plays the first legal one instead of falling silent.
+        {"no_time_still_moves",
+         "xboard\nsetboard rnbqkbnr/pppppppp/8/qqqqqqqq/QQQQQQQQ/8/PPPPPPPP/RNBQKBNR w - -\ntime 10\ngo\n",
+         X + "move a4a5\n"},
+        // A command written behind "go" that ends the search: no move.
+        {"quit_behind_go_gets_no_move", "xboard\nnew\nst 30\ngo\nquit\n", X},
+        {"force_behind_go_gets_no_move", "xboard\nnew\nst 30\ngo\nforce\nping 1\n", X + "pong 1\n"},
+        // "?" behind "go" plays the move found so far; lines before it run
+        // after the move, in order.
+        {"move_now_behind_go", "xboard\nnew\nsd 30\ngo\nping 1\n?\nping 2\n",
+         X + "move d2d4\npong 1\npong 2\n"},
     };
 }
 
@@ -196,6 +221,32 @@ TEST(XBoardClock, IncrementIsCappedByTheClock)
     EXPECT_GE(with_increment.elapsed_ms, 150);
     EXPECT_LE(with_increment.elapsed_ms, 1000);
     EXPECT_LT(without.elapsed_ms, 150);
+}
+
+// "level" gives the increment as seconds with a fraction, after a base of
+// minutes or minutes:seconds; "time" adds it to a twentieth of the clock.
+// A "level" that cannot be read keeps the increment before it.
+TEST(XBoardClock, LevelIncrementWithFractionAndMinutesSeconds)
+{
+    struct Case {
+        const char *levels;
+        const char *time;
+        long long at_least_ms, at_most_ms;  // budget: a twentieth plus the increment
+    };
+    const Case cases[] = {
+        {"level 0 0:05 0.1\n", "time 30", 100, 700},       // 10 + 100 ms
+        {"level 40 2:30 2\n", "time 1000", 2300, 4000},    // 500 + 2000 ms
+        {"level 0 5 0.75\n", "time 1000", 1150, 2800},     // 500 + 750 ms
+        {"level 0 5 2\nlevel 0 5: 9\nlevel 0 x 9\nlevel 0 5\n", "time 1000", 2300, 4000},  // 2 s kept
+        {"level 0 5 2\nlevel 40 5 0\n", "time 1000", 400, 1300},  // 500 ms
+    };
+    for (const Case &c : cases) {
+        const e2e::EngineRun run = e2e::run_engine(std::string("xboard\n") + c.levels + "new\n" + c.time + "\ne2e4\n");
+        ASSERT_TRUE(e2e::ran_cleanly(run));
+        EXPECT_EQ(moves_after(run.out, "move ").size(), 1u) << c.levels << run.out;
+        EXPECT_GE(run.elapsed_ms, c.at_least_ms) << c.levels;
+        EXPECT_LE(run.elapsed_ms, c.at_most_ms) << c.levels;
+    }
 }
 
 // 400 plies of knight moves fill the game.  Beyond that a move is refused,

@@ -177,15 +177,16 @@ TEST_F(Search, RootStalemateScoresZeroAtEveryDepth)
     expect_unchanged(before, "stalemate");
 }
 
+// No iteration: the header alone, and the first legal move of the list.
 TEST_F(Search, DepthLimitZeroPrintsOnlyTheHeader)
 {
     load_position(START_FEN);
     const Snapshot before = Snapshot::take();
     depth_limit = 0;
     EXPECT_EQ(search(OUTPUT_CONSOLE), "ply      nodes  score  pv\n");
-    EXPECT_EQ(pv_line[0][0], 0);
+    EXPECT_STREQ(format_move(pv_line[0][0]), "a2a3");
     EXPECT_EQ(search(OUTPUT_SILENT), "");
-    EXPECT_EQ(pv_line[0][0], 0);
+    EXPECT_STREQ(format_move(pv_line[0][0]), "a2a3");
     expect_unchanged(before, "depth limit 0");
 }
 
@@ -318,13 +319,37 @@ TEST_F(Search, TimeOutRestoresThePositionEverywhere)
         search(OUTPUT_SILENT);
         EXPECT_TRUE(time_expired) << fen;
         EXPECT_LE(node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT) << fen;
-        if (pv_line[0][0] != 0) {
-            EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]);
-        }
+        EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]);
         expect_unchanged(before, fen);
         positions++;
     }
     EXPECT_EQ(positions, 128);
+}
+
+// Eight queens a side: the quiescence search of the first root move alone
+// outlasts 1024 nodes, so a deadline already passed ends the search before
+// it has any move.  The engine still has one: the first legal move of the
+// generated list (the a4 queen comes first in square order).
+TEST_F(Search, DeadlineBeforeTheFirstMoveLeavesTheFirstLegalMove)
+{
+    struct Case {
+        const char *fen;
+        const char *move;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/qqqqqqqq/QQQQQQQQ/8/PPPPPPPP/RNBQKBNR w - -", "a4a5"},
+        {"rnbqkbnr/pppppppp/8/qqqqqqqq/QQQQQQQQ/8/PPPPPPPP/RNBQKBNR b - -", "b8a6"},
+    };
+    for (const Case &c : cases) {
+        load_position(c.fen);
+        const Snapshot before = Snapshot::take();
+        time_limit_ms = 0;
+        depth_limit = 30;
+        search(OUTPUT_SILENT);
+        EXPECT_TRUE(time_expired) << c.fen;
+        EXPECT_STREQ(format_move(pv_line[0][0]), c.move) << c.fen;
+        expect_unchanged(before, c.fen);
+    }
 }
 
 // Completed searches over the whole suite: the position comes back, and

@@ -299,12 +299,58 @@ struct SessionResult {
     std::vector<std::string> lines;  // after "uciok" (all lines without a handshake)
 };
 
-// Writes the whole input, closes it, and collects everything until the
-// engine exits (killed after timeout_ms).
+// The "go" lines of the text that end by themselves: those with a readable
+// depth, node, move time or clock budget, and neither "infinite" nor
+// "ponder".
+inline int count_finite_go_lines(const std::string &text)
+{
+    int n = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string::npos)
+            nl = text.size();
+        std::vector<std::string> words;
+        for (size_t p = start; p < nl;) {
+            while (p < nl && (text[p] == ' ' || text[p] == '\t'))
+                p++;
+            size_t e = p;
+            while (e < nl && text[e] != ' ' && text[e] != '\t')
+                e++;
+            if (e > p)
+                words.push_back(text.substr(p, e - p));
+            p = e;
+        }
+        bool bounded = false, open = false;
+        for (size_t k = 0; k < words.size(); k++) {
+            const std::string &w = words[k];
+            open = open || w == "infinite" || w == "ponder";
+            if ((w == "depth" || w == "nodes" || w == "movetime" || w == "wtime" || w == "btime") &&
+                k + 1 < words.size() && !words[k + 1].empty() &&
+                words[k + 1].find_first_not_of("-+0123456789") == std::string::npos)
+                bounded = true;
+        }
+        n += !words.empty() && words[0] == "go" && bounded && !open;
+        start = nl + 1;
+    }
+    return n;
+}
+
+// Writes the whole input and collects everything until the engine exits
+// (killed after timeout_ms).  The end of the input ends a UCI search, so a
+// UCI session (one that begins with "uci") keeps its input open until every
+// search that ends by itself has its bestmove, or the engine has ended;
+// then it is closed.
 inline SessionResult run_session(const std::string &input, const char *book_text = nullptr, int timeout_ms = 20000)
 {
     EngineProcess engine(book_text);
     engine.send(input);
+    if (input.compare(0, 4, "uci\n") == 0) {
+        const long long deadline = now_ms() + timeout_ms;
+        for (int answered = 0, asked = count_finite_go_lines(input); answered < asked && now_ms() < deadline; answered++)
+            if (!engine.next_line_matching("bestmove *", static_cast<int>(deadline - now_ms())))
+                break;
+    }
     engine.close_input();
     const int status = engine.wait_exit(timeout_ms);
     return {status, engine.output(), engine.errors(), engine.lines_after_handshake()};

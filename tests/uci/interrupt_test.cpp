@@ -52,7 +52,8 @@ TEST(UciInterrupt, IsreadyAnsweredAndSearchEndedWhileThinking)
         {"go movetime 600000", "stop", false},
         {"go wtime 3000000 btime 3000000 movestogo 1", "stop", false},
         {"go nodes 1000000000000", "stop", false},
-        {"go ponder", "ponderhit", false},
+        {"go ponder", "stop", false},
+        {"go ponder movetime 400", "ponderhit", false},  // then 380 ms more
         {"go infinite", "quit", true},
         {"go depth 40", "quit", true},
     };
@@ -138,4 +139,84 @@ TEST(UciInterrupt, TimedSearchesKeepTheirBudget)
         engine.send("quit\n");
         EXPECT_EQ(engine.wait_exit(5000), 0) << c.go;
     }
+}
+
+// The end of the input ends every search, bounded ones too: one bestmove
+// at once, then the program ends.
+TEST(UciInterrupt, EndOfInputEndsABoundedSearch)
+{
+    for (const char *go : {"go depth 40", "go movetime 600000", "go wtime 3000000 btime 3000000 movestogo 1",
+                           "go nodes 1000000000000"}) {
+        EngineProcess engine;
+        start_uci(engine);
+        engine.send(std::string("position startpos moves e2e4\n") + go + "\n");
+        ASSERT_TRUE(engine.next_line_matching("info depth 6 *", 30000)) << go << "\n" << engine.output();
+        const long long closed = now_ms();
+        engine.close_input();
+        EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]*", PROMPT_REPLY_MS)) << go << "\n"
+                                                                                             << engine.output();
+        EXPECT_EQ(engine.wait_exit(PROMPT_REPLY_MS), 0) << go;
+        EXPECT_LT(now_ms() - closed, PROMPT_REPLY_MS) << go;
+        EXPECT_EQ(count_prefix(all_lines(engine.output()), "bestmove "), 1) << go;
+    }
+}
+
+// "ponderhit" turns the ponder search into the timed search its "go" line
+// asked for, timed from the ponderhit: no answer before it, however long
+// the ponder lasts, then the move time.  A ponder search that has ended by
+// itself (a mate) answers at the ponderhit at once.
+TEST(UciInterrupt, PonderhitStartsTheClock)
+{
+    {
+        EngineProcess engine;
+        start_uci(engine);
+        engine.send("position startpos moves e2e4\ngo ponder movetime 700\n");
+        EXPECT_FALSE(engine.next_line_matching("bestmove *", 1500)) << engine.output();
+        const long long hit = now_ms();
+        engine.send("ponderhit\n");
+        EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]*", 5000)) << engine.output();
+        const long long took = now_ms() - hit;
+        EXPECT_GE(took, 600);
+        EXPECT_LE(took, 3000);
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(5000), 0);
+    }
+    {
+        EngineProcess engine;
+        start_uci(engine);
+        engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo ponder wtime 60000 btime 60000\n");
+        ASSERT_TRUE(engine.next_line_matching("info depth 2 score mate 1 * pv d1d8", 10000)) << engine.output();
+        EXPECT_FALSE(engine.next_line_matching("bestmove *", 500)) << engine.output();
+        const long long hit = now_ms();
+        engine.send("ponderhit\n");
+        EXPECT_TRUE(engine.next_line_matching("bestmove d1d8*", PROMPT_REPLY_MS)) << engine.output();
+        EXPECT_LT(now_ms() - hit, PROMPT_REPLY_MS);
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(5000), 0);
+    }
+}
+
+// Lines sent during the search fill the input buffer (64 KiB) and more:
+// "stop" behind them is still heard, and isready is answered meanwhile.
+TEST(UciInterrupt, FullInputBufferDoesNotHideStop)
+{
+    EngineProcess engine;
+    start_uci(engine);
+    engine.send("position startpos moves e2e4\ngo infinite\n");
+    ASSERT_TRUE(engine.next_line_matching("info depth 6 *", 30000)) << engine.output();
+    std::string flood;
+    while (flood.size() < 100000)
+        flood += "debug off\n";
+    engine.send(flood + "isready\n");
+    EXPECT_TRUE(engine.next_line_matching("readyok", 10000)) << engine.output().substr(0, 2000);
+    EXPECT_EQ(engine.output().find("bestmove"), std::string::npos);
+    const long long sent = now_ms();
+    engine.send("stop\n");
+    EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]*", PROMPT_REPLY_MS)) << engine.output();
+    EXPECT_LT(now_ms() - sent, PROMPT_REPLY_MS);
+    engine.send("isready\n");
+    EXPECT_TRUE(engine.next_line_matching("readyok", PROMPT_REPLY_MS));
+    engine.send("quit\n");
+    EXPECT_EQ(engine.wait_exit(5000), 0);
+    EXPECT_EQ(engine.errors(), "");
 }

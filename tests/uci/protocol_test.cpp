@@ -28,6 +28,14 @@ std::string knight_shuffle(int plies)
     return text;
 }
 
+std::string repeated(const std::string &text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; i++)
+        all += text;
+    return all;
+}
+
 int count_go_commands(const std::string &input)
 {
     int n = 0;
@@ -142,15 +150,14 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
         {"quit during the search: one bestmove, then nothing more is read",
          "position startpos\ngo depth 9\nquit\nisready\ngo depth 1\n",
          {"bestmove d2d4 ponder d7d5"}, {"readyok"}, 1, nullptr},
-        {"ponderhit ends a ponder search",
-         "position startpos\ngo ponder\nponderhit\n",
+        // Heard at the first clock check, inside depth 4: the search has
+        // its budget of 3 plies from then on, and is past it.
+        {"ponderhit gives a ponder search its budget",
+         "position startpos\ngo ponder depth 3\nponderhit\n",
          {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4 ponder d7d5"}, {"info depth 4*"}, -1, nullptr},
         {"the end of input ends an infinite search",
          "position startpos\ngo infinite\n",
          {info(3, "cp 38", 800, "d2d4 d7d5 b1c3"), "bestmove d2d4 ponder d7d5"}, {"info depth 4*"}, -1, nullptr},
-        {"the end of input lets a bounded search finish",
-         "position startpos\ngo depth 5\n",
-         {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5"}, {}, -1, nullptr},
         {"go nodes stops at the first clock check past the count",
          "position startpos\ngo nodes 12000\ngo nodes 11000\ngo nodes 0\n",
          {info(5, "cp 38", 11767, "e2e4 e7e5 d2d4 d7d5 g1f3"), "bestmove e2e4 ponder e7e5",
@@ -240,6 +247,11 @@ TEST(UciProtocol, EquivalentPositionsSearchAlike)
         {"a line of 60000 characters is read whole",
          "position startpos moves" + std::string(60000, ' ') + "e2e4 e7e5", "position startpos moves e2e4 e7e5",
          nullptr},
+        // The long line reaches the end of the buffer behind the waiting
+        // lines; it is read on as they are taken.
+        {"a line of 60000 characters behind 48000 others is read whole",
+         repeated("isready\n", 6000) + "position startpos moves" + std::string(60000, ' ') + "e2e4 e7e5",
+         "position startpos moves e2e4 e7e5", nullptr},
     };
     for (const Case &c : cases) {
         const SessionResult a = run_session("uci\n" + c.first + depth);
