@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <utility>
@@ -87,6 +90,8 @@ struct EngineOptions {
     std::vector<std::string> args;  // the command line after the program name
     // Further files: a name in the engine's folder, and what it holds.
     std::vector<std::pair<std::string, std::string>> files;
+    // Files of the engine's folder read back after the run (SessionResult::collected).
+    std::vector<std::string> collect;
 };
 
 // What a finished engine left: its exit, everything it wrote, and the lines
@@ -97,16 +102,25 @@ struct SessionResult {
     long long elapsed_ms;
     std::string output;
     std::string errors;
-    std::vector<std::string> lines;  // after "uciok" (all lines without a handshake)
+    std::vector<std::string> lines;      // after "uciok" (all lines without a handshake)
+    std::vector<std::string> collected;  // the files of EngineOptions::collect ("" when missing)
 };
+
+// Options with a book.txt of this text, or none for nullptr.
+inline EngineOptions with_book(const char *book_text)
+{
+    EngineOptions options;
+    if (book_text) {
+        options.book = Book::file;
+        options.book_text = book_text;
+    }
+    return options;
+}
 
 class EngineProcess {
 public:
     // A book.txt of this text, or none for nullptr.
-    explicit EngineProcess(const char *book_text)
-        : EngineProcess(book_text ? EngineOptions{Book::file, book_text, {}, {}} : EngineOptions{})
-    {
-    }
+    explicit EngineProcess(const char *book_text) : EngineProcess(with_book(book_text)) {}
 
     explicit EngineProcess(const EngineOptions &options = {})
     {
@@ -119,6 +133,7 @@ public:
         }
         folder_ = dir;
         book_ = options.book;
+        collect_ = options.collect;
         if (book_ == Book::file) {
             FILE *book = fopen((folder_ + "/book.txt").c_str(), "w");
             if (!book || fputs(options.book_text.c_str(), book) < 0 || fclose(book) != 0) {
@@ -135,7 +150,6 @@ public:
                 ADD_FAILURE() << "cannot write " << folder_ << "/" << name;
                 return;
             }
-            files_.push_back(folder_ + "/" + name);
         }
         std::vector<char *> argv = {const_cast<char *>(VEXA_BINARY)};
         for (const std::string &a : options.args)
@@ -180,13 +194,8 @@ public:
             if (fd >= 0)
                 close(fd);
         if (!folder_.empty()) {
-            for (const std::string &f : files_)
-                unlink(f.c_str());
-            if (book_ == Book::directory)
-                rmdir((folder_ + "/book.txt").c_str());
-            else
-                unlink((folder_ + "/book.txt").c_str());
-            rmdir(folder_.c_str());
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
         }
     }
 
@@ -277,7 +286,12 @@ public:
     // After wait_exit: everything in one.
     SessionResult result() const
     {
-        return {timed_out_ ? -1 : exit_status_, signal_, elapsed_ms_, out_, err_, lines_after_handshake()};
+        std::vector<std::string> collected;
+        for (const std::string &name : collect_) {
+            std::ifstream in(folder_ + "/" + name, std::ios::binary);
+            collected.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return {timed_out_ ? -1 : exit_status_, signal_, elapsed_ms_, out_, err_, lines_after_handshake(), collected};
     }
     // After wait_exit: the signal that ended the engine (0 for none), whether
     // it was killed for running out of time, and how long it ran.
@@ -358,7 +372,7 @@ private:
 
     std::string folder_;
     Book book_ = Book::none;
-    std::vector<std::string> files_;
+    std::vector<std::string> collect_;
     pid_t pid_ = -1;
     long long started_ms_ = 0, elapsed_ms_ = -1;
     int signal_ = 0;
@@ -431,12 +445,7 @@ inline SessionResult run_session(const std::string &input, const EngineOptions &
 // The same with a book.txt of this text, or none for nullptr.
 inline SessionResult run_session(const std::string &input, const char *book_text, int timeout_ms = 20000)
 {
-    EngineOptions options;
-    if (book_text) {
-        options.book = Book::file;
-        options.book_text = book_text;
-    }
-    return run_session(input, options, timeout_ms);
+    return run_session(input, with_book(book_text), timeout_ms);
 }
 
 // The session ended by itself with status 0 and wrote nothing on standard

@@ -166,7 +166,10 @@ struct SessionName {
 // Runs the session and compares the whole (masked) output.
 inline void check_session(const Session &session)
 {
-    const engine_test::SessionResult run = engine_test::run_session(session.input, {session.book, session.book_text, {}, {}});
+    engine_test::EngineOptions options;
+    options.book = session.book;
+    options.book_text = session.book_text;
+    const engine_test::SessionResult run = engine_test::run_session(session.input, options);
     ASSERT_TRUE(engine_test::ran_cleanly(run));
     EXPECT_EQ(mask_varying(run.output), session.expected);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "frontend/movetext.h"
 #include "position/board.h"
@@ -17,8 +18,10 @@ const char *named_book_path = nullptr;
 // one has no installed book.
 #ifdef VEXA_INSTALLED_BOOK
 const char *installed_book_path = VEXA_INSTALLED_BOOK;
+const char *book_path_from_binary = VEXA_BOOK_FROM_BINARY;
 #else
 const char *installed_book_path = nullptr;
+const char *book_path_from_binary = nullptr;
 #endif
 
 namespace {
@@ -47,6 +50,28 @@ bool is_playable(Move m)
     return true;
 }
 
+// The installed book where an installation that was moved as a whole has
+// it: the binary's own folder (from /proc/self/exe) joined with the path
+// from there to the book.
+FILE *open_book_beside_binary()
+{
+    if (!book_path_from_binary)
+        return nullptr;
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return nullptr;
+    path[length] = '\0';
+    char *const slash = strrchr(path, '/');
+    if (!slash)
+        return nullptr;
+    const size_t folder = static_cast<size_t>(slash - path) + 1;
+    if (folder + strlen(book_path_from_binary) >= sizeof path)
+        return nullptr;
+    strcpy(path + folder, book_path_from_binary);
+    return open_regular_file(path);
+}
+
 }  // namespace
 
 FILE *open_regular_file(const char *path)
@@ -72,6 +97,8 @@ void open_book_file()
         book_stream = open_regular_file("book.txt");
         if (!book_stream && installed_book_path)
             book_stream = open_regular_file(installed_book_path);
+        if (!book_stream)
+            book_stream = open_book_beside_binary();
     }
     if (!book_stream)
         printf("Opening book missing.\n");

@@ -3,7 +3,9 @@
 // at random, weighted by the number of lines that give it.
 //
 // Where it is looked for: the file named on the command line when there is
-// one; else "book.txt" in the current folder; else the installed book.
+// one; else "book.txt" in the current folder; else the installed book, at
+// the path the build was installed for or, when the installation has been
+// moved, at the same place relative to the binary.
 #pragma once
 
 #include <cstdio>
@@ -23,6 +25,9 @@ extern const char *named_book_path;
 // The installed book's full path, fixed when the engine is built for its
 // installation folder.
 extern const char *installed_book_path;
+// The installed book's path relative to the binary's folder ("../share/
+// games/vexa/book.txt"), or nullptr.
+extern const char *book_path_from_binary;
 
 // Opens a regular file for reading: the stream, or nullptr with errno set
 // (EISDIR, or ENODEV for other kinds of file, when it is not a regular file).

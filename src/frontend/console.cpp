@@ -8,6 +8,7 @@
 #include "frontend/display.h"
 #include "frontend/evaltable.h"
 #include "frontend/game.h"
+#include "frontend/gamecommands.h"
 #include "frontend/input.h"
 #include "frontend/movetext.h"
 #include "frontend/perft.h"
@@ -66,7 +67,10 @@ void play_engine_move()
 
 void play_typed_word(const char *word)
 {
-    switch (play_typed_move(word, CONSOLE_RULES)) {
+    TypedMoveResult result = play_typed_move(word, CONSOLE_RULES);
+    if (result == MOVE_TEXT_NOT_A_MOVE)
+        result = play_san_word(word);
+    switch (result) {
     case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
     case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
     case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;
@@ -186,6 +190,15 @@ void run_console_loop()
             run_uci_mode();
             close_book_file();
             return;
+        } else if (!strcmp(word, "moves")) {
+            list_moves();
+        } else if (!strcmp(word, "save")) {
+            save_game();
+        } else if (!strcmp(word, "load")) {
+            if (load_game())
+                engine_side = EMPTY;
+        } else if (!strcmp(word, "annotate")) {
+            annotate_games();
         } else if (!strcmp(word, "help")) {
             for (const char *line : help_lines)
                 printf("%s", line);

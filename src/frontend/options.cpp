@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int MAX_OPTION_ARGUMENTS = 4;
+constexpr int MAX_OPTION_ARGUMENTS = 5;
 
 // One option of the command line.  Its arguments are the `required` words
 // after it, then up to `optional` more that do not begin with '-'.
@@ -30,6 +30,17 @@ struct OptionSpec {
 constexpr OptionSpec OPTION_TABLE[] = {
     {"--book", nullptr, "FILE", 1, 0, "use FILE as the opening book",
      [](Options &o, const char *const *a, int) -> const char * { o.book_file = a[0]; return nullptr; }},
+    {"--annotate", nullptr, "IN OUT [SIDE] [BUDGET]", 2, 3,
+     "annotate the PGN games of IN into OUT and exit;\n"
+     "SIDE: white or black; BUDGET: seconds per move or depth N",
+     [](Options &o, const char *const *a, int count) -> const char * {
+         if (!read_annotate_budget(a + 2, count - 2, o.annotate_budget))
+             return "after IN and OUT come white or black, then seconds or depth N";
+         o.action = OPTIONS_ANNOTATE;
+         o.annotate_in = a[0];
+         o.annotate_out = a[1];
+         return nullptr;
+     }},
     {"--help", "-h", "", 0, 0, "show this help and exit",
      [](Options &o, const char *const *, int) -> const char * { o.action = OPTIONS_HELP; return nullptr; }},
     {"--version", nullptr, "", 0, 0, "show the version and exit",
@@ -119,7 +130,17 @@ void print_usage(FILE *out)
         char left[64];
         snprintf(left, sizeof left, "%s%s%s%s%s", spec.alias ? spec.alias : "", spec.alias ? ", " : "    ",
                  spec.name, spec.arguments[0] ? " " : "", spec.arguments);
-        fprintf(out, "  %-20s %s\n", left, spec.help);
+        // A long left column stands on a line of its own; each line of the
+        // help text goes in the right column.
+        const char *help = spec.help;
+        if (strlen(left) > 20)
+            fprintf(out, "  %s\n", left);
+        for (bool first = true; *help; first = false) {
+            const char *end = strchr(help, '\n');
+            const int length = end ? static_cast<int>(end - help) : static_cast<int>(strlen(help));
+            fprintf(out, "  %-20s %.*s\n", first && strlen(left) <= 20 ? left : "", length, help);
+            help += length + (end ? 1 : 0);
+        }
     }
     fprintf(out, "\n");
     fprintf(out, "The opening book is the file that --book names; without that option,\n");
@@ -143,6 +164,8 @@ int apply_options(const Options &options)
         fprintf(stderr, "vexa: %s\n\n", options.error);
         print_usage(stderr);
         return EXIT_USAGE;
+    case OPTIONS_ANNOTATE:
+        return annotate_for_command_line(options.annotate_in, options.annotate_out, options.annotate_budget);
     case OPTIONS_PLAY:
         break;
     }

@@ -1,18 +1,24 @@
-// The command line: "--book FILE", "--help", "--version".  With no
-// arguments the engine starts at its console prompt.
+// The command line: "--book FILE", "--annotate IN OUT ...", "--help",
+// "--version".  With no arguments the engine starts at its console prompt.
 #pragma once
 
 #include <cstdio>
+
+#include "frontend/annotate.h"
 
 // The exit status of a command line the engine cannot follow.
 constexpr int EXIT_USAGE = 2;
 
 // What the command line asks for.
-enum OptionsAction { OPTIONS_PLAY, OPTIONS_HELP, OPTIONS_VERSION, OPTIONS_BAD };
+enum OptionsAction { OPTIONS_PLAY, OPTIONS_HELP, OPTIONS_VERSION, OPTIONS_ANNOTATE, OPTIONS_BAD };
 
 struct Options {
     OptionsAction action = OPTIONS_PLAY;
     const char *book_file = nullptr;  // --book FILE
+    // --annotate IN OUT [white|black] [SECONDS | depth N]
+    const char *annotate_in = nullptr;
+    const char *annotate_out = nullptr;
+    AnnotateBudget annotate_budget{};
     char error[256] = "";             // what is wrong, for OPTIONS_BAD
 };
 
@@ -23,9 +29,10 @@ struct Options {
 Options parse_options(int argc, const char *const *argv);
 
 // Acts on what needs no game: prints the help or the version on standard
-// output, or the error and the usage on standard error, and names the book.
-// Returns the exit status when the engine is not to start (0, or EXIT_USAGE
-// for a bad command line or a book that cannot be read), else -1.
+// output, or the error and the usage on standard error, annotates, and names
+// the book.  Returns the exit status when the engine is not to start (0,
+// EXIT_USAGE for a bad command line or a book that cannot be read, or what
+// the annotation returns), else -1.
 int apply_options(const Options &options);
 
 // The usage text: the options, and where the book is looked for.

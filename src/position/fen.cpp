@@ -171,9 +171,8 @@ void set_position(const char *text)
     ply_first_move[0] = 0;
 }
 
-void print_fen()
+void write_fen(char *line)
 {
-    char line[128];
     int len = 0;
     int empty_run = 0;
     for (int sq = 0; sq < 64; sq++) {
@@ -209,7 +208,13 @@ void print_fen()
         line[len++] = 'q';
     line[len++] = ' ';
     line[len] = '\0';
-    snprintf(line + len, sizeof line - len, "%s %d %d", ep_square == NO_SQUARE ? "-" : square_names[ep_square],
+    snprintf(line + len, FEN_TEXT_SIZE - len, "%s %d %d", ep_square == NO_SQUARE ? "-" : square_names[ep_square],
              halfmove_clock, game_ply / 2 + 1);
+}
+
+void print_fen()
+{
+    char line[FEN_TEXT_SIZE];
+    write_fen(line);
     printf("%s\n", line);
 }

@@ -15,6 +15,10 @@ void parse_fen(const char *text);
 // en-passant square that the board cannot support, empties the history and
 // computes the hash.
 void set_position(const char *text);
+// Room for the longest line write_fen produces.
+constexpr int FEN_TEXT_SIZE = 128;
+// The position as one six-field FEN line, into FEN_TEXT_SIZE characters.
+void write_fen(char *line);
 // True when the last set_position set up the initial position: its pieces
 // on their squares, White to move, all four castling rights and no
 // en-passant square (the move counters do not matter).  The opening book

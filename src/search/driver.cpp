@@ -18,6 +18,8 @@ Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
 int search_root_move_count;
 int completed_depth;
 int completed_score;
+Move completed_line[PLY_LIMIT];
+int completed_line_length;
 int iteration_depth;
 
 namespace {
@@ -106,6 +108,9 @@ void iterate(int output_mode)
         }
         completed_depth = d;
         completed_score = score;
+        completed_line_length = pv_line_end[0];
+        for (int k = 0; k < pv_line_end[0]; k++)
+            completed_line[k] = pv_line[0][k];
         if (output_mode != OUTPUT_SILENT)
             print_iteration(output_mode, d, score);
         if (score > MATE_BOUND || score < -MATE_BOUND)
@@ -123,6 +128,7 @@ void find_best_move(int output_mode)
     // 1. Book.
     completed_depth = 0;
     completed_score = 0;
+    completed_line_length = 0;
     const Move book_move = choose_book_move();
     pv_line[0][0] = book_move;
     if (book_move != -1) {

@@ -25,9 +25,12 @@ extern Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
 extern int search_root_move_count;
 
 // The last search's last completed iteration: its depth (0 when none was
-// completed, or the book answered) and its score.
+// completed, or the book answered), its score and its line (the line an
+// unfinished iteration leaves in pv_line may be shorter or another).
 extern int completed_depth;
 extern int completed_score;
+extern Move completed_line[PLY_LIMIT];
+extern int completed_line_length;
 
 // Hard ceilings on both budgets, for harnesses that must keep every search
 // short (fuzzing).  The engine itself leaves them wide open.

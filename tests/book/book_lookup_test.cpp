@@ -45,6 +45,8 @@ protected:
         close_book_file();
         saved_installed_ = installed_book_path;
         saved_named_ = named_book_path;
+        saved_from_binary_ = book_path_from_binary;
+        book_path_from_binary = nullptr;
         previous_ = std::filesystem::current_path();
         ASSERT_NE(mkdtemp(root_), nullptr);
         run_ = std::string(root_) + "/run";
@@ -61,6 +63,7 @@ protected:
         close_book_file();
         installed_book_path = saved_installed_;
         named_book_path = saved_named_;
+        book_path_from_binary = saved_from_binary_;
         std::filesystem::current_path(previous_);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -79,6 +82,7 @@ protected:
     std::filesystem::path previous_;
     const char *saved_installed_ = nullptr;
     const char *saved_named_ = nullptr;
+    const char *saved_from_binary_ = nullptr;
 };
 
 TEST_P(BookLookup, OpensTheFirstPlaceThatHoldsABook)
@@ -124,6 +128,30 @@ INSTANTIATE_TEST_SUITE_P(
         // book rather than another one.
         LookupCase{"named_gone_means_none", Place::file, Place::file, true, Place::none, true, nullptr}),
     [](const testing::TestParamInfo<LookupCase> &p) { return std::string(p.param.name); });
+
+// An installation moved elsewhere as a whole: the path it was built for
+// holds nothing, so the book is found from the binary's own folder (here the
+// test binary's); a book at the built-for path still comes first.
+TEST_F(BookLookup, MovedInstallationFindsItsBookFromTheBinary)
+{
+    const std::filesystem::path binary_folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::string from_binary = std::filesystem::relative(installed_, binary_folder).string();
+    const std::string built_for = std::string(root_) + "/built-for/book.txt";
+    make(installed_, Place::file, INSTALLED_MOVE);
+    installed_book_path = built_for.c_str();
+    book_path_from_binary = from_binary.c_str();
+
+    EXPECT_EQ(printed_by(open_book_file), "");
+    ASSERT_NE(book_stream, nullptr);
+    EXPECT_STREQ(format_move(choose_book_move()), INSTALLED_MOVE);
+    close_book_file();
+
+    std::filesystem::create_directories(std::string(root_) + "/built-for");
+    make(built_for, Place::file, NAMED_MOVE);
+    EXPECT_EQ(printed_by(open_book_file), "");
+    ASSERT_NE(book_stream, nullptr);
+    EXPECT_STREQ(format_move(choose_book_move()), NAMED_MOVE);
+}
 
 TEST(OpenRegularFile, RefusesWhatIsNoFileWithItsReason)
 {

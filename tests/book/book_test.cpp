@@ -65,6 +65,8 @@ protected:
         close_book_file();
         installed_ = installed_book_path;
         installed_book_path = nullptr;
+        from_binary_ = book_path_from_binary;
+        book_path_from_binary = nullptr;
         previous_ = getcwd(nullptr, 0);
         ASSERT_NE(previous_, nullptr);
         ASSERT_NE(mkdtemp(folder_), nullptr);
@@ -81,6 +83,7 @@ protected:
         free(previous_);
         rmdir(folder_);
         installed_book_path = installed_;
+        book_path_from_binary = from_binary_;
     }
 
     // Writes book.txt, opens it, and returns what the opening printed.
@@ -142,6 +145,7 @@ protected:
     char folder_[32] = "/tmp/vexa_book_XXXXXX";
     char *previous_ = nullptr;
     const char *installed_ = nullptr;
+    const char *from_binary_ = nullptr;
 };
 
 using Counts = std::map<std::string, int>;

@@ -8,6 +8,7 @@
 
 #include "book/book.h"
 #include "frontend/options.h"
+#include "position/types.h"
 
 namespace {
 
@@ -59,6 +60,14 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
         {{"-"}, OPTIONS_BAD, nullptr, "unexpected argument '-'"},
         {{""}, OPTIONS_BAD, nullptr, "unexpected argument ''"},
         {{"--book", "b.txt", "extra"}, OPTIONS_BAD, "b.txt", "unexpected argument 'extra'"},
+        // --annotate: two files, then up to three words of side and budget.
+        {{"--annotate", "in.pgn", "out.pgn"}, OPTIONS_ANNOTATE, nullptr, ""},
+        {{"--annotate", "a", "b", "black", "depth", "3", "--book", "b.txt"}, OPTIONS_ANNOTATE, "b.txt", ""},
+        {{"--annotate", "a"}, OPTIONS_BAD, nullptr, "option '--annotate' needs an argument (IN OUT [SIDE] [BUDGET])"},
+        {{"--annotate", "a", "b", "2x"}, OPTIONS_BAD, nullptr,
+         "option '--annotate': after IN and OUT come white or black, then seconds or depth N"},
+        {{"--annotate", "a", "b", "1", "2", "3", "4"}, OPTIONS_BAD, nullptr,
+         "option '--annotate': after IN and OUT come white or black, then seconds or depth N"},
     };
     for (const CommandLineCase &c : cases) {
         std::vector<const char *> argv = {"vexa"};
@@ -72,6 +81,18 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
             EXPECT_EQ(o.book_file, nullptr);
         EXPECT_STREQ(o.error, c.error);
     }
+}
+
+TEST(ParseOptions, AnnotateKeepsItsFilesAndBudget)
+{
+    const char *argv[] = {"vexa", "--annotate", "in.pgn", "out.pgn", "white", "0.5"};
+    const Options o = parse_options(6, argv);
+    ASSERT_EQ(o.action, OPTIONS_ANNOTATE) << o.error;
+    EXPECT_STREQ(o.annotate_in, "in.pgn");
+    EXPECT_STREQ(o.annotate_out, "out.pgn");
+    EXPECT_EQ(o.annotate_budget.time_ms, 500);
+    EXPECT_EQ(o.annotate_budget.depth, 0);
+    EXPECT_EQ(o.annotate_budget.side, WHITE);
 }
 
 // The help lists every option the parser knows, and the parser knows every
