@@ -240,6 +240,8 @@ struct TripCase {
     unsigned seed;
 };
 
+void PrintTo(const TripCase &c, std::ostream *os) { *os << c.moves << " random plies from " << c.start << ", seed " << c.seed; }
+
 class PgnRoundTrip : public testing::TestWithParam<TripCase> {};
 
 TEST_P(PgnRoundTrip, ReadsBackTheSameGame)

@@ -217,6 +217,8 @@ struct MaterialCase {
     bool dead;
 };
 
+void PrintTo(const MaterialCase &c, std::ostream *os) { *os << c.fen; }
+
 class InsufficientMaterial : public testing::TestWithParam<MaterialCase> {};
 
 TEST_P(InsufficientMaterial, JudgedByTheMaterial)

@@ -36,6 +36,8 @@ struct ReadCase {
     const char *move;  // the coordinate text of the move when found
 };
 
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.fen << " \"" << c.word << '"'; }
+
 class SanRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(SanRead, NamesTheMove)
@@ -102,6 +104,8 @@ struct WriteCase {
     const char *move;  // coordinate text
     const char *san;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.fen << " " << c.move; }
 
 class SanWrite : public testing::TestWithParam<WriteCase> {};
 
