@@ -13,14 +13,14 @@
 #include "position/verify.h"
 #include "search/search.h"
 
-#define FUZZ_CHECK(condition, ...)                                      \
-    do {                                                                \
-        if (!(condition)) {                                             \
-            fprintf(stderr, "fuzz check failed: %s (%s:%d): ", #condition, __FILE__, __LINE__); \
-            fprintf(stderr, __VA_ARGS__);                               \
-            fprintf(stderr, "\n");                                      \
-            abort();                                                    \
-        }                                                               \
+#define FUZZ_CHECK(condition, ...)                                                                                     \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            fprintf(stderr, "fuzz check failed: %s (%s:%d): ", #condition, __FILE__, __LINE__);                        \
+            fprintf(stderr, __VA_ARGS__);                                                                              \
+            fprintf(stderr, "\n");                                                                                     \
+            abort();                                                                                                   \
+        }                                                                                                              \
     } while (0)
 
 inline void check_position(const char *where)
@@ -55,9 +55,8 @@ struct PositionCopy {
     bool matches() const
     {
         return !memcmp(color, square_color, sizeof color) && !memcmp(piece, square_piece, sizeof piece) &&
-               side_to_move == ::side_to_move && side_waiting == ::side_waiting &&
-               castle_rights == ::castle_rights && ep_square == ::ep_square &&
-               halfmove_clock == ::halfmove_clock && position_hash == ::position_hash &&
+               side_to_move == ::side_to_move && side_waiting == ::side_waiting && castle_rights == ::castle_rights &&
+               ep_square == ::ep_square && halfmove_clock == ::halfmove_clock && position_hash == ::position_hash &&
                search_ply == ::search_ply && game_ply == ::game_ply &&
                !memcmp(undo, undo_stack, sizeof(UndoRecord) * static_cast<size_t>(game_ply));
     }

@@ -14,8 +14,8 @@
 // lines than the input has "go" lines, and no more "readyok" lines than it
 // has "isready" lines.
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <string>
@@ -56,8 +56,7 @@ int lines_starting_with(const std::string &text, const char *word)
             p++;
         // The word may end in a blank, the line end or a NUL (where the
         // engine's copy of the line ends): count generously, never less.
-        if (nl - p >= len && !text.compare(p, len, word) &&
-            (nl - p == len || strchr(" \t\r\f\v", text[p + len])))
+        if (nl - p >= len && !text.compare(p, len, word) && (nl - p == len || strchr(" \t\r\f\v", text[p + len])))
             n++;
         start = nl + 1;
     }

@@ -20,19 +20,18 @@
 #include <iterator>
 #include <poll.h>
 #include <string>
-#include <utility>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace engine_test {
 
 inline long long now_ms()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -42,8 +41,7 @@ inline long long now_ms()
 inline bool line_matches(const char *pattern, const char *text)
 {
     switch (*pattern) {
-    case '\0':
-        return *text == '\0';
+    case '\0': return *text == '\0';
     case '*':
         for (const char *t = text;; t++) {
             if (line_matches(pattern + 1, t))
@@ -70,8 +68,7 @@ inline bool line_matches(const char *pattern, const char *text)
         }
         return *text && in && *p == ']' && line_matches(p + 1, text + 1);
     }
-    default:
-        return *pattern == *text && line_matches(pattern + 1, text + 1);
+    default: return *pattern == *text && line_matches(pattern + 1, text + 1);
     }
 }
 
@@ -426,14 +423,14 @@ inline int count_finite_go_lines(const std::string &text)
 // UCI session (one that begins with "uci") keeps its input open until every
 // search that ends by itself has its bestmove, or the engine has ended;
 // then it is closed.
-inline SessionResult run_session(const std::string &input, const EngineOptions &options = {},
-                                 int timeout_ms = 120000)
+inline SessionResult run_session(const std::string &input, const EngineOptions &options = {}, int timeout_ms = 120000)
 {
     EngineProcess engine(options);
     engine.send(input);
     if (input.compare(0, 4, "uci\n") == 0) {
         const long long deadline = now_ms() + timeout_ms;
-        for (int answered = 0, asked = count_finite_go_lines(input); answered < asked && now_ms() < deadline; answered++)
+        for (int answered = 0, asked = count_finite_go_lines(input); answered < asked && now_ms() < deadline;
+             answered++)
             if (!engine.next_line_matching("bestmove *", static_cast<int>(deadline - now_ms())))
                 break;
     }
@@ -455,8 +452,8 @@ inline ::testing::AssertionResult ran_cleanly(const SessionResult &run)
     if (run.exit_status == -1)
         return ::testing::AssertionFailure() << "killed after running for too long";
     if (run.signal != 0)
-        return ::testing::AssertionFailure() << "killed by signal " << run.signal << " after " << run.elapsed_ms
-                                             << " ms";
+        return ::testing::AssertionFailure()
+               << "killed by signal " << run.signal << " after " << run.elapsed_ms << " ms";
     if (run.exit_status != 0)
         return ::testing::AssertionFailure() << "exit status " << run.exit_status;
     if (!run.errors.empty())
@@ -484,7 +481,7 @@ inline std::vector<std::string> search_lines(const std::vector<std::string> &lin
 // The patterns must match output lines in this order (other lines may come
 // between them); no line may match a forbidden pattern.
 inline void expect_lines_in_order(const std::vector<std::string> &lines, const std::vector<std::string> &patterns,
-                           const std::vector<std::string> &forbidden, const std::string &name)
+                                  const std::vector<std::string> &forbidden, const std::string &name)
 {
     size_t next = 0;
     for (const std::string &l : lines) {

@@ -74,11 +74,6 @@ inline std::vector<SuiteEntry> read_perft_suite()
 // attacks the other one in the first two of them), a king the side to move
 // can take, no side to move.
 inline const char *const odd_positions[] = {
-    "8/8/8/8/8/8/8/4K3 w - -",
-    "7K/8/8/8/8/8/r7/K6k w - -",
-    "k6K/R7/8/8/8/8/8/7k b - -",
-    "k7/8/8/8/8/8/8/K6K w - -",
-    "kk6/8/8/8/8/8/8/K7 b - -",
-    "4k3/8/8/8/8/8/4R3/4K3 w - -",
-    "r3k2r/8/8/8/8/8/8/R3K2R",
+    "8/8/8/8/8/8/8/4K3 w - -",  "7K/8/8/8/8/8/r7/K6k w - -",   "k6K/R7/8/8/8/8/8/7k b - -", "k7/8/8/8/8/8/8/K6K w - -",
+    "kk6/8/8/8/8/8/8/K7 b - -", "4k3/8/8/8/8/8/4R3/4K3 w - -", "r3k2r/8/8/8/8/8/8/R3K2R",
 };

@@ -78,8 +78,7 @@ inline std::string mask_line(const std::string &line)
     const std::string speed = "Nodes per second: ";
     if (line.compare(0, speed.size(), speed) == 0) {
         const std::vector<std::string> f = split_blanks(line.substr(speed.size()));
-        if (f.size() == 3 && is_number(f[0]) && f[1] == "(Score:" && f[2].size() >= 6 &&
-            f[2].back() == ')') {
+        if (f.size() == 3 && is_number(f[0]) && f[1] == "(Score:" && f[2].size() >= 6 && f[2].back() == ')') {
             const std::string score = f[2].substr(0, f[2].size() - 1);
             const size_t point = score.find('.');
             if (point != std::string::npos && point + 4 == score.size() && is_number(score.substr(0, point)) &&
@@ -122,16 +121,15 @@ inline std::string mask_varying(const std::string &text)
 }
 
 // The console's start-up text and prompt.
-inline const std::string BANNER =
-    "\n"
-    "Brundell's Wendmoor (VEXA)\n"
-    "version 1.81d, 5/7/10\n"
-    "(fen and null move capabilities - Ostrey 3/5/05)\n"
-    "(setboard and analysis capabilities - Quillon 5/7/10)\n"
-    "Free software: play it, read it, change it.\n"
-    "\n"
-    "\"help\" displays a list of commands.\n"
-    "\n";
+inline const std::string BANNER = "\n"
+                                  "Brundell's Wendmoor (VEXA)\n"
+                                  "version 1.81d, 5/7/10\n"
+                                  "(fen and null move capabilities - Ostrey 3/5/05)\n"
+                                  "(setboard and analysis capabilities - Quillon 5/7/10)\n"
+                                  "Free software: play it, read it, change it.\n"
+                                  "\n"
+                                  "\"help\" displays a list of commands.\n"
+                                  "\n";
 inline const std::string NO_BOOK = "Opening book missing.\n";
 inline const std::string PROMPT = "\nvexa> ";
 // Everything up to the first prompt when the folder has no book.
@@ -147,8 +145,7 @@ struct Session {
             std::string book_text_ = {})
         : name(name_), input(std::move(input_)), expected(std::move(expected_)), book(book_),
           book_text(std::move(book_text_))
-    {
-    }
+    {}
     const char *name;
     std::string input;
     std::string expected;

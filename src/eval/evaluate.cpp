@@ -9,6 +9,7 @@ namespace {
 
 // Piece-square tables from White's view, rank 8 first; a black piece on sq
 // reads entry mirror_square(sq).
+// clang-format off
 constexpr int pawn_square_table[64] = {
      0,  0,  0,   0,   0,  0,  0,  0,
      5, 10, 15,  20,  20, 15, 10,  5,
@@ -19,6 +20,8 @@ constexpr int pawn_square_table[64] = {
      0,  0,  0, -40, -40,  0,  0,  0,
      0,  0,  0,   0,   0,  0,  0,  0,
 };
+// clang-format on
+// clang-format off
 constexpr int knight_square_table[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
@@ -29,6 +32,8 @@ constexpr int knight_square_table[64] = {
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10, -30, -10, -10, -10, -10, -30, -10,
 };
+// clang-format on
+// clang-format off
 constexpr int bishop_square_table[64] = {
     -10, -10, -10, -10, -10, -10, -10, -10,
     -10,   0,   0,   0,   0,   0,   0, -10,
@@ -39,6 +44,8 @@ constexpr int bishop_square_table[64] = {
     -10,   0,   0,   0,   0,   0,   0, -10,
     -10, -10, -20, -10, -10, -20, -10, -10,
 };
+// clang-format on
+// clang-format off
 constexpr int king_square_table[64] = {
     -40, -40, -40, -40, -40, -40, -40, -40,
     -40, -40, -40, -40, -40, -40, -40, -40,
@@ -49,6 +56,8 @@ constexpr int king_square_table[64] = {
     -20, -20, -20, -20, -20, -20, -20, -20,
       0,  20,  40, -20,   0, -20,  40,  20,
 };
+// clang-format on
+// clang-format off
 constexpr int king_endgame_table[64] = {
      0, 10, 20, 30, 30, 20, 10,  0,
     10, 20, 30, 40, 40, 30, 20, 10,
@@ -59,6 +68,7 @@ constexpr int king_endgame_table[64] = {
     10, 20, 30, 40, 40, 30, 20, 10,
      0, 10, 20, 30, 30, 20, 10,  0,
 };
+// clang-format on
 
 // The rearmost pawn of each colour on each file, the only knowledge of the
 // pawns that the terms need besides the pawn's own square.

@@ -22,8 +22,8 @@ constexpr int FULL_PIECE_MATERIAL = 3100;
 // and score is the difference from the view of side_to_move, the value
 // evaluate() returns.
 struct EvalTerms {
-    int material[2];           // pieces and pawns, a pawn 90
-    int square_tables[2];      // pawns, knights and bishops on their tables
+    int material[2];       // pieces and pawns, a pawn 90
+    int square_tables[2];  // pawns, knights and bishops on their tables
     int doubled_pawns[2];
     int isolated_pawns[2];
     int backward_pawns[2];

@@ -38,10 +38,7 @@ int first_mover;  // the side to move at the start of the game
 
 // "12." before a White move, "12..." before a Black one, counted from the
 // start of the game.
-void number_text(char *text)
-{
-    move_number_text(game_ply, first_mover, side_to_move == WHITE, text);
-}
+void number_text(char *text) { move_number_text(game_ply, first_mover, side_to_move == WHITE, text); }
 
 // The search of the current position with the book out of the way.
 void judge_position(Judgement &j)
@@ -177,7 +174,9 @@ void write_game(FILE *out, const char *annotator, int judged_side)
         const bool judged = judged_side < 0 || side_to_move == judged_side;
         const int loss = judged ? loss_cp(judgements[i], judgements[i + 1], game.moves[i]) : 0;
         snprintf(word, sizeof word, "%.15s %.11s%s", number, game_san[i],
-                 loss > ANNOTATE_BLUNDER_CP ? "??" : loss > ANNOTATE_MISTAKE_CP ? "?" : "");
+                 loss > ANNOTATE_BLUNDER_CP   ? "??"
+                 : loss > ANNOTATE_MISTAKE_CP ? "?"
+                                              : "");
         put_word(wrap, word);
         step_forward(game.moves[i]);
         if (judged)

@@ -26,6 +26,7 @@ constexpr int P = PAWN, N = KNIGHT, L = BISHOP, R = ROOK, Q = QUEEN, K = KING;
 //   . . P . . . P .
 //   P P Q . . P B P
 //   R . B . R . K .
+// clang-format off
 constexpr int benchmark_square_color[64] = {
     E, B, B, E, E, B, B, E,
     B, E, E, E, E, B, B, B,
@@ -36,6 +37,8 @@ constexpr int benchmark_square_color[64] = {
     W, W, W, E, E, W, W, W,
     W, E, W, E, W, E, W, E,
 };
+// clang-format on
+// clang-format off
 constexpr int benchmark_square_piece[64] = {
     E, R, L, E, E, R, K, E,
     P, E, E, E, E, P, P, P,
@@ -46,6 +49,7 @@ constexpr int benchmark_square_piece[64] = {
     P, P, Q, E, E, P, L, P,
     R, E, L, E, R, E, K, E,
 };
+// clang-format on
 
 void set_benchmark_position()
 {

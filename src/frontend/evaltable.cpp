@@ -9,10 +9,7 @@ namespace {
 
 const char *const side_names[2] = {"White", "Black"};
 
-void show_row(const char *name, const int (&value)[2])
-{
-    printf("%-18s %7d %7d\n", name, value[WHITE], value[BLACK]);
-}
+void show_row(const char *name, const int (&value)[2]) { printf("%-18s %7d %7d\n", name, value[WHITE], value[BLACK]); }
 
 bool has_king(int colour)
 {

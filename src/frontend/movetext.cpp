@@ -19,9 +19,12 @@ int parse_coordinate_move(const char *text)
         if (!(move_flags(m) & MOVE_PROMOTION))
             return i;
         switch (text[4]) {
-        case 'N': case 'n': return i;
-        case 'B': case 'b': return i + 1;
-        case 'R': case 'r': return i + 2;
+        case 'N':
+        case 'n': return i;
+        case 'B':
+        case 'b': return i + 1;
+        case 'R':
+        case 'r': return i + 2;
         default: return i + 3;
         }
     }

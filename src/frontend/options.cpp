@@ -29,7 +29,10 @@ struct OptionSpec {
 // The options, in the order the help lists them.  One line each.
 constexpr OptionSpec OPTION_TABLE[] = {
     {"--book", nullptr, "FILE", 1, 0, "use FILE as the opening book",
-     [](Options &o, const char *const *a, int) -> const char * { o.book_file = a[0]; return nullptr; }},
+     [](Options &o, const char *const *a, int) -> const char * {
+         o.book_file = a[0];
+         return nullptr;
+     }},
     {"--annotate", nullptr, "IN OUT [SIDE] [BUDGET]", 2, 3,
      "annotate the PGN games of IN into OUT and exit;\n"
      "SIDE: white or black; BUDGET: seconds per move or depth N",
@@ -42,9 +45,15 @@ constexpr OptionSpec OPTION_TABLE[] = {
          return nullptr;
      }},
     {"--help", "-h", "", 0, 0, "show this help and exit",
-     [](Options &o, const char *const *, int) -> const char * { o.action = OPTIONS_HELP; return nullptr; }},
+     [](Options &o, const char *const *, int) -> const char * {
+         o.action = OPTIONS_HELP;
+         return nullptr;
+     }},
     {"--version", nullptr, "", 0, 0, "show the version and exit",
-     [](Options &o, const char *const *, int) -> const char * { o.action = OPTIONS_VERSION; return nullptr; }},
+     [](Options &o, const char *const *, int) -> const char * {
+         o.action = OPTIONS_VERSION;
+         return nullptr;
+     }},
 };
 
 constexpr bool arguments_fit()
@@ -128,8 +137,8 @@ void print_usage(FILE *out)
     fprintf(out, "Options:\n");
     for (const OptionSpec &spec : OPTION_TABLE) {
         char left[64];
-        snprintf(left, sizeof left, "%s%s%s%s%s", spec.alias ? spec.alias : "", spec.alias ? ", " : "    ",
-                 spec.name, spec.arguments[0] ? " " : "", spec.arguments);
+        snprintf(left, sizeof left, "%s%s%s%s%s", spec.alias ? spec.alias : "", spec.alias ? ", " : "    ", spec.name,
+                 spec.arguments[0] ? " " : "", spec.arguments);
         // A long left column stands on a line of its own; each line of the
         // help text goes in the right column.
         const char *help = spec.help;
@@ -154,20 +163,15 @@ void print_usage(FILE *out)
 int apply_options(const Options &options)
 {
     switch (options.action) {
-    case OPTIONS_HELP:
-        print_usage(stdout);
-        return 0;
-    case OPTIONS_VERSION:
-        printf("vexa %s\n", VEXA_VERSION);
-        return 0;
+    case OPTIONS_HELP: print_usage(stdout); return 0;
+    case OPTIONS_VERSION: printf("vexa %s\n", VEXA_VERSION); return 0;
     case OPTIONS_BAD:
         fprintf(stderr, "vexa: %s\n\n", options.error);
         print_usage(stderr);
         return EXIT_USAGE;
     case OPTIONS_ANNOTATE:
         return annotate_for_command_line(options.annotate_in, options.annotate_out, options.annotate_budget);
-    case OPTIONS_PLAY:
-        break;
+    case OPTIONS_PLAY: break;
     }
     if (options.book_file) {
         FILE *const book = open_regular_file(options.book_file);

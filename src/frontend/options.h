@@ -19,7 +19,7 @@ struct Options {
     const char *annotate_in = nullptr;
     const char *annotate_out = nullptr;
     AnnotateBudget annotate_budget{};
-    char error[256] = "";             // what is wrong, for OPTIONS_BAD
+    char error[256] = "";  // what is wrong, for OPTIONS_BAD
 };
 
 // Reads argv[1..argc-1] left to right.  Options take their arguments as the

@@ -17,16 +17,16 @@ namespace {
 
 enum TokenType {
     TOKEN_END,
-    TOKEN_SYMBOL,    // moves, move numbers, results, tag names
-    TOKEN_STRING,    // a tag value, unescaped
+    TOKEN_SYMBOL,  // moves, move numbers, results, tag names
+    TOKEN_STRING,  // a tag value, unescaped
     TOKEN_PERIOD,
-    TOKEN_OPEN_TAG,  // [
-    TOKEN_CLOSE_TAG, // ]
+    TOKEN_OPEN_TAG,   // [
+    TOKEN_CLOSE_TAG,  // ]
     TOKEN_OPEN_VARIATION,
     TOKEN_CLOSE_VARIATION,
-    TOKEN_NAG,       // $n, or a free-standing ! ? run
-    TOKEN_STAR,      // the result "*"
-    TOKEN_ERROR,     // the message is in token
+    TOKEN_NAG,    // $n, or a free-standing ! ? run
+    TOKEN_STAR,   // the result "*"
+    TOKEN_ERROR,  // the message is in token
 };
 
 // --- Characters -----------------------------------------------------------
@@ -193,10 +193,7 @@ bool fail(char *error, int line, const char *what, const char *word = nullptr)
     return false;
 }
 
-bool is_result(const char *word)
-{
-    return !strcmp(word, "1-0") || !strcmp(word, "0-1") || !strcmp(word, "1/2-1/2");
-}
+bool is_result(const char *word) { return !strcmp(word, "1-0") || !strcmp(word, "0-1") || !strcmp(word, "1/2-1/2"); }
 
 bool all_digits(const char *word)
 {
@@ -297,8 +294,8 @@ PgnStatus read_pgn_game(PgnReader &r, PgnGame &game, bool play, char *error)
     strcpy(game.result, "*");
     bool seen_anything = false;  // a tag or movetext
     bool in_movetext = false;
-    int depth = 0;                // nesting of variations
-    int depth_line = 0;           // where the outermost open one began
+    int depth = 0;       // nesting of variations
+    int depth_line = 0;  // where the outermost open one began
     for (;;) {
         const int type = next_token(r);
         const int line = r.token_line;

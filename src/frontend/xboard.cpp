@@ -1,8 +1,8 @@
 #include "frontend/xboard.h"
 
 #include <cctype>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 

@@ -24,6 +24,7 @@ ScoredMove move_list[MOVE_LIST_SIZE];
 int ply_first_move[PLY_LIMIT];
 UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
 
+// clang-format off
 const char *const square_names[64] = {
     "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8",
     "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7",
@@ -34,6 +35,7 @@ const char *const square_names[64] = {
     "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
     "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1",
 };
+// clang-format on
 
 void sync_board_state()
 {

@@ -12,14 +12,14 @@
 extern int square_color[64];
 extern int square_piece[64];
 
-extern int side_to_move;      // colour to move, or -1 after FEN text without a side
-extern int side_waiting;      // the other colour (side_to_move ^ 1 once a side is set)
-extern int castle_rights;     // CASTLE_* bits
-extern int ep_square;         // square passed over by the last double push, or -1
-extern int halfmove_clock;    // plies since the last capture or pawn move
-extern int position_hash;     // hash key of the position (see hash.h)
-extern int search_ply;        // moves made since the front end last set it to 0
-extern int game_ply;          // records in use on undo_stack
+extern int side_to_move;    // colour to move, or -1 after FEN text without a side
+extern int side_waiting;    // the other colour (side_to_move ^ 1 once a side is set)
+extern int castle_rights;   // CASTLE_* bits
+extern int ep_square;       // square passed over by the last double push, or -1
+extern int halfmove_clock;  // plies since the last capture or pawn move
+extern int position_hash;   // hash key of the position (see hash.h)
+extern int search_ply;      // moves made since the front end last set it to 0
+extern int game_ply;        // records in use on undo_stack
 
 // Kept next to the arrays so that the hot paths need not scan the board:
 // the squares of each colour, the squares of each colour's pieces of each
@@ -68,12 +68,15 @@ extern UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
 // The 10x12 frame: two border rows above and below the board, one border
 // column on each side.  board64_to_120[sq] is the frame index of a square;
 // board120_to_64[i] is the square of frame index i, or -1 on the border.
+// clang-format off
 constexpr int board64_to_120[64] = {
     21, 22, 23, 24, 25, 26, 27, 28, 31, 32, 33, 34, 35, 36, 37, 38,
     41, 42, 43, 44, 45, 46, 47, 48, 51, 52, 53, 54, 55, 56, 57, 58,
     61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 74, 75, 76, 77, 78,
     81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 95, 96, 97, 98,
 };
+// clang-format on
+// clang-format off
 constexpr int board120_to_64[120] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -88,6 +91,7 @@ constexpr int board120_to_64[120] = {
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
+// clang-format on
 
 // The square one step from sq along a frame offset, or -1 off the board.
 constexpr int step_square(int sq, int offset) { return board120_to_64[board64_to_120[sq] + offset]; }
@@ -95,6 +99,7 @@ constexpr int step_square(int sq, int offset) { return board120_to_64[board64_to
 // Step offsets in frame units, by piece code.  The order is the order in
 // which moves are generated and rays are scanned, so it decides ties in
 // move ordering.
+// clang-format off
 constexpr int piece_offsets[6][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},                   // pawn: own rules
     {-21, -19, -12, -8, 8, 12, 19, 21},         // knight
@@ -103,12 +108,14 @@ constexpr int piece_offsets[6][8] = {
     {-11, -10, -9, -1, 1, 9, 10, 11},           // queen
     {-11, -10, -9, -1, 1, 9, 10, 11},           // king
 };
+// clang-format on
 constexpr int piece_offset_count[6] = {0, 8, 4, 4, 8, 8};
 constexpr int piece_slides[6] = {0, 0, 1, 1, 1, 0};
 
 // castle_rights_mask[sq] is AND-ed into the rights for both squares of every
 // move: a king or rook leaving home, or a capture on a rook's corner, clears
 // the matching rights.
+// clang-format off
 constexpr int castle_rights_mask[64] = {
      7, 15, 15, 15,  3, 15, 15, 11,
     15, 15, 15, 15, 15, 15, 15, 15,
@@ -119,6 +126,7 @@ constexpr int castle_rights_mask[64] = {
     15, 15, 15, 15, 15, 15, 15, 15,
     13, 15, 15, 15, 12, 15, 15, 14,
 };
+// clang-format on
 
 // mirror_square[sq]: the square reflected between the first and eighth rank.
 constexpr int mirror_square(int sq) { return sq ^ 56; }

@@ -66,10 +66,22 @@ namespace {
 void castling_rook_squares(int to, int &corner, int &castled)
 {
     switch (to) {
-    case 62: corner = 63; castled = 61; break;
-    case 58: corner = 56; castled = 59; break;
-    case 6: corner = 7; castled = 5; break;
-    default: corner = 0; castled = 3; break;
+    case 62:
+        corner = 63;
+        castled = 61;
+        break;
+    case 58:
+        corner = 56;
+        castled = 59;
+        break;
+    case 6:
+        corner = 7;
+        castled = 5;
+        break;
+    default:
+        corner = 0;
+        castled = 3;
+        break;
     }
 }
 
@@ -87,8 +99,7 @@ bool castling_allowed(int to, int side, int enemy)
         return square_color[57] == EMPTY && square_color[58] == EMPTY && square_color[59] == EMPTY &&
                !is_attacked(58, enemy) && !is_attacked(59, enemy);
     case 6:
-        return square_color[5] == EMPTY && square_color[6] == EMPTY && !is_attacked(5, enemy) &&
-               !is_attacked(6, enemy);
+        return square_color[5] == EMPTY && square_color[6] == EMPTY && !is_attacked(5, enemy) && !is_attacked(6, enemy);
     default:
         return square_color[1] == EMPTY && square_color[2] == EMPTY && square_color[3] == EMPTY &&
                !is_attacked(2, enemy) && !is_attacked(3, enemy);

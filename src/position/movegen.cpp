@@ -215,10 +215,7 @@ void generate_en_passant(MoveWriter &out)
 }
 
 // The pieces of the side to move (none when no side is set).
-SquareSet pieces_to_move()
-{
-    return side_to_move == WHITE || side_to_move == BLACK ? colour_squares[side_to_move] : 0;
-}
+SquareSet pieces_to_move() { return side_to_move == WHITE || side_to_move == BLACK ? colour_squares[side_to_move] : 0; }
 
 }  // namespace
 

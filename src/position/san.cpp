@@ -15,7 +15,7 @@ struct SanPattern {
     int from_file = -1;
     int from_row = -1;
     int to = NO_SQUARE;
-    int promotion = -1;  // piece code, or -1 for no promotion
+    int promotion = -1;    // piece code, or -1 for no promotion
     int castle_file = -1;  // 6 for O-O, 2 for O-O-O
 };
 
@@ -28,10 +28,14 @@ int piece_of_letter(char c)
 int promotion_of_letter(char c)
 {
     switch (c) {
-    case 'N': case 'n': return KNIGHT;
-    case 'B': case 'b': return BISHOP;
-    case 'R': case 'r': return ROOK;
-    case 'Q': case 'q': return QUEEN;
+    case 'N':
+    case 'n': return KNIGHT;
+    case 'B':
+    case 'b': return BISHOP;
+    case 'R':
+    case 'r': return ROOK;
+    case 'Q':
+    case 'q': return QUEEN;
     default: return EMPTY;
     }
 }

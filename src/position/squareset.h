@@ -44,6 +44,7 @@ constexpr int DIRECTION_COUNT = 8;
 constexpr bool leads_down(int direction) { return direction < 4; }
 
 // piece_directions[piece][k]: the direction of piece_offsets[piece][k].
+// clang-format off
 constexpr int piece_directions[6][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},
     {0, 0, 0, 0, 0, 0, 0, 0},  // knight: no directions, only steps
@@ -52,6 +53,7 @@ constexpr int piece_directions[6][8] = {
     {0, 1, 2, 3, 4, 5, 6, 7},  // queen
     {0, 1, 2, 3, 4, 5, 6, 7},  // king (steps, see king_steps)
 };
+// clang-format on
 
 namespace squareset_detail {
 
@@ -74,7 +76,8 @@ constexpr std::array<Table, DIRECTION_COUNT> ray_tables()
     std::array<Table, DIRECTION_COUNT> t{};
     for (int d = 0; d < DIRECTION_COUNT; d++)
         for (int sq = 0; sq < 64; sq++)
-            for (int to = step_square(sq, piece_offsets[QUEEN][d]); to >= 0; to = step_square(to, piece_offsets[QUEEN][d]))
+            for (int to = step_square(sq, piece_offsets[QUEEN][d]); to >= 0;
+                 to = step_square(to, piece_offsets[QUEEN][d]))
                 t[d][sq] |= square_bit(to);
     return t;
 }
@@ -131,14 +134,15 @@ inline constexpr squareset_detail::Table king_steps = squareset_detail::step_tab
 // not included.
 inline constexpr std::array<squareset_detail::Table, DIRECTION_COUNT> ray = squareset_detail::ray_tables();
 // pawn_attackers[side][target]: where a pawn of `side` would attack target from.
-inline constexpr std::array<squareset_detail::Table, 2> pawn_attackers = {
-    squareset_detail::pawn_attacker_table(WHITE), squareset_detail::pawn_attacker_table(BLACK)};
+inline constexpr std::array<squareset_detail::Table, 2> pawn_attackers = {squareset_detail::pawn_attacker_table(WHITE),
+                                                                          squareset_detail::pawn_attacker_table(BLACK)};
 // pawn_captures[side][sq]: the squares a pawn of `side` on sq takes on.
-inline constexpr std::array<squareset_detail::Table, 2> pawn_captures = {
-    squareset_detail::pawn_capture_table(WHITE), squareset_detail::pawn_capture_table(BLACK)};
+inline constexpr std::array<squareset_detail::Table, 2> pawn_captures = {squareset_detail::pawn_capture_table(WHITE),
+                                                                         squareset_detail::pawn_capture_table(BLACK)};
 // diagonal_lines[sq], straight_lines[sq]: every square a bishop or a rook
 // on sq could reach on an empty board.
-inline constexpr squareset_detail::Table diagonal_lines = squareset_detail::union_of_rays(ray, piece_directions[BISHOP]);
+inline constexpr squareset_detail::Table diagonal_lines =
+    squareset_detail::union_of_rays(ray, piece_directions[BISHOP]);
 inline constexpr squareset_detail::Table straight_lines = squareset_detail::union_of_rays(ray, piece_directions[ROOK]);
 
 // The squares from which a pawn of `side` would take a piece on one of the

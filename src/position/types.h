@@ -34,19 +34,18 @@ constexpr int EMPTY = 6;
 using Move = int32_t;
 
 enum MoveFlags : int {
-    MOVE_CAPTURE = 1,       // every capture, en passant included
-    MOVE_CASTLE = 2,        // e1g1, e1c1, e8g8, e8c8 (the king's move)
-    MOVE_EN_PASSANT = 4,    // en passant capture
-    MOVE_PAWN_DOUBLE = 8,   // two-square pawn advance
-    MOVE_PAWN = 16,         // every pawn move
-    MOVE_PROMOTION = 32,    // pawn move to the last rank
+    MOVE_CAPTURE = 1,      // every capture, en passant included
+    MOVE_CASTLE = 2,       // e1g1, e1c1, e8g8, e8c8 (the king's move)
+    MOVE_EN_PASSANT = 4,   // en passant capture
+    MOVE_PAWN_DOUBLE = 8,  // two-square pawn advance
+    MOVE_PAWN = 16,        // every pawn move
+    MOVE_PROMOTION = 32,   // pawn move to the last rank
 };
 
 constexpr Move make_move_value(int from, int to, int promotion, int flags)
 {
     return static_cast<Move>(static_cast<uint32_t>(from) | (static_cast<uint32_t>(to) << 8) |
-                             (static_cast<uint32_t>(promotion) << 16) |
-                             (static_cast<uint32_t>(flags) << 24));
+                             (static_cast<uint32_t>(promotion) << 16) | (static_cast<uint32_t>(flags) << 24));
 }
 constexpr int move_from(Move m) { return static_cast<uint32_t>(m) & 0xff; }
 constexpr int move_to(Move m) { return (static_cast<uint32_t>(m) >> 8) & 0xff; }
@@ -66,11 +65,11 @@ struct ScoredMove {
 // What take_back needs to restore the position before one move.
 struct UndoRecord {
     int32_t move;
-    int32_t captured;        // piece code on the destination before the move, or EMPTY
+    int32_t captured;  // piece code on the destination before the move, or EMPTY
     int32_t castle_rights;
     int32_t ep_square;
     int32_t halfmove_clock;
-    int32_t saved_hash;      // position_hash before the move
+    int32_t saved_hash;  // position_hash before the move
 };
 
 // Castling rights, a 4-bit set.

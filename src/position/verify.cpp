@@ -106,7 +106,8 @@ bool position_is_consistent(const char **why)
         fault = "en-passant square out of range";
     if (!fault && (castle_rights < 0 || castle_rights > 15))
         fault = "castling rights out of range";
-    if (!fault && (side_to_move < -1 || side_to_move > BLACK || side_waiting != (side_to_move < 0 ? -1 : side_to_move ^ 1)))
+    if (!fault &&
+        (side_to_move < -1 || side_to_move > BLACK || side_waiting != (side_to_move < 0 ? -1 : side_to_move ^ 1)))
         fault = "side to move and side waiting disagree";
     if (!fault && !piece_sets_match_board())
         fault = "square sets or piece counts differ from the board";

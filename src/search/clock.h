@@ -10,8 +10,8 @@ extern int64_t search_deadline_ms;  // search_start_ms + the time budget
 // Nodes entered since the start of the search, full-width and quiescence
 // alike.  64 bits wide, so that an analysis of hours cannot wrap it.
 extern long long node_count;
-extern bool time_expired;           // raised once the clock reaches the deadline
-extern bool subsecond_clock_seen;   // some reading had a non-zero millisecond part
+extern bool time_expired;          // raised once the clock reaches the deadline
+extern bool subsecond_clock_seen;  // some reading had a non-zero millisecond part
 
 // Milliseconds of the monotonic clock (from an arbitrary start): setting the
 // system time cannot stretch or cut a search.

@@ -157,17 +157,17 @@ bool first_word_is(int from, int to, const char *word)
 
 // What a line heard during a search does.
 enum LineAction {
-    KEEP,            // waits for the front end
-    ANSWER_READY,    // "isready": answered and removed
-    STOP_AND_REMOVE, // ends the search and goes
-    STOP_AND_KEEP,   // ends the search and waits for the front end
-    PONDER_HIT,      // removed; the ponder search becomes a timed one
-    PRINT_STATUS,    // XBoard "." in analysis: answered and removed
+    KEEP,             // waits for the front end
+    ANSWER_READY,     // "isready": answered and removed
+    STOP_AND_REMOVE,  // ends the search and goes
+    STOP_AND_KEEP,    // ends the search and waits for the front end
+    PONDER_HIT,       // removed; the ponder search becomes a timed one
+    PRINT_STATUS,     // XBoard "." in analysis: answered and removed
 };
 
 bool ends_own_move_search(int from, int to)
 {
-    static const char *const words[] = {"?",      "quit",  "force", "new",   "result",  "undo",
+    static const char *const words[] = {"?",      "quit",     "force", "new",   "result", "undo",
                                         "remove", "setboard", "white", "black", "analyze"};
     for (const char *word : words)
         if (first_word_is(from, to, word))
@@ -194,8 +194,7 @@ LineAction classify(int from, int to)
             return STOP_AND_KEEP;
         }
         return KEEP;
-    case LISTEN_XBOARD_ANALYSIS:
-        return first_word_is(from, to, ".") ? PRINT_STATUS : STOP_AND_KEEP;
+    case LISTEN_XBOARD_ANALYSIS: return first_word_is(from, to, ".") ? PRINT_STATUS : STOP_AND_KEEP;
     }
     return KEEP;
 }
@@ -209,7 +208,8 @@ void hit_ponder()
         return;
     pondering = false;
     answer_on_stop_only = ponderhit_answer_on_stop_only;
-    const int limit = ponderhit_time_limit_ms < search_time_ceiling_ms ? ponderhit_time_limit_ms : search_time_ceiling_ms;
+    const int limit =
+        ponderhit_time_limit_ms < search_time_ceiling_ms ? ponderhit_time_limit_ms : search_time_ceiling_ms;
     search_deadline_ms = get_ms() + limit;
     depth_limit = ponderhit_depth_limit;
     search_node_limit = ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - node_count

@@ -14,8 +14,8 @@ constexpr int NO_TIME_LIMIT_MS = 33554432;
 enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2, OUTPUT_UCI = 3 };
 
 // Budgets of one search, set by the front ends.
-extern int time_limit_ms;   // milliseconds from the start of the search
-extern int depth_limit;     // last iteration depth; 0 or less: none
+extern int time_limit_ms;  // milliseconds from the start of the search
+extern int depth_limit;    // last iteration depth; 0 or less: none
 
 // The root moves a search may choose among ("go searchmoves"): when
 // search_root_move_count is above 0, the root searches only the moves of

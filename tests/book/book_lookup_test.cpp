@@ -28,10 +28,10 @@ const char *const NAMED_MOVE = "c2c4";
 
 struct LookupCase {
     const char *name;
-    Place current;      // book.txt in the current folder
-    Place installed;    // at installed_book_path
+    Place current;    // book.txt in the current folder
+    Place installed;  // at installed_book_path
     bool has_installed_path;
-    Place named;        // at named_book_path
+    Place named;  // at named_book_path
     bool has_named_path;
     const char *expected;  // the book's move, or nullptr for "Opening book missing."
 };
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                    CURRENT_MOVE},
         LookupCase{"installed_when_current_folder_has_none", Place::none, Place::file, true, Place::none, false,
                    INSTALLED_MOVE},
-        LookupCase{"installed_when_book_txt_is_a_directory", Place::directory, Place::file, true, Place::none,
-                   false, INSTALLED_MOVE},
+        LookupCase{"installed_when_book_txt_is_a_directory", Place::directory, Place::file, true, Place::none, false,
+                   INSTALLED_MOVE},
         LookupCase{"installed_book_absent", Place::none, Place::none, true, Place::none, false, nullptr},
         LookupCase{"installed_book_a_directory", Place::none, Place::directory, true, Place::none, false, nullptr},
         LookupCase{"no_installed_path", Place::none, Place::file, false, Place::none, false, nullptr},

@@ -201,12 +201,9 @@ TEST_F(Book, FourLineBookOtherBranches)
         const char *only_answer;
     };
     const BranchCase cases[] = {
-        {"d2d4", "d7d5"},
-        {"d2d4 d7d5", "-1"},
-        {"e2e4 c7c5", "-1"},
-        {"e2e4 e7e5 f1c4", "-1"},
-        {"g1f3", "-1"},        // out of the book at once
-        {"e2e4 e7e6", "-1"},   // out of the book at the reply
+        {"d2d4", "d7d5"},         {"d2d4 d7d5", "-1"}, {"e2e4 c7c5", "-1"},
+        {"e2e4 e7e5 f1c4", "-1"}, {"g1f3", "-1"},  // out of the book at once
+        {"e2e4 e7e6", "-1"},                       // out of the book at the reply
         {"d2d4 g8f6", "-1"},
     };
     for (const BranchCase &c : cases) {
@@ -320,10 +317,7 @@ TEST_F(Book, PromotionsInTheBookAndInTheGameText)
     };
     const AfterCase cases[] = {
         {"b7a8q", "d7b6"},  // not e7e5: the "b7a8Q" line does not match
-        {"b7a8n", "d8c7"},
-        {"b7c8r", "d8c8"},
-        {"b7a8b", "-1"},
-        {"b7a8r", "-1"},
+        {"b7a8n", "d8c7"}, {"b7c8r", "d8c8"}, {"b7a8b", "-1"}, {"b7a8r", "-1"},
     };
     for (const AfterCase &c : cases) {
         load_position(START_FEN);
@@ -483,8 +477,8 @@ TEST_F(Book, AnswersOnlyGamesFromTheInitialPosition)
 {
     struct Case {
         const char *fen;
-        const char *moves;  // played after the set-up
-        const char *answer; // the only answer, "-1" for none
+        const char *moves;   // played after the set-up
+        const char *answer;  // the only answer, "-1" for none
     };
     const Case cases[] = {
         {START_FEN, "", "e2e4"},

@@ -19,7 +19,7 @@ struct CommandLineRun {
     const char *name;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> files;  // in the engine's folder
-    std::string book_txt;                                     // book.txt there, if not empty
+    std::string book_txt;                                    // book.txt there, if not empty
     std::string input;
     int exit_status;
     std::string out;
@@ -59,19 +59,49 @@ TEST(CommandLine, ArgumentListsAndWhatTheyDo)
         {"version", {"--version"}, {}, "", "", 0, "vexa " VEXA_VERSION "\n", ""},
         {"help_before_anything_else", {"--help", "--bogus"}, {}, "", "", 0, usage, ""},
         {"unknown_option", {"--bogus"}, {}, "", "quit\n", 2, "", "vexa: unknown option '--bogus'\n\n" + usage},
-        {"missing_argument", {"--book"}, {}, "", "quit\n", 2, "",
+        {"missing_argument",
+         {"--book"},
+         {},
+         "",
+         "quit\n",
+         2,
+         "",
          "vexa: option '--book' needs an argument (FILE)\n\n" + usage},
         {"unexpected_argument", {"xboard"}, {}, "", "quit\n", 2, "", "vexa: unexpected argument 'xboard'\n\n" + usage},
         // A named book that cannot be read stops the engine before its banner.
-        {"book_that_does_not_exist", {"--book", "/nonexistent"}, {}, "e2e4\n", "quit\n", 2, "",
+        {"book_that_does_not_exist",
+         {"--book", "/nonexistent"},
+         {},
+         "e2e4\n",
+         "quit\n",
+         2,
+         "",
          "vexa: cannot read the opening book /nonexistent: No such file or directory\n"},
-        {"book_that_is_a_directory", {"--book", "."}, {}, "e2e4\n", "quit\n", 2, "",
+        {"book_that_is_a_directory",
+         {"--book", "."},
+         {},
+         "e2e4\n",
+         "quit\n",
+         2,
+         "",
          "vexa: cannot read the opening book .: Is a directory\n"},
         // The named book is played, not the current folder's book.txt.
-        {"named_book_beats_book_txt", {"--book", "mine.txt"}, mine, "e2e4\n", "on\n", 0,
-         e2e::BANNER + P + "Computer's move: d2d4\n" + P, ""},
-        {"named_book_with_equals", {"--book=mine.txt"}, mine, "", "on\n", 0,
-         e2e::BANNER + P + "Computer's move: d2d4\n" + P, ""},
+        {"named_book_beats_book_txt",
+         {"--book", "mine.txt"},
+         mine,
+         "e2e4\n",
+         "on\n",
+         0,
+         e2e::BANNER + P + "Computer's move: d2d4\n" + P,
+         ""},
+        {"named_book_with_equals",
+         {"--book=mine.txt"},
+         mine,
+         "",
+         "on\n",
+         0,
+         e2e::BANNER + P + "Computer's move: d2d4\n" + P,
+         ""},
         // No arguments: book.txt of the current folder, as always.
         {"no_arguments", {}, mine, "e2e4\n", "on\n", 0, e2e::BANNER + P + "Computer's move: e2e4\n" + P, ""},
     };

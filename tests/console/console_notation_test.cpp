@@ -14,7 +14,7 @@ const std::string &P = e2e::PROMPT;
 const std::string &S = e2e::START;
 
 engine_test::SessionResult run(const std::string &input, std::vector<std::pair<std::string, std::string>> files = {},
-                   std::vector<std::string> collect = {}, std::vector<std::string> args = {})
+                               std::vector<std::string> collect = {}, std::vector<std::string> args = {})
 {
     engine_test::EngineOptions options;
     options.files = std::move(files);
@@ -45,37 +45,37 @@ TEST(ConsoleNotation, PlaysStandardNotationAndListsTheMoves)
 
 TEST(ConsoleNotation, WordsThatNameNoSingleMoveKeepTodaysReplies)
 {
-    const engine_test::SessionResult r = run(
-        "sb 4k3/8/8/8/8/1N3N2/8/4K3 w - -\nNd2\nNbd2\ne5\nO-O\nKe8\nE4\nnf3\nd2d4\na9a8\nd1e1+\nfen\nmoves\n");
+    const engine_test::SessionResult r =
+        run("sb 4k3/8/8/8/8/1N3N2/8/4K3 w - -\nNd2\nNbd2\ne5\nO-O\nKe8\nE4\nnf3\nd2d4\na9a8\nd1e1+\nfen\nmoves\n");
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     EXPECT_EQ(r.output, S + "4k3/8/8/8/8/1N3N2/8/4K3 w - -\n" + P + "Error (unknown command): Nd2\n" + P + P +
-                         "Error (unknown command): e5\n" + P + "Error (unknown command): O-O\n" + P +
-                         "Error (unknown command): Ke8\n" + P + "Error (unknown command): E4\n" + P +
-                         "Error (unknown command): nf3\n" + P + "Illegal move.\n" + P + "Illegal move.\n" + P +
-                         "Illegal move.\n" + P + "4k3/8/8/8/8/5N2/3N4/4K3 b - - 1 1\n" + P + "1. Nbd2\n" + P);
+                            "Error (unknown command): e5\n" + P + "Error (unknown command): O-O\n" + P +
+                            "Error (unknown command): Ke8\n" + P + "Error (unknown command): E4\n" + P +
+                            "Error (unknown command): nf3\n" + P + "Illegal move.\n" + P + "Illegal move.\n" + P +
+                            "Illegal move.\n" + P + "4k3/8/8/8/8/5N2/3N4/4K3 b - - 1 1\n" + P + "1. Nbd2\n" + P);
 }
 
 TEST(ConsoleNotation, MovesOfAGameBlackBegan)
 {
     const engine_test::SessionResult r = run("moves\nsb 4k3/8/8/8/8/8/8/4K2R b K -\nKd7 O-O+ Kc6\nmoves\n");
     ASSERT_TRUE(engine_test::ran_cleanly(r));
-    EXPECT_EQ(r.output, S + "(no moves)\n" + P + "4k3/8/8/8/8/8/8/4K2R b K -\n" + P + P + P + P +
-                         "1... Kd7 2. O-O Kc6\n" + P);
+    EXPECT_EQ(r.output,
+              S + "(no moves)\n" + P + "4k3/8/8/8/8/8/8/4K2R b K -\n" + P + P + P + P + "1... Kd7 2. O-O Kc6\n" + P);
 }
 
 TEST(ConsoleNotation, SavesAndLoadsAGameThatUndoWalksBack)
 {
     const engine_test::SessionResult r =
-        run("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7\nsave game.pgn\nnew\nload game.pgn\nfen\nundo\nundo\nfen\nmoves\n", {},
-            {"game.pgn"});
+        run("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7\nsave game.pgn\nnew\nload game.pgn\nfen\nundo\nundo\nfen\nmoves\n",
+            {}, {"game.pgn"});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     std::string prompts;
     for (int i = 0; i < 10; i++)
         prompts += P;
-    EXPECT_EQ(r.output, S + prompts + "Game saved to game.pgn\n" + P + P + "Loaded game 1 of game.pgn (10 half-moves)\n" +
-                         P + RUY_FEN + P + P + P +
-                         "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 5\n" + P +
-                         "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6\n" + P);
+    EXPECT_EQ(r.output, S + prompts + "Game saved to game.pgn\n" + P + P +
+                            "Loaded game 1 of game.pgn (10 half-moves)\n" + P + RUY_FEN + P + P + P +
+                            "r1bqkb1r/1ppp1ppp/p1n2n2/4p3/B3P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 2 5\n" + P +
+                            "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6\n" + P);
     ASSERT_EQ(r.collected.size(), 1u);
     EXPECT_EQ(mask_date(r.collected[0]),
               "[Event \"?\"]\n[Site \"?\"]\n[Date \"YYYY.MM.DD\"]\n[Round \"-\"]\n[White \"?\"]\n[Black \"?\"]\n"
@@ -88,7 +88,7 @@ TEST(ConsoleNotation, SavedMateCarriesItsResult)
     const engine_test::SessionResult r = run("f3 e5 g4 Qh4#\nsave mate.pgn\nload mate.pgn\n", {}, {"mate.pgn"});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     EXPECT_EQ(r.output, S + P + P + P + "0-1 {Black mates}\n" + P + "Game saved to mate.pgn\n" + P +
-                         "Loaded game 1 of mate.pgn (4 half-moves)\n0-1 {Black mates}\n" + P);
+                            "Loaded game 1 of mate.pgn (4 half-moves)\n0-1 {Black mates}\n" + P);
     ASSERT_EQ(r.collected.size(), 1u);
     EXPECT_NE(r.collected[0].find("[Result \"0-1\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n"), std::string::npos)
         << r.collected[0];
@@ -98,17 +98,18 @@ TEST(ConsoleNotation, LoadFailuresLeaveTheGameAlone)
 {
     const std::string two = "[Event \"1\"]\n\n1. d4 d5 *\n\n[Event \"2\"]\n\n1. c4 e5 2. Nc3 1-0\n";
     const std::string bad = "[Event \"bad\"]\n\n1. e4 e5\n2. Nf3 Nf3 *\n";
-    const engine_test::SessionResult r = run("e4\nload missing.pgn\nload bad.pgn\nload two.pgn 3\nload two.pgn x\nload\nsave\n"
-                                 "save no/such/dir.pgn\nfen\nload two.pgn 2\nmoves\n",
-                                 {{"two.pgn", two}, {"bad.pgn", bad}});
+    const engine_test::SessionResult r =
+        run("e4\nload missing.pgn\nload bad.pgn\nload two.pgn 3\nload two.pgn x\nload\nsave\n"
+            "save no/such/dir.pgn\nfen\nload two.pgn 2\nmoves\n",
+            {{"two.pgn", two}, {"bad.pgn", bad}});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     EXPECT_EQ(r.output, S + P + "Error (cannot open file): missing.pgn\n" + P +
-                         "Error (malformed PGN): bad.pgn line 4: illegal move Nf3\n" + P +
-                         "Error (no game 3 in file): two.pgn\n" + P + "Error (bad game number): x\n" + P +
-                         "Error (no file given): load\n" + P + "Error (no file given): save\n" + P +
-                         "Error (cannot open file): no/such/dir.pgn\n" + P +
-                         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P +
-                         "Loaded game 2 of two.pgn (3 half-moves)\n" + P + "1. c4 e5 2. Nc3\n" + P);
+                            "Error (malformed PGN): bad.pgn line 4: illegal move Nf3\n" + P +
+                            "Error (no game 3 in file): two.pgn\n" + P + "Error (bad game number): x\n" + P +
+                            "Error (no file given): load\n" + P + "Error (no file given): save\n" + P +
+                            "Error (cannot open file): no/such/dir.pgn\n" + P +
+                            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P +
+                            "Loaded game 2 of two.pgn (3 half-moves)\n" + P + "1. c4 e5 2. Nc3\n" + P);
 }
 
 // A game that failed to load from a FEN start must not take the book away.
@@ -121,7 +122,7 @@ TEST(ConsoleNotation, AFailedLoadKeepsTheBook)
     const engine_test::SessionResult r = engine_test::run_session("load bad.pgn\non\n", options);
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     EXPECT_EQ(r.output, e2e::BANNER + P + "Error (malformed PGN): bad.pgn line 3: illegal move Kd2\n" + P +
-                         "Computer's move: e2e4\n" + P);
+                            "Computer's move: e2e4\n" + P);
 }
 
 TEST(ConsoleNotation, AFullHistoryRefusesStandardNotationLikeCoordinates)
@@ -132,9 +133,9 @@ TEST(ConsoleNotation, AFullHistoryRefusesStandardNotationLikeCoordinates)
     const engine_test::SessionResult r = run("load long.pgn\nNf3\ng1f3\nundo\nNg8\nfen\n", {{"long.pgn", shuffle}});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     EXPECT_EQ(r.output, S + "Loaded game 1 of long.pgn (400 half-moves)\n1/2-1/2 {Draw by fifty move rule}\n" + P +
-                         "Illegal move (game too long): Nf3\n" + P + "Illegal move (game too long): g1f3\n" + P + P +
-                         "1/2-1/2 {Draw by fifty move rule}\n" + P +
-                         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 400 201\n" + P);
+                            "Illegal move (game too long): Nf3\n" + P + "Illegal move (game too long): g1f3\n" + P + P +
+                            "1/2-1/2 {Draw by fifty move rule}\n" + P +
+                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 400 201\n" + P);
 }
 
 // What annotating a game of seven half-moves prints.
@@ -150,12 +151,13 @@ const std::string BLUNDER_GAME = "[Event \"x\"]\n\n1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf
 
 TEST(ConsoleNotation, AnnotatesAtThePrompt)
 {
-    const engine_test::SessionResult r = run("e4\nannotate in.pgn out.pgn depth 3\nfen\nannotate in.pgn\nannotate in.pgn o.pgn 2x\n",
-                                 {{"in.pgn", BLUNDER_GAME}}, {"out.pgn"});
+    const engine_test::SessionResult r =
+        run("e4\nannotate in.pgn out.pgn depth 3\nfen\nannotate in.pgn\nannotate in.pgn o.pgn 2x\n",
+            {{"in.pgn", BLUNDER_GAME}}, {"out.pgn"});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     EXPECT_EQ(r.output, S + P + progress_of_seven() + "Annotated 1 game into out.pgn\n" + P +
-                         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P +
-                         "Error (no files given): annotate\n" + P + "Error (bad budget): 2x\n" + P);
+                            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P +
+                            "Error (no files given): annotate\n" + P + "Error (bad budget): 2x\n" + P);
     ASSERT_EQ(r.collected.size(), 1u);
     EXPECT_NE(r.collected[0].find("3... Nf6??"), std::string::npos) << r.collected[0];
     EXPECT_NE(r.collected[0].find("[Annotator \"vexa, depth 3\"]"), std::string::npos) << r.collected[0];
@@ -163,8 +165,8 @@ TEST(ConsoleNotation, AnnotatesAtThePrompt)
 
 TEST(ConsoleNotation, AnnotatesFromTheCommandLine)
 {
-    const engine_test::SessionResult done = run("", {{"in.pgn", BLUNDER_GAME}}, {"out.pgn"},
-                                    {"--annotate", "in.pgn", "out.pgn", "depth", "3"});
+    const engine_test::SessionResult done =
+        run("", {{"in.pgn", BLUNDER_GAME}}, {"out.pgn"}, {"--annotate", "in.pgn", "out.pgn", "depth", "3"});
     ASSERT_TRUE(engine_test::ran_cleanly(done));
     EXPECT_EQ(done.output, progress_of_seven() + "Annotated 1 game into out.pgn\n");
     ASSERT_EQ(done.collected.size(), 1u);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "transcript.h"
 #include "signatures.h"
+#include "transcript.h"
 
 namespace {
 
@@ -33,23 +33,29 @@ std::string board_picture(const std::vector<std::string> &rows)
 }
 
 const std::string START_BOARD = board_picture({
-    "rnbqkbnr", "pppppppp", "........", "........", "........", "........", "PPPPPPPP", "RNBQKBNR",
+    "rnbqkbnr",
+    "pppppppp",
+    "........",
+    "........",
+    "........",
+    "........",
+    "PPPPPPPP",
+    "RNBQKBNR",
 });
 
-const std::string HELP =
-    "on     - computer plays for the side to move\n"
-    "off    - computer stops playing\n"
-    "st n   - search for n seconds per move\n"
-    "sd n   - search n ply per move\n"
-    "undo   - takes back a move\n"
-    "new    - starts a new game\n"
-    "d      - display the board\n"
-    "bench  - run the built-in benchmark\n"
-    "bye    - exit the program\n"
-    "xboard - switch to XBoard mode\n"
-    "sb s   - set board position using s (fen notation)\n"
-    "fen    - print the board position as a fen string\n"
-    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
+const std::string HELP = "on     - computer plays for the side to move\n"
+                         "off    - computer stops playing\n"
+                         "st n   - search for n seconds per move\n"
+                         "sd n   - search n ply per move\n"
+                         "undo   - takes back a move\n"
+                         "new    - starts a new game\n"
+                         "d      - display the board\n"
+                         "bench  - run the built-in benchmark\n"
+                         "bye    - exit the program\n"
+                         "xboard - switch to XBoard mode\n"
+                         "sb s   - set board position using s (fen notation)\n"
+                         "fen    - print the board position as a fen string\n"
+                         "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
 
 const std::string TABLE_HEADER = "ply      nodes  score  pv\n";
 const std::string INSUFFICIENT = "1/2-1/2 {Insufficient material}\n";
@@ -60,8 +66,8 @@ const std::string START_DEPTH_5_TABLE = TABLE_HEADER + signature::console_lines(
 const std::string START_DEPTH_3_LINES = signature::console_lines(signature::START, 3);
 const std::string START_DEPTH_3_MOVE = "Computer's move: " + signature::first_move(signature::START[2]) + "\n";
 // Depth 1 and its move.
-const std::string START_DEPTH_1 = signature::console_lines(signature::START, 1) + "Computer's move: " +
-                                  signature::first_move(signature::START[0]) + "\n";
+const std::string START_DEPTH_1 = signature::console_lines(signature::START, 1) +
+                                  "Computer's move: " + signature::first_move(signature::START[0]) + "\n";
 
 // The "eval" table of a position with all the pieces on their home
 // squares and the pawns placed so that only the square tables differ.
@@ -70,8 +76,7 @@ std::string eval_table(int white_squares, int black_squares, int white_total, in
     char squares[64], total[64];
     snprintf(squares, sizeof squares, "square tables      %7d %7d\n", white_squares, black_squares);
     snprintf(total, sizeof total, "total              %7d %7d\n", white_total, black_total);
-    return std::string("\n                     White   Black\n") + "material              3820    3820\n" +
-           squares +
+    return std::string("\n                     White   Black\n") + "material              3820    3820\n" + squares +
            "doubled pawns            0       0\n"
            "isolated pawns           0       0\n"
            "backward pawns           0       0\n"
@@ -102,7 +107,14 @@ std::string long_sb_refused()
 const std::string AFTER_E2E4_FEN = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 
 const std::string BENCH_BOARD = board_picture({
-    ".rb..rk.", "p....ppp", ".p.qp.n.", "...n..N.", "..pP....", "..P...P.", "PPQ..PBP", "R.B.R.K.",
+    ".rb..rk.",
+    "p....ppp",
+    ".p.qp.n.",
+    "...n..N.",
+    "..pP....",
+    "..P...P.",
+    "PPQ..PBP",
+    "R.B.R.K.",
 });
 
 std::vector<Session> console_sessions()
@@ -124,16 +136,15 @@ std::vector<Session> console_sessions()
         // The clocks of the text are not read: the game starts afresh.
         {"sb_echoes_and_sets", "sb rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 5 9\nfen\nd\n",
          S + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 5 9\n" + P + AFTER_E2E4_FEN + "\n" + P +
-             board_picture({"rnbqkbnr", "pppppppp", "........", "........", "....P...", "........", "PPPP.PPP",
-                            "RNBQKBNR"}) +
+             board_picture(
+                 {"rnbqkbnr", "pppppppp", "........", "........", "....P...", "........", "PPPP.PPP", "RNBQKBNR"}) +
              P},
         // Only the one blank after "sb" is skipped; a text starting with a
         // blank has an empty board field and no side.
         {"sb_skips_one_blank_only", "sb   8/8/8/8/8/8/8/K6k b - - 3 9\nfen\n",
          S + "  8/8/8/8/8/8/8/K6k b - - 3 9\n" + P + "8/8/8/8/8/8/8/8 b - - 0 1\n" + P},
         {"sb_without_text", "sb\nsb \nfen\n",
-         S + "Error (no position given): sb\n" + P + "Error (no position given): sb\n" + P + START_FEN_TEXT + "\n" +
-             P},
+         S + "Error (no position given): sb\n" + P + "Error (no position given): sb\n" + P + START_FEN_TEXT + "\n" + P},
         {"sb_too_long_keeps_position", long_sb_refused(),
          S + P + "Error (position too long): sb\n" + P + AFTER_E2E4_FEN + "\n" + P},
         {"sb_accepts_254_characters", "sb " + padded_fen(254) + "\nfen\n",
@@ -163,15 +174,13 @@ std::vector<Session> console_sessions()
         // "st" lifts the depth bound of an earlier "sd": with no time at
         // all the search ends at its first clock check, inside depth 4.
         {"st_after_sd_searches_by_time", "sd 1\nst 0\non\n",
-         S + P + P + TABLE_HEADER +
-             START_DEPTH_3_LINES + START_DEPTH_3_MOVE + P},
+         S + P + P + TABLE_HEADER + START_DEPTH_3_LINES + START_DEPTH_3_MOVE + P},
         // No iteration gives no move of its own: the engine plays the
         // first legal move of the generated list.
         {"sd_0_plays_the_first_legal_move", "sd 0\non\nfen\n",
          S + P + TABLE_HEADER + "Computer's move: a2a3\n" + P +
              "rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNR b KQkq - 0 1\n" + P},
-        {"sd_negative_plays_the_first_legal_move", "sd -3\non\n",
-         S + P + TABLE_HEADER + "Computer's move: a2a3\n" + P},
+        {"sd_negative_plays_the_first_legal_move", "sd -3\non\n", S + P + TABLE_HEADER + "Computer's move: a2a3\n" + P},
         // The deadline falls before the first root move is searched (eight
         // queens a side make its quiescence search long): the first legal
         // move is played all the same.
@@ -196,9 +205,9 @@ std::vector<Session> console_sessions()
         // A lone knight or bishop cannot mate: those games are drawn.
         {"promotions",
          "sb 8/P6k/8/8/8/8/8/K7 w - - 0 1\na7a8\nfen\nundo\na7a8n\nfen\nundo\na7a8R\nfen\nundo\na7a8b\nfen\n",
-         S + "8/P6k/8/8/8/8/8/K7 w - - 0 1\n" + P + P + "Q7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P +
-             INSUFFICIENT + P + "N7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P + "R7/7k/8/8/8/8/8/K7 b - - 0 1\n" +
-             P + P + INSUFFICIENT + P + "B7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P},
+         S + "8/P6k/8/8/8/8/8/K7 w - - 0 1\n" + P + P + "Q7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + INSUFFICIENT + P +
+             "N7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + P + "R7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P + P + INSUFFICIENT +
+             P + "B7/7k/8/8/8/8/8/K7 b - - 0 1\n" + P},
         // A budget command followed by something else ignores itself and
         // leaves the item to be read as the next word.
         {"budgets_without_numbers", "sd foo\nperft bar\nst baz\nsd e2e4\nfen\n",
@@ -218,7 +227,8 @@ std::vector<Session> console_sessions()
              "(no legal moves)\n" + P},
         // A capture down to bare kings is drawn; set up, such a board is not
         // announced (no game end is), and the game goes on after the draw.
-        {"capture_leaves_bare_kings", "sb 8/8/8/8/8/2k5/8/2rK4 w - - 0 1\nd1c1\nc3d3\nsb 8/8/8/8/8/2k5/8/3K4 w - - 0 1\n",
+        {"capture_leaves_bare_kings",
+         "sb 8/8/8/8/8/2k5/8/2rK4 w - - 0 1\nd1c1\nc3d3\nsb 8/8/8/8/8/2k5/8/3K4 w - - 0 1\n",
          S + "8/8/8/8/8/2k5/8/2rK4 w - - 0 1\n" + P + INSUFFICIENT + P + INSUFFICIENT + P +
              "8/8/8/8/8/2k5/8/3K4 w - - 0 1\n" + P},
         // The evaluation term by term; after e2e4 the pawn's table entry
@@ -235,9 +245,9 @@ std::vector<Session> console_sessions()
          S + perft_trivial + P + perft_trivial + P + "Error (perft depth too large): 31\n" + P +
              "Error (perft depth too large): 1000\n" + P},
         {"bench_then_start_position", "bench\nd\nfen\n",
-         S + BENCH_BOARD + bench_table + bench_table + bench_table +
-             "\nNodes: " + std::to_string(signature::BENCH_NODES) + "\nBest time: # ms\nNodes per second: # (Score: #)\n" + e2e::NO_BOOK + P + START_BOARD +
-             P + START_FEN_TEXT + "\n" + P},
+         S + BENCH_BOARD + bench_table + bench_table + bench_table + "\nNodes: " +
+             std::to_string(signature::BENCH_NODES) + "\nBest time: # ms\nNodes per second: # (Score: #)\n" +
+             e2e::NO_BOOK + P + START_BOARD + P + START_FEN_TEXT + "\n" + P},
         {"book_gives_the_first_moves", "sd 2\non\ne7e5\nb8c6\n",
          e2e::BANNER + P + P + "Computer's move: e2e4\n" + P + "Computer's move: g1f3\n" + P + TABLE_HEADER +
              "  1         41     48  d2d4\n  2        237     13  d2d4 g8f6\nComputer's move: d2d4\n" + P,
@@ -255,8 +265,8 @@ std::vector<Session> console_sessions()
          e2e::BANNER + P + "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\n" + P + P + TABLE_HEADER +
              "  1          8    220  d2d4\nComputer's move: d2d4\n" + P + P + "Computer's move: e2e4\n" + P,
          Book::file, "e2e4\n"},
-        {"book_that_is_a_directory_is_missing", "sd 1\non\n",
-         S + P + TABLE_HEADER + START_DEPTH_1 + P, Book::directory, ""},
+        {"book_that_is_a_directory_is_missing", "sd 1\non\n", S + P + TABLE_HEADER + START_DEPTH_1 + P, Book::directory,
+         ""},
     };
 }
 
@@ -265,7 +275,6 @@ class ConsoleSession : public ::testing::TestWithParam<Session> {};
 TEST_P(ConsoleSession, WholeOutput) { e2e::check_session(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Console, ConsoleSession, ::testing::ValuesIn(console_sessions()), e2e::SessionName());
-
 
 // The middlegame of the benchmark.
 const char *const MIDDLEGAME = "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - - 0 1";
@@ -331,7 +340,8 @@ TEST(ConsoleTimedSearch, OneSecondShowsOnlyCompletedDepths)
     EXPECT_TRUE(e2e::is_move(rest.substr(mover.size(), line_end - mover.size()))) << rest;
     EXPECT_EQ(rest.substr(line_end + 1), P);
 
-    const engine_test::SessionResult bounded = engine_test::run_session(setup + "sd " + std::to_string(lines.size()) + "\non\n");
+    const engine_test::SessionResult bounded =
+        engine_test::run_session(setup + "sd " + std::to_string(lines.size()) + "\non\n");
     ASSERT_TRUE(engine_test::ran_cleanly(bounded));
     std::string bounded_rest;
     EXPECT_EQ(table_lines(bounded.output, bounded_rest), lines);

@@ -45,8 +45,8 @@ int count_of(const std::string &text, const std::string &part)
 // both; the other end is a pipe (input) or a file (output).
 struct TerminalRun {
     pid_t pid = -1;
-    int master = -1;    // the terminal as the person sees it
-    int pipe_in = -1;   // standard input when it is no terminal
+    int master = -1;   // the terminal as the person sees it
+    int pipe_in = -1;  // standard input when it is no terminal
     bool input_on_terminal = false;
     bool output_on_terminal = false;
     std::string root;   // temporary folder: the engine's folder and its output file
@@ -126,8 +126,8 @@ bool read_terminal(TerminalRun &run, int ms)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
     while (count_of(run.shown, text) < count) {
         if (std::chrono::steady_clock::now() > deadline || !read_terminal(run, 100))
-            return ::testing::AssertionFailure() << "waited for " << count << " times \"" << text
-                                                 << "\"; the terminal showed: " << run.shown;
+            return ::testing::AssertionFailure()
+                   << "waited for " << count << " times \"" << text << "\"; the terminal showed: " << run.shown;
     }
     return ::testing::AssertionSuccess();
 }

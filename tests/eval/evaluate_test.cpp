@@ -257,8 +257,8 @@ int sum_of_rows(const EvalTerms &t, int c)
     evaluate_terms(t);
     for (int c = 0; c < 2; c++)
         if (sum_of_rows(t, c) != t.total[c])
-            return ::testing::AssertionFailure() << "rows of colour " << c << " add to " << sum_of_rows(t, c)
-                                                 << ", total " << t.total[c];
+            return ::testing::AssertionFailure()
+                   << "rows of colour " << c << " add to " << sum_of_rows(t, c) << ", total " << t.total[c];
     const int own = side_to_move == WHITE ? WHITE : BLACK;
     if (t.score != t.total[own] - t.total[own ^ 1])
         return ::testing::AssertionFailure() << "score " << t.score << " is not the difference of the totals";
@@ -303,16 +303,17 @@ TEST(EvaluateTerms, HandCountedRows)
         {START_FEN, {3820, -180, 0, 0, 0, 0, 0, 0, 0}, {3820, -180, 0, 0, 0, 0, 0, 0, 0}, 0},
         // The king-shield example: White's f2 and h2 backward, king g1
         // (40 - 10) * 2800 / 3100 = 27; Black's rooks on clear files.
-        {"kqrr4/1bbn1ppp/8/8/8/6P1/5P1P/6K1 w - -", {270, 2, 0, 0, -16, 0, 0, 0, 27},
-         {3070, 0, 0, 0, 0, 0, 30, 0, 0}, -2817},
+        {"kqrr4/1bbn1ppp/8/8/8/6P1/5P1P/6K1 w - -",
+         {270, 2, 0, 0, -16, 0, 0, 0, 27},
+         {3070, 0, 0, 0, 0, 0, 30, 0, 0},
+         -2817},
         // Rook a7 on a half-open file and the seventh rank; Black's a6
         // isolated and passed two steps; both kings on the end-game table.
         {"4k3/R7/p7/8/8/8/8/4K3 w - -", {500, 0, 0, 0, 0, 0, 10, 20, 30}, {90, 1, 0, -20, 0, 40, 0, 0, 30}, 419},
         // Three black pawns on the d-file, Black to move: d7, d6, d5 read
         // -40, -10 and 8; the two front ones doubled; all isolated and
         // passed (one, two and three steps).
-        {"3k4/3p4/3p4/3p4/8/8/8/3K4 b - -", {0, 0, 0, 0, 0, 0, 0, 0, 30}, {270, -42, -20, -60, 0, 120, 0, 0, 30},
-         268},
+        {"3k4/3p4/3p4/3p4/8/8/8/3K4 b - -", {0, 0, 0, 0, 0, 0, 0, 0, 30}, {270, -42, -20, -60, 0, 120, 0, 0, 30}, 268},
     };
     for (const BreakdownCase &c : cases) {
         load_position(c.fen);

@@ -4,9 +4,9 @@
 #include <random>
 
 #include "eval/evaluate.h"
+#include "kept_state.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "kept_state.h"
 #include "support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "frontend/annotate.h"
 #include "position/board.h"
-#include "position/types.h"
 #include "position/fen.h"
+#include "position/types.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -104,7 +104,9 @@ TEST(Annotate, RefusesMalformedInputAndWritesNothing)
     EXPECT_EQ(printed, "Error (malformed PGN): " + in + " line 2: illegal move Ke3\n");
     EXPECT_NE(access(out.c_str(), F_OK), 0) << "no output file";
 
-    EXPECT_EQ(printed_by([&] { done = annotate_file("/nonexistent/in.pgn", out.c_str(), {0, 2}); }),
+    EXPECT_EQ(printed_by([&] {
+                  done = annotate_file("/nonexistent/in.pgn", out.c_str(), {0, 2});
+              }),
               "Error (cannot open file): /nonexistent/in.pgn\n");
     EXPECT_FALSE(done);
 }
@@ -134,12 +136,23 @@ struct BudgetCase {
 TEST(Annotate, ReadsTheBudget)
 {
     const BudgetCase cases[] = {
-        {{}, true, 1000, 0},          {{"2"}, true, 2000, 0},         {{"0.5"}, true, 500, 0},
-        {{"depth", "6"}, true, 1000, 6}, {{"0"}, false, 0, 0},        {{"-1"}, false, 0, 0},
-        {{"2s"}, false, 0, 0},        {{"depth"}, false, 0, 0},       {{"depth", "0"}, false, 0, 0},
-        {{"depth", "x"}, false, 0, 0}, {{"ply", "3"}, false, 0, 0},   {{"1", "2", "3"}, false, 0, 0},
-        {{"white"}, true, 1000, 0, WHITE}, {{"black", "depth", "5"}, true, 1000, 5, BLACK},
-        {{"black", "0.25"}, true, 250, 0, BLACK}, {{"both"}, false, 0, 0}, {{"2", "white"}, false, 0, 0},
+        {{}, true, 1000, 0},
+        {{"2"}, true, 2000, 0},
+        {{"0.5"}, true, 500, 0},
+        {{"depth", "6"}, true, 1000, 6},
+        {{"0"}, false, 0, 0},
+        {{"-1"}, false, 0, 0},
+        {{"2s"}, false, 0, 0},
+        {{"depth"}, false, 0, 0},
+        {{"depth", "0"}, false, 0, 0},
+        {{"depth", "x"}, false, 0, 0},
+        {{"ply", "3"}, false, 0, 0},
+        {{"1", "2", "3"}, false, 0, 0},
+        {{"white"}, true, 1000, 0, WHITE},
+        {{"black", "depth", "5"}, true, 1000, 5, BLACK},
+        {{"black", "0.25"}, true, 250, 0, BLACK},
+        {{"both"}, false, 0, 0},
+        {{"2", "white"}, false, 0, 0},
     };
     for (const BudgetCase &c : cases) {
         AnnotateBudget budget{};

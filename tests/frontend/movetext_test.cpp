@@ -19,16 +19,13 @@ constexpr const char *PARSE_FEN = "k7/4P3/8/8/8/8/4P3/R3K2R w KQ -";
 
 struct ParseCase {
     const char *text;
-    int code;        // NO_SUCH_MOVE, NOT_A_MOVE, or 0 for a move
+    int code;  // NO_SUCH_MOVE, NOT_A_MOVE, or 0 for a move
     const char *from;
     const char *to;
     int promotion;
 };
 
-void PrintTo(const ParseCase &c, std::ostream *os)
-{
-    *os << '"' << c.text << '"';
-}
+void PrintTo(const ParseCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
 
 class ParseMove : public testing::TestWithParam<ParseCase> {};
 
@@ -52,31 +49,25 @@ TEST_P(ParseMove, NamesTheGeneratedMove)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseMove,
-    testing::Values(ParseCase{"e7e8", 0, "e7", "e8", QUEEN}, ParseCase{"e7e8q", 0, "e7", "e8", QUEEN},
-                    ParseCase{"e7e8Q", 0, "e7", "e8", QUEEN}, ParseCase{"e7e8n", 0, "e7", "e8", KNIGHT},
-                    ParseCase{"e7e8N", 0, "e7", "e8", KNIGHT}, ParseCase{"e7e8b", 0, "e7", "e8", BISHOP},
-                    ParseCase{"e7e8B", 0, "e7", "e8", BISHOP}, ParseCase{"e7e8r", 0, "e7", "e8", ROOK},
-                    ParseCase{"e7e8R", 0, "e7", "e8", ROOK}, ParseCase{"e7e8x", 0, "e7", "e8", QUEEN},
-                    ParseCase{"e7e8k", 0, "e7", "e8", QUEEN}, ParseCase{"e2e4", 0, "e2", "e4", 0},
-                    ParseCase{"e2e3", 0, "e2", "e3", 0}, ParseCase{"e2e4junk", 0, "e2", "e4", 0},
-                    ParseCase{"e2e4n", 0, "e2", "e4", 0}, ParseCase{"e1g1", 0, "e1", "g1", 0},
-                    ParseCase{"e1c1", 0, "e1", "c1", 0}, ParseCase{"a1d1", 0, "a1", "d1", 0},
-                    // Shaped like a move, but not one of the generated moves.
-                    ParseCase{"e2e5", NO_SUCH_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"e7e6", NO_SUCH_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"a8a7", NO_SUCH_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"a9a8", NO_SUCH_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"a0a1", NO_SUCH_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"e2e0", NO_SUCH_MOVE, nullptr, nullptr, 0},
-                    // Not shaped like a move.
-                    ParseCase{"E2E4", NOT_A_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"e2", NOT_A_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"e2e", NOT_A_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"", NOT_A_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"hello", NOT_A_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"1234", NOT_A_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"i2i4", NOT_A_MOVE, nullptr, nullptr, 0},
-                    ParseCase{"e2-e4", NOT_A_MOVE, nullptr, nullptr, 0}));
+    testing::Values(
+        ParseCase{"e7e8", 0, "e7", "e8", QUEEN}, ParseCase{"e7e8q", 0, "e7", "e8", QUEEN},
+        ParseCase{"e7e8Q", 0, "e7", "e8", QUEEN}, ParseCase{"e7e8n", 0, "e7", "e8", KNIGHT},
+        ParseCase{"e7e8N", 0, "e7", "e8", KNIGHT}, ParseCase{"e7e8b", 0, "e7", "e8", BISHOP},
+        ParseCase{"e7e8B", 0, "e7", "e8", BISHOP}, ParseCase{"e7e8r", 0, "e7", "e8", ROOK},
+        ParseCase{"e7e8R", 0, "e7", "e8", ROOK}, ParseCase{"e7e8x", 0, "e7", "e8", QUEEN},
+        ParseCase{"e7e8k", 0, "e7", "e8", QUEEN}, ParseCase{"e2e4", 0, "e2", "e4", 0},
+        ParseCase{"e2e3", 0, "e2", "e3", 0}, ParseCase{"e2e4junk", 0, "e2", "e4", 0},
+        ParseCase{"e2e4n", 0, "e2", "e4", 0}, ParseCase{"e1g1", 0, "e1", "g1", 0}, ParseCase{"e1c1", 0, "e1", "c1", 0},
+        ParseCase{"a1d1", 0, "a1", "d1", 0},
+        // Shaped like a move, but not one of the generated moves.
+        ParseCase{"e2e5", NO_SUCH_MOVE, nullptr, nullptr, 0}, ParseCase{"e7e6", NO_SUCH_MOVE, nullptr, nullptr, 0},
+        ParseCase{"a8a7", NO_SUCH_MOVE, nullptr, nullptr, 0}, ParseCase{"a9a8", NO_SUCH_MOVE, nullptr, nullptr, 0},
+        ParseCase{"a0a1", NO_SUCH_MOVE, nullptr, nullptr, 0}, ParseCase{"e2e0", NO_SUCH_MOVE, nullptr, nullptr, 0},
+        // Not shaped like a move.
+        ParseCase{"E2E4", NOT_A_MOVE, nullptr, nullptr, 0}, ParseCase{"e2", NOT_A_MOVE, nullptr, nullptr, 0},
+        ParseCase{"e2e", NOT_A_MOVE, nullptr, nullptr, 0}, ParseCase{"", NOT_A_MOVE, nullptr, nullptr, 0},
+        ParseCase{"hello", NOT_A_MOVE, nullptr, nullptr, 0}, ParseCase{"1234", NOT_A_MOVE, nullptr, nullptr, 0},
+        ParseCase{"i2i4", NOT_A_MOVE, nullptr, nullptr, 0}, ParseCase{"e2-e4", NOT_A_MOVE, nullptr, nullptr, 0}));
 
 TEST(ParseMove, NoMovesWithoutASide)
 {
@@ -105,10 +96,7 @@ struct FormatCase {
     const char *text;
 };
 
-void PrintTo(const FormatCase &c, std::ostream *os)
-{
-    *os << c.text;
-}
+void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.text; }
 
 class FormatMove : public testing::TestWithParam<FormatCase> {};
 
@@ -118,16 +106,16 @@ TEST_P(FormatMove, CoordinateText)
     EXPECT_STREQ(format_move(make_move_value(c.from, c.to, c.promotion, c.flags)), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, FormatMove,
-    testing::Values(FormatCase{52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE, "e2e4"},
-                    FormatCase{0, 63, 0, MOVE_CAPTURE, "a8h1"}, FormatCase{63, 0, 0, 0, "h1a8"},
-                    FormatCase{60, 62, 0, MOVE_CASTLE, "e1g1"},
-                    FormatCase{12, 4, ROOK, MOVE_PAWN | MOVE_PROMOTION, "e7e8r"},
-                    FormatCase{12, 4, KNIGHT, MOVE_PAWN | MOVE_PROMOTION, "e7e8n"},
-                    FormatCase{12, 4, BISHOP, MOVE_PAWN | MOVE_PROMOTION, "e7e8b"},
-                    FormatCase{11, 4, QUEEN, MOVE_PAWN | MOVE_PROMOTION | MOVE_CAPTURE, "d7e8q"},
-                    FormatCase{54, 63, QUEEN, MOVE_PAWN | MOVE_PROMOTION | MOVE_CAPTURE, "g2h1q"}));
+INSTANTIATE_TEST_SUITE_P(Moves, FormatMove,
+                         testing::Values(FormatCase{52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE, "e2e4"},
+                                         FormatCase{0, 63, 0, MOVE_CAPTURE, "a8h1"}, FormatCase{63, 0, 0, 0, "h1a8"},
+                                         FormatCase{60, 62, 0, MOVE_CASTLE, "e1g1"},
+                                         FormatCase{12, 4, ROOK, MOVE_PAWN | MOVE_PROMOTION, "e7e8r"},
+                                         FormatCase{12, 4, KNIGHT, MOVE_PAWN | MOVE_PROMOTION, "e7e8n"},
+                                         FormatCase{12, 4, BISHOP, MOVE_PAWN | MOVE_PROMOTION, "e7e8b"},
+                                         FormatCase{11, 4, QUEEN, MOVE_PAWN | MOVE_PROMOTION | MOVE_CAPTURE, "d7e8q"},
+                                         FormatCase{54, 63, QUEEN, MOVE_PAWN | MOVE_PROMOTION | MOVE_CAPTURE,
+                                                    "g2h1q"}));
 
 TEST(FormatMove, OneBufferForEveryCall)
 {

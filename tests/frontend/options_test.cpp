@@ -64,9 +64,13 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
         {{"--annotate", "in.pgn", "out.pgn"}, OPTIONS_ANNOTATE, nullptr, ""},
         {{"--annotate", "a", "b", "black", "depth", "3", "--book", "b.txt"}, OPTIONS_ANNOTATE, "b.txt", ""},
         {{"--annotate", "a"}, OPTIONS_BAD, nullptr, "option '--annotate' needs an argument (IN OUT [SIDE] [BUDGET])"},
-        {{"--annotate", "a", "b", "2x"}, OPTIONS_BAD, nullptr,
+        {{"--annotate", "a", "b", "2x"},
+         OPTIONS_BAD,
+         nullptr,
          "option '--annotate': after IN and OUT come white or black, then seconds or depth N"},
-        {{"--annotate", "a", "b", "1", "2", "3", "4"}, OPTIONS_BAD, nullptr,
+        {{"--annotate", "a", "b", "1", "2", "3", "4"},
+         OPTIONS_BAD,
+         nullptr,
          "option '--annotate': after IN and OUT come white or black, then seconds or depth N"},
     };
     for (const CommandLineCase &c : cases) {

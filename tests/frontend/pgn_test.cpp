@@ -51,9 +51,9 @@ std::string current_fen()
 struct ShapeCase {
     const char *name;
     std::string text;
-    int which;            // game number in the text
-    int moves;            // half-moves read
-    const char *fen;      // the position after them
+    int which;        // game number in the text
+    int moves;        // half-moves read
+    const char *fen;  // the position after them
     const char *result;
 };
 
@@ -74,9 +74,8 @@ TEST_P(PgnShapes, ReadsTheMainLine)
     EXPECT_STREQ(game.result, c.result);
 }
 
-const std::string SEVEN_TAGS =
-    "[Event \"Club championship\"]\n[Site \"Here\"]\n[Date \"2024.03.01\"]\n[Round \"3\"]\n"
-    "[White \"A\"]\n[Black \"B\"]\n[Result \"1/2-1/2\"]\n\n";
+const std::string SEVEN_TAGS = "[Event \"Club championship\"]\n[Site \"Here\"]\n[Date \"2024.03.01\"]\n[Round \"3\"]\n"
+                               "[White \"A\"]\n[Black \"B\"]\n[Result \"1/2-1/2\"]\n\n";
 
 // Forty tags before the FEN tag: more than the game keeps.
 std::string many_tags()
@@ -109,14 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Coordinates", "1. e2e4 e7e5 2. g1f3 b8c6 3. f1b5 a7a6 *", 1, 6, AFTER_RUY, "*"},
         ShapeCase{"NoResult", "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6", 1, 6, AFTER_RUY, "*"},
         ShapeCase{"SecondGame",
-                  "[Event \"1\"]\n\n1. e4 Nf6 2. Qh5 Nxh5 0-1\n\n[Event \"2\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n", 2,
-                  6, AFTER_RUY, "1-0"},
+                  "[Event \"1\"]\n\n1. e4 Nf6 2. Qh5 Nxh5 0-1\n\n[Event \"2\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n",
+                  2, 6, AFTER_RUY, "1-0"},
         ShapeCase{"SkippedGameIsNotPlayed", "1. e4 e4 e4 *\n[Event \"2\"]\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 *", 2, 6,
                   AFTER_RUY, "*"},
         ShapeCase{"GamesWithoutResults", "[Event \"1\"]\n1. d4\n[Event \"2\"]\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6", 2, 6,
                   AFTER_RUY, "*"},
-        ShapeCase{"NoMoves", SEVEN_TAGS + "*\n", 1, 0, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                  "*"},
+        ShapeCase{"NoMoves", SEVEN_TAGS + "*\n", 1, 0, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "*"},
         ShapeCase{"FromFen",
                   "[SetUp \"1\"]\n[FEN \"4k3/P7/8/8/8/8/8/4K2R b K - 0 40\"]\n\n40... Kd7 41. a8=Q Kc7 42. 0-0 *", 1, 4,
                   "Q7/2k5/8/8/8/8/8/5RK1 b - - 2 3", "*"},
@@ -152,24 +150,23 @@ std::string too_long_game()
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PgnMalformed,
-    testing::Values(BadCase{"IllegalMove", "[Event \"x\"]\n\n1. e4 e5\n2. Nf6 *", "line 4: illegal move Nf6"},
-                    BadCase{"AmbiguousMove", "[FEN \"4k3/8/8/8/8/1N3N2/8/4K3 w - - 0 1\"]\n1. Nd2 *",
-                            "line 2: ambiguous move Nd2"},
-                    BadCase{"NotAMove", "1. e4 hello *", "line 1: not a move: hello"},
-                    BadCase{"NullMove", "1. e4 -- *", "line 1: unexpected character '-'"},
-                    BadCase{"UnterminatedComment", "1. e4\n{ never closed\n\n", "line 2: unterminated comment"},
-                    BadCase{"UnterminatedVariation", "1. e4\n(1. d4 d5\n2. c4", "line 2: unterminated variation"},
-                    BadCase{"UnmatchedParenthesis", "1. e4 ) e5 *", "line 1: unmatched )"},
-                    BadCase{"UnterminatedTagValue", "[Event \"x]\n\n1. e4 *", "line 1: unterminated tag value"},
-                    BadCase{"TagWithoutValue", "[Event]\n\n1. e4 *", "line 1: malformed tag"},
-                    BadCase{"TagNotClosed", "[Event \"x\"\n[Site \"y\"]\n1. e4 *", "line 1: malformed tag"},
-                    BadCase{"StrayString", "1. e4 \"e5\" *", "line 1: unexpected text"},
-                    BadCase{"BadFen", "[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4 *", "line 3: bad FEN tag"},
-                    BadCase{"SideNotToMoveInCheck", "[FEN \"4k3/8/8/8/8/8/4R3/4K3 w - - 0 1\"]\n*",
-                            "line 2: bad FEN tag"},
-                    BadCase{"MoveAfterMate", "1. f3 e5 2. g4 Qh4# 3. Kf2 0-1", "line 1: illegal move Kf2"},
-                    BadCase{"TooLong", too_long_game(), "line 1: game too long at Nf3"},
-                    BadCase{"BadByte", "1. e4 \x01 *", "line 1: unexpected byte 0x01"}));
+    testing::Values(
+        BadCase{"IllegalMove", "[Event \"x\"]\n\n1. e4 e5\n2. Nf6 *", "line 4: illegal move Nf6"},
+        BadCase{"AmbiguousMove", "[FEN \"4k3/8/8/8/8/1N3N2/8/4K3 w - - 0 1\"]\n1. Nd2 *", "line 2: ambiguous move Nd2"},
+        BadCase{"NotAMove", "1. e4 hello *", "line 1: not a move: hello"},
+        BadCase{"NullMove", "1. e4 -- *", "line 1: unexpected character '-'"},
+        BadCase{"UnterminatedComment", "1. e4\n{ never closed\n\n", "line 2: unterminated comment"},
+        BadCase{"UnterminatedVariation", "1. e4\n(1. d4 d5\n2. c4", "line 2: unterminated variation"},
+        BadCase{"UnmatchedParenthesis", "1. e4 ) e5 *", "line 1: unmatched )"},
+        BadCase{"UnterminatedTagValue", "[Event \"x]\n\n1. e4 *", "line 1: unterminated tag value"},
+        BadCase{"TagWithoutValue", "[Event]\n\n1. e4 *", "line 1: malformed tag"},
+        BadCase{"TagNotClosed", "[Event \"x\"\n[Site \"y\"]\n1. e4 *", "line 1: malformed tag"},
+        BadCase{"StrayString", "1. e4 \"e5\" *", "line 1: unexpected text"},
+        BadCase{"BadFen", "[FEN \"8/8/8/8/8/8/8/8 w - - 0 1\"]\n\n1. e4 *", "line 3: bad FEN tag"},
+        BadCase{"SideNotToMoveInCheck", "[FEN \"4k3/8/8/8/8/8/4R3/4K3 w - - 0 1\"]\n*", "line 2: bad FEN tag"},
+        BadCase{"MoveAfterMate", "1. f3 e5 2. g4 Qh4# 3. Kf2 0-1", "line 1: illegal move Kf2"},
+        BadCase{"TooLong", too_long_game(), "line 1: game too long at Nf3"},
+        BadCase{"BadByte", "1. e4 \x01 *", "line 1: unexpected byte 0x01"}));
 
 TEST(Pgn, TagValuesKeepEscapedQuotesAndBackslashes)
 {
@@ -240,7 +237,10 @@ struct TripCase {
     unsigned seed;
 };
 
-void PrintTo(const TripCase &c, std::ostream *os) { *os << c.moves << " random plies from " << c.start << ", seed " << c.seed; }
+void PrintTo(const TripCase &c, std::ostream *os)
+{
+    *os << c.moves << " random plies from " << c.start << ", seed " << c.seed;
+}
 
 class PgnRoundTrip : public testing::TestWithParam<TripCase> {};
 
@@ -262,16 +262,17 @@ TEST_P(PgnRoundTrip, ReadsBackTheSameGame)
     EXPECT_EQ(history(), moves) << text;
     // The fifty-move count and move number restart with the game, so the
     // position is compared on its first four fields.
-    EXPECT_EQ(current_fen().substr(0, fen.rfind(' ', fen.rfind(' ') - 1)), fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)));
+    EXPECT_EQ(current_fen().substr(0, fen.rfind(' ', fen.rfind(' ') - 1)),
+              fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)));
     EXPECT_EQ(written_game(), text) << "writing the read game again gives the same text";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, PgnRoundTrip,
-    testing::Values(TripCase{START_FEN, 0, 1}, TripCase{START_FEN, 12, 7}, TripCase{START_FEN, 200, 3},
-                    TripCase{START_FEN, 399, 11},
-                    TripCase{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -", 120, 5},
-                    TripCase{"8/2P5/8/8/8/8/5pk1/K7 w - -", 40, 9}));
+INSTANTIATE_TEST_SUITE_P(Games, PgnRoundTrip,
+                         testing::Values(TripCase{START_FEN, 0, 1}, TripCase{START_FEN, 12, 7},
+                                         TripCase{START_FEN, 200, 3}, TripCase{START_FEN, 399, 11},
+                                         TripCase{"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
+                                                  120, 5},
+                                         TripCase{"8/2P5/8/8/8/8/5pk1/K7 w - -", 40, 9}));
 
 TEST(Pgn, WriterShapesTheExport)
 {

@@ -205,8 +205,7 @@ public:
 
     RandomGame(Frontend frontend, unsigned seed, const char *start_fen)
         : frontend_(frontend), random_(seed), start_fen_(start_fen)
-    {
-    }
+    {}
 
     // The next command (with its line end), or "" when the game is over.
     // `output` is what the engine printed for the previous command.
@@ -251,8 +250,8 @@ private:
     Frontend frontend_;
     std::mt19937 random_;
     std::string start_fen_;
-    std::vector<Move> history_;    // the moves the engine must hold, oldest first
-    std::vector<Move> legal_;      // the legal moves of the current position
+    std::vector<Move> history_;  // the moves the engine must hold, oldest first
+    std::vector<Move> legal_;    // the legal moves of the current position
     std::vector<ReplayedPosition> replay_;
     bool started_ = false;
     Expect expect_ = NOTHING;

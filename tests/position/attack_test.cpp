@@ -32,10 +32,7 @@ struct AttackCase {
     std::vector<const char *> attacked;  // every square `side` attacks
 };
 
-void PrintTo(const AttackCase &c, std::ostream *os)
-{
-    *os << c.fen << (c.side == WHITE ? " / white" : " / black");
-}
+void PrintTo(const AttackCase &c, std::ostream *os) { *os << c.fen << (c.side == WHITE ? " / white" : " / black"); }
 
 class AttackSquares : public testing::TestWithParam<AttackCase> {};
 
@@ -85,28 +82,24 @@ INSTANTIATE_TEST_SUITE_P(
     Pieces, AttackSquares,
     testing::Values(
         // Pawns attack diagonally forward only, and not round the board edge.
-        AttackCase{"8/8/8/8/8/8/P7/8 w - -", WHITE, {"b3"}},
-        AttackCase{"8/8/8/8/8/8/7P/8 w - -", WHITE, {"g3"}},
-        AttackCase{"8/8/8/8/4P3/8/8/8 w - -", WHITE, {"d5", "f5"}},
-        AttackCase{"8/p7/8/8/8/8/8/8 b - -", BLACK, {"b6"}},
-        AttackCase{"8/7p/8/8/8/8/8/8 b - -", BLACK, {"g6"}},
-        AttackCase{"8/8/8/4p3/8/8/8/8 b - -", BLACK, {"d4", "f4"}},
+        AttackCase{"8/8/8/8/8/8/P7/8 w - -", WHITE, {"b3"}}, AttackCase{"8/8/8/8/8/8/7P/8 w - -", WHITE, {"g3"}},
+        AttackCase{"8/8/8/8/4P3/8/8/8 w - -", WHITE, {"d5", "f5"}}, AttackCase{"8/p7/8/8/8/8/8/8 b - -", BLACK, {"b6"}},
+        AttackCase{"8/7p/8/8/8/8/8/8 b - -", BLACK, {"g6"}}, AttackCase{"8/8/8/4p3/8/8/8/8 b - -", BLACK, {"d4", "f4"}},
         // A pawn of the other side is no attacker for this one.
-        AttackCase{"8/8/8/4p3/8/8/8/8 b - -", WHITE, {}},
-        AttackCase{"8/8/8/8/4P3/8/8/8 w - -", BLACK, {}},
+        AttackCase{"8/8/8/4p3/8/8/8/8 b - -", WHITE, {}}, AttackCase{"8/8/8/8/4P3/8/8/8 w - -", BLACK, {}},
         AttackCase{"8/8/8/8/8/8/8/6N1 w - -", WHITE, {"e2", "f3", "h3"}},
         AttackCase{"8/8/8/8/8/8/8/N7 w - -", WHITE, {"b3", "c2"}},
         AttackCase{"8/8/8/8/8/8/8/7K w - -", WHITE, {"g1", "g2", "h2"}},
         // The rook's ray stops at the first piece, whoever it belongs to.
         AttackCase{"8/8/8/8/p7/8/8/R7 w - -", WHITE, {"a2", "a3", "a4", "b1", "c1", "d1", "e1", "f1", "g1", "h1"}},
-        AttackCase{"8/8/8/8/P7/8/8/R7 w - -", WHITE,
-                   {"a2", "a3", "a4", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "b5"}},
+        AttackCase{
+            "8/8/8/8/P7/8/8/R7 w - -", WHITE, {"a2", "a3", "a4", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "b5"}},
         AttackCase{"8/8/8/8/8/8/8/r5Nr b - -", BLACK, {"a2", "a3", "a4", "a5", "a6", "a7", "a8", "b1", "c1", "d1",
                                                        "e1", "f1", "g1", "h2", "h3", "h4", "h5", "h6", "h7", "h8"}},
         AttackCase{"8/8/8/8/8/2n5/8/B7 w - -", WHITE, {"b2", "c3"}},
-        AttackCase{"8/8/8/8/8/8/1q6/8 b - -", BLACK, {"a1", "b1", "c1", "a2", "c2", "d2", "e2", "f2", "g2", "h2",
-                                                       "a3", "b3", "c3", "b4", "d4", "b5", "e5", "b6", "f6", "b7",
-                                                       "g7", "b8", "h8"}}));
+        AttackCase{"8/8/8/8/8/8/1q6/8 b - -", BLACK, {"a1", "b1", "c1", "a2", "c2", "d2", "e2", "f2",
+                                                      "g2", "h2", "a3", "b3", "c3", "b4", "d4", "b5",
+                                                      "e5", "b6", "f6", "b7", "g7", "b8", "h8"}}));
 
 TEST(Check, NoKingCountsAsCheck)
 {
@@ -131,10 +124,7 @@ struct CheckCase {
     bool black_in_check;
 };
 
-void PrintTo(const CheckCase &c, std::ostream *os)
-{
-    *os << c.fen;
-}
+void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.fen; }
 
 class CheckCases : public testing::TestWithParam<CheckCase> {};
 
@@ -147,18 +137,13 @@ TEST_P(CheckCases, KingAttacked)
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, CheckCases,
-    testing::Values(CheckCase{"4k3/8/8/8/8/8/8/4K3 w - -", false, false},
-                    CheckCase{"4k3/8/8/8/8/8/3p4/4K3 w - -", true, false},
-                    CheckCase{"4k3/8/8/8/8/8/4p3/4K3 w - -", false, false},
-                    CheckCase{"4k3/8/8/8/8/8/4P3/4K3 w - -", false, false},
-                    CheckCase{"4k3/3P4/8/8/8/8/8/4K3 w - -", false, true},
-                    CheckCase{"4k3/8/8/8/8/8/8/r3K3 w - -", true, false},
-                    CheckCase{"4k3/8/8/8/8/8/8/r1N1K3 w - -", false, false},
-                    CheckCase{"4k3/8/8/8/8/8/8/R3K3 b - -", false, false},
-                    CheckCase{"4k3/8/8/b7/8/8/8/4K3 w - -", true, false},
-                    CheckCase{"4k3/8/8/8/8/5n2/8/4K3 w - -", true, false},
-                    CheckCase{"4k3/8/5N2/8/8/8/8/4K3 w - -", false, true},
-                    CheckCase{"4k3/4R3/8/8/8/8/8/4K3 w - -", false, true}));
+    testing::Values(
+        CheckCase{"4k3/8/8/8/8/8/8/4K3 w - -", false, false}, CheckCase{"4k3/8/8/8/8/8/3p4/4K3 w - -", true, false},
+        CheckCase{"4k3/8/8/8/8/8/4p3/4K3 w - -", false, false}, CheckCase{"4k3/8/8/8/8/8/4P3/4K3 w - -", false, false},
+        CheckCase{"4k3/3P4/8/8/8/8/8/4K3 w - -", false, true}, CheckCase{"4k3/8/8/8/8/8/8/r3K3 w - -", true, false},
+        CheckCase{"4k3/8/8/8/8/8/8/r1N1K3 w - -", false, false}, CheckCase{"4k3/8/8/8/8/8/8/R3K3 b - -", false, false},
+        CheckCase{"4k3/8/8/b7/8/8/8/4K3 w - -", true, false}, CheckCase{"4k3/8/8/8/8/5n2/8/4K3 w - -", true, false},
+        CheckCase{"4k3/8/5N2/8/8/8/8/4K3 w - -", false, true}, CheckCase{"4k3/4R3/8/8/8/8/8/4K3 w - -", false, true}));
 
 // The fast test and the plain scan agree on every square for both sides, in
 // every suite position and every position one legal move from it.

@@ -88,10 +88,7 @@ struct StepCase {
     std::vector<const char *> expected;
 };
 
-void PrintTo(const StepCase &c, std::ostream *os)
-{
-    *os << piece_letters[c.piece] << " on " << c.from;
-}
+void PrintTo(const StepCase &c, std::ostream *os) { *os << piece_letters[c.piece] << " on " << c.from; }
 
 class BoardSteps : public testing::TestWithParam<StepCase> {};
 
@@ -105,13 +102,13 @@ TEST_P(BoardSteps, StepsStayOnTheBoard)
     EXPECT_EQ(steps_from(square_of(c.from), c.piece), expected) << c.from << " piece " << c.piece;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corners, BoardSteps,
-    testing::Values(StepCase{"a1", KNIGHT, {"b3", "c2"}}, StepCase{"h1", KING, {"g1", "g2", "h2"}},
-                    StepCase{"h8", KNIGHT, {"f7", "g6"}}, StepCase{"a8", KING, {"b8", "a7", "b7"}},
-                    StepCase{"b2", KNIGHT, {"a4", "c4", "d3", "d1"}},
-                    StepCase{"e4", KNIGHT, {"d6", "f6", "c5", "g5", "c3", "g3", "d2", "f2"}},
-                    StepCase{"h4", BISHOP, {"g5", "g3"}}, StepCase{"a5", ROOK, {"a6", "a4", "b5"}}));
+INSTANTIATE_TEST_SUITE_P(Corners, BoardSteps,
+                         testing::Values(StepCase{"a1", KNIGHT, {"b3", "c2"}}, StepCase{"h1", KING, {"g1", "g2", "h2"}},
+                                         StepCase{"h8", KNIGHT, {"f7", "g6"}}, StepCase{"a8", KING, {"b8", "a7", "b7"}},
+                                         StepCase{"b2", KNIGHT, {"a4", "c4", "d3", "d1"}},
+                                         StepCase{"e4", KNIGHT, {"d6", "f6", "c5", "g5", "c3", "g3", "d2", "f2"}},
+                                         StepCase{"h4", BISHOP, {"g5", "g3"}},
+                                         StepCase{"a5", ROOK, {"a6", "a4", "b5"}}));
 
 struct PackingCase {
     const char *fen;
@@ -145,16 +142,15 @@ TEST_P(MovePacking, GeneratedMoveHasTheExpectedFields)
     EXPECT_EQ(find_move(square_of(c.from), square_of(c.to), c.promotion), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, MovePacking,
-    testing::Values(PackingCase{"4r2k/3P4/8/8/8/8/8/K7 w - -", "d7", "e8", QUEEN, 11, 4, 49},
-                    PackingCase{"4r2k/3P4/8/8/8/8/8/K7 w - -", "d7", "d8", KNIGHT, 11, 3, 48},
-                    PackingCase{START_FEN, "e2", "e4", 0, 52, 36, MOVE_PAWN | MOVE_PAWN_DOUBLE},
-                    PackingCase{START_FEN, "g1", "f3", 0, 62, 45, 0},
-                    PackingCase{"4k3/8/8/8/8/8/8/4K2R w K -", "e1", "g1", 0, 60, 62, MOVE_CASTLE},
-                    PackingCase{"4k3/8/8/8/3pP3/8/8/4K3 b - e3", "d4", "e3", 0, 35, 44,
-                                MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN},
-                    PackingCase{"4k3/8/8/8/8/8/p7/1R2K3 b - -", "a2", "b1", ROOK, 48, 57, 49}));
+INSTANTIATE_TEST_SUITE_P(Moves, MovePacking,
+                         testing::Values(PackingCase{"4r2k/3P4/8/8/8/8/8/K7 w - -", "d7", "e8", QUEEN, 11, 4, 49},
+                                         PackingCase{"4r2k/3P4/8/8/8/8/8/K7 w - -", "d7", "d8", KNIGHT, 11, 3, 48},
+                                         PackingCase{START_FEN, "e2", "e4", 0, 52, 36, MOVE_PAWN | MOVE_PAWN_DOUBLE},
+                                         PackingCase{START_FEN, "g1", "f3", 0, 62, 45, 0},
+                                         PackingCase{"4k3/8/8/8/8/8/8/4K2R w K -", "e1", "g1", 0, 60, 62, MOVE_CASTLE},
+                                         PackingCase{"4k3/8/8/8/3pP3/8/8/4K3 b - e3", "d4", "e3", 0, 35, 44,
+                                                     MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN},
+                                         PackingCase{"4k3/8/8/8/8/8/p7/1R2K3 b - -", "a2", "b1", ROOK, 48, 57, 49}));
 
 TEST(MovePacking, ExtremeFieldValuesRoundTrip)
 {
@@ -172,10 +168,7 @@ struct DoublePushCase {
     int ep;
 };
 
-void PrintTo(const DoublePushCase &c, std::ostream *os)
-{
-    *os << c.fen << " " << c.move;
-}
+void PrintTo(const DoublePushCase &c, std::ostream *os) { *os << c.fen << " " << c.move; }
 
 class DoublePushSquare : public testing::TestWithParam<DoublePushCase> {};
 

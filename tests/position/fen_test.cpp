@@ -27,10 +27,7 @@ struct PrintCase {
     const char *expected;
 };
 
-void PrintTo(const PrintCase &c, std::ostream *os)
-{
-    *os << c.fen;
-}
+void PrintTo(const PrintCase &c, std::ostream *os) { *os << c.fen; }
 
 class FenPrint : public testing::TestWithParam<PrintCase> {};
 
@@ -42,21 +39,20 @@ TEST_P(FenPrint, WritesSixFields)
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, FenPrint,
-    testing::Values(
-        PrintCase{START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
-        // The clock and move number of the text are not read: a new game
-        // starts at 0 1.
-        PrintCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 37 60",
-                  "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
-        // A rank with a piece between empty runs, and wholly empty ranks.
-        PrintCase{"4k3/8/8/3P4/8/8/8/4K3 w - -", "4k3/8/8/3P4/8/8/8/4K3 w - - 0 1"},
-        PrintCase{"7k/8/8/8/8/8/8/K7 b - -", "7k/8/8/8/8/8/8/K7 b - - 0 1"},
-        PrintCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qk -", "r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1"},
-        // Castling letters come out in the order KQkq whatever the text had.
-        PrintCase{"r3k2r/8/8/8/8/8/8/R3K2R w qkQK -", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
-        // No side field: side -1 is written as "b".
-        PrintCase{"8/8/8/8/8/8/8/K6k", "8/8/8/8/8/8/8/K6k b - - 0 1"},
-        PrintCase{"", "8/8/8/8/8/8/8/8 b - - 0 1"}));
+    testing::Values(PrintCase{START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+                    // The clock and move number of the text are not read: a new game
+                    // starts at 0 1.
+                    PrintCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 37 60",
+                              "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+                    // A rank with a piece between empty runs, and wholly empty ranks.
+                    PrintCase{"4k3/8/8/3P4/8/8/8/4K3 w - -", "4k3/8/8/3P4/8/8/8/4K3 w - - 0 1"},
+                    PrintCase{"7k/8/8/8/8/8/8/K7 b - -", "7k/8/8/8/8/8/8/K7 b - - 0 1"},
+                    PrintCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qk -", "r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1"},
+                    // Castling letters come out in the order KQkq whatever the text had.
+                    PrintCase{"r3k2r/8/8/8/8/8/8/R3K2R w qkQK -", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
+                    // No side field: side -1 is written as "b".
+                    PrintCase{"8/8/8/8/8/8/8/K6k", "8/8/8/8/8/8/8/K6k b - - 0 1"},
+                    PrintCase{"", "8/8/8/8/8/8/8/8 b - - 0 1"}));
 
 TEST(FenPrint, AfterE2E4)
 {
@@ -102,10 +98,7 @@ struct ReadCase {
     int ep;
 };
 
-void PrintTo(const ReadCase &c, std::ostream *os)
-{
-    *os << c.fen;
-}
+void PrintTo(const ReadCase &c, std::ostream *os) { *os << c.fen; }
 
 class FenRead : public testing::TestWithParam<ReadCase> {};
 
@@ -120,23 +113,22 @@ TEST_P(FenRead, LenientFields)
     EXPECT_EQ(ep_square, c.ep) << c.fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, FenRead,
-    testing::Values(ReadCase{"8/8/8/8/8/8/8/K6k b - -", BLACK, 0, NO_SQUARE},
-                    ReadCase{"8/8/8/8/8/8/8/K6k w - -", WHITE, 0, NO_SQUARE},
-                    ReadCase{"8/8/8/8/8/8/8/K6k", -1, 0, NO_SQUARE},
-                    ReadCase{"8/8/8/8/8/8/8/K6k wb - -", BLACK, 0, NO_SQUARE},
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w KQkq -", WHITE, 15, NO_SQUARE},
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w qkQK -", WHITE, 15, NO_SQUARE},
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w KKQ -", WHITE, 3, NO_SQUARE},
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w K-Q -", WHITE, 3, NO_SQUARE},
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w k -", WHITE, CASTLE_BLACK_KING, NO_SQUARE},
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 x KQ a", -1, 0, NO_SQUARE},
-                    // The reader takes any square; set_position judges it.
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w - e3", WHITE, 0, 44},
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w - a6", WHITE, 0, 16},
-                    // Two rank digits add up: e3 then 3 more is past the board.
-                    ReadCase{"4k3/8/8/8/8/8/8/4K3 w - e33", WHITE, 0, NO_SQUARE}));
+INSTANTIATE_TEST_SUITE_P(Fields, FenRead,
+                         testing::Values(ReadCase{"8/8/8/8/8/8/8/K6k b - -", BLACK, 0, NO_SQUARE},
+                                         ReadCase{"8/8/8/8/8/8/8/K6k w - -", WHITE, 0, NO_SQUARE},
+                                         ReadCase{"8/8/8/8/8/8/8/K6k", -1, 0, NO_SQUARE},
+                                         ReadCase{"8/8/8/8/8/8/8/K6k wb - -", BLACK, 0, NO_SQUARE},
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w KQkq -", WHITE, 15, NO_SQUARE},
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w qkQK -", WHITE, 15, NO_SQUARE},
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w KKQ -", WHITE, 3, NO_SQUARE},
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w K-Q -", WHITE, 3, NO_SQUARE},
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w k -", WHITE, CASTLE_BLACK_KING, NO_SQUARE},
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 x KQ a", -1, 0, NO_SQUARE},
+                                         // The reader takes any square; set_position judges it.
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w - e3", WHITE, 0, 44},
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w - a6", WHITE, 0, 16},
+                                         // Two rank digits add up: e3 then 3 more is past the board.
+                                         ReadCase{"4k3/8/8/8/8/8/8/4K3 w - e33", WHITE, 0, NO_SQUARE}));
 
 TEST(FenRead, BoardLettersLandOnTheirSquares)
 {
@@ -199,10 +191,7 @@ struct EpCase {
     int expected;
 };
 
-void PrintTo(const EpCase &c, std::ostream *os)
-{
-    *os << c.fen;
-}
+void PrintTo(const EpCase &c, std::ostream *os) { *os << c.fen; }
 
 class FenEnPassant : public testing::TestWithParam<EpCase> {};
 
@@ -214,44 +203,39 @@ TEST_P(FenEnPassant, KeptOnlyWhenAPawnJustPassedOverIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Squares, FenEnPassant,
-    testing::Values(
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", 44},
-        EpCase{"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6", 19},
-        EpCase{"4k3/8/8/pP6/8/8/8/4K3 w - a6", 16},
-        EpCase{"4k3/8/8/8/6Pp/8/8/4K3 b - g3", 46},
-        // Not on the rank the side to move can capture on.
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e1", NO_SQUARE},
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6", NO_SQUARE},
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3", NO_SQUARE},
-        EpCase{"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR b KQkq d6", NO_SQUARE},
-        // No pawn in front of it.
-        EpCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR b KQkq e3", NO_SQUARE},
-        // The piece in front is not a pawn, or not the mover's opponent's.
-        EpCase{"rnbqkbnr/pppppppp/8/8/4N3/8/PPPP1PPP/RNBQKB1R b KQkq e3", NO_SQUARE},
-        EpCase{"rnbqkbnr/pppp1ppp/8/8/4p3/8/PPPP1PPP/RNBQKBNR b KQkq e3", NO_SQUARE},
-        // The square itself, or the pawn's start square, is occupied.
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/4N3/PPPP1PPP/RNBQKB1R b KQkq e3", NO_SQUARE},
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPPPPPP/RNBQKBNR b KQkq e3", NO_SQUARE},
-        // The same with White to move.
-        EpCase{"rnbqkbnr/ppp1pppp/3n4/3p4/8/8/PPPPPPPP/RNBQKB1R w KQkq d6", NO_SQUARE},
-        EpCase{"rnbqkbnr/pppppppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6", NO_SQUARE},
-        EpCase{"rnbqkbnr/ppp1pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq d6", NO_SQUARE},
-        EpCase{"rnbqkbnr/ppp1pppp/8/3P4/8/8/PPP1PPPP/RNBQKBNR w KQkq d6", NO_SQUARE},
-        EpCase{"rnbqkbnr/ppp1pppp/8/3b4/8/8/PPPPPPPP/RN1QKBNR w KQkq d6", NO_SQUARE},
-        // No side to move.
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", NO_SQUARE},
-        // Out of range: "e33" reads as 84.
-        EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e33", NO_SQUARE}));
+    testing::Values(EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", 44},
+                    EpCase{"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6", 19},
+                    EpCase{"4k3/8/8/pP6/8/8/8/4K3 w - a6", 16}, EpCase{"4k3/8/8/8/6Pp/8/8/4K3 b - g3", 46},
+                    // Not on the rank the side to move can capture on.
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e1", NO_SQUARE},
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6", NO_SQUARE},
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3", NO_SQUARE},
+                    EpCase{"rnbqkbnr/ppp1pppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR b KQkq d6", NO_SQUARE},
+                    // No pawn in front of it.
+                    EpCase{"rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR b KQkq e3", NO_SQUARE},
+                    // The piece in front is not a pawn, or not the mover's opponent's.
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4N3/8/PPPP1PPP/RNBQKB1R b KQkq e3", NO_SQUARE},
+                    EpCase{"rnbqkbnr/pppp1ppp/8/8/4p3/8/PPPP1PPP/RNBQKBNR b KQkq e3", NO_SQUARE},
+                    // The square itself, or the pawn's start square, is occupied.
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4P3/4N3/PPPP1PPP/RNBQKB1R b KQkq e3", NO_SQUARE},
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPPPPPP/RNBQKBNR b KQkq e3", NO_SQUARE},
+                    // The same with White to move.
+                    EpCase{"rnbqkbnr/ppp1pppp/3n4/3p4/8/8/PPPPPPPP/RNBQKB1R w KQkq d6", NO_SQUARE},
+                    EpCase{"rnbqkbnr/pppppppp/8/3p4/8/8/PPPPPPPP/RNBQKBNR w KQkq d6", NO_SQUARE},
+                    EpCase{"rnbqkbnr/ppp1pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq d6", NO_SQUARE},
+                    EpCase{"rnbqkbnr/ppp1pppp/8/3P4/8/8/PPP1PPPP/RNBQKBNR w KQkq d6", NO_SQUARE},
+                    EpCase{"rnbqkbnr/ppp1pppp/8/3b4/8/8/PPPPPPPP/RN1QKBNR w KQkq d6", NO_SQUARE},
+                    // No side to move.
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", NO_SQUARE},
+                    // Out of range: "e33" reads as 84.
+                    EpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e33", NO_SQUARE}));
 
 struct RightsCase {
     const char *fen;
     int expected;
 };
 
-void PrintTo(const RightsCase &c, std::ostream *os)
-{
-    *os << c.fen;
-}
+void PrintTo(const RightsCase &c, std::ostream *os) { *os << c.fen; }
 
 class FenCastlingRights : public testing::TestWithParam<RightsCase> {};
 
@@ -261,21 +245,20 @@ TEST_P(FenCastlingRights, DroppedWithoutKingAndRookAtHome)
     EXPECT_EQ(castle_rights, GetParam().expected) << GetParam().fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rights, FenCastlingRights,
-    testing::Values(RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 15},
-                    RightsCase{"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", 12},
-                    RightsCase{"r3k2r/8/8/8/8/8/8/R3K3 w KQkq -", 14},
-                    RightsCase{"r3k2r/8/8/8/8/8/8/4K2R w KQkq -", 13},
-                    RightsCase{"r4k1r/8/8/8/8/8/8/R3K2R w KQkq -", 3},
-                    RightsCase{"r3k3/8/8/8/8/8/8/R3K2R w KQkq -", 11},
-                    RightsCase{"4k2r/8/8/8/8/8/8/R3K2R w KQkq -", 7},
-                    // A piece of the wrong colour or kind on the corner.
-                    RightsCase{"r3k2r/8/8/8/8/8/8/R3K2r w KQkq -", 14},
-                    RightsCase{"r3k2r/8/8/8/8/8/8/R3K2N w KQkq -", 14},
-                    RightsCase{"R3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 7},
-                    RightsCase{"r3K2r/8/8/8/8/8/8/R3k2R w KQkq -", 0},
-                    // The same letters the raw reader takes as 15.
-                    RightsCase{"4k3/8/8/8/8/8/8/4K3 w KQkq -", 0},
-                    // Only what the text grants survives.
-                    RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", 9}));
+INSTANTIATE_TEST_SUITE_P(Rights, FenCastlingRights,
+                         testing::Values(RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 15},
+                                         RightsCase{"r3k2r/8/8/8/8/8/8/R4K1R w KQkq -", 12},
+                                         RightsCase{"r3k2r/8/8/8/8/8/8/R3K3 w KQkq -", 14},
+                                         RightsCase{"r3k2r/8/8/8/8/8/8/4K2R w KQkq -", 13},
+                                         RightsCase{"r4k1r/8/8/8/8/8/8/R3K2R w KQkq -", 3},
+                                         RightsCase{"r3k3/8/8/8/8/8/8/R3K2R w KQkq -", 11},
+                                         RightsCase{"4k2r/8/8/8/8/8/8/R3K2R w KQkq -", 7},
+                                         // A piece of the wrong colour or kind on the corner.
+                                         RightsCase{"r3k2r/8/8/8/8/8/8/R3K2r w KQkq -", 14},
+                                         RightsCase{"r3k2r/8/8/8/8/8/8/R3K2N w KQkq -", 14},
+                                         RightsCase{"R3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 7},
+                                         RightsCase{"r3K2r/8/8/8/8/8/8/R3k2R w KQkq -", 0},
+                                         // The same letters the raw reader takes as 15.
+                                         RightsCase{"4k3/8/8/8/8/8/8/4K3 w KQkq -", 0},
+                                         // Only what the text grants survives.
+                                         RightsCase{"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", 9}));

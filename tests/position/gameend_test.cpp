@@ -82,10 +82,7 @@ struct PriorityCase {
     std::string expected;
 };
 
-void PrintTo(const PriorityCase &c, std::ostream *os)
-{
-    *os << c.fen << " after " << c.quiet_plies << " quiet plies";
-}
+void PrintTo(const PriorityCase &c, std::ostream *os) { *os << c.fen << " after " << c.quiet_plies << " quiet plies"; }
 
 class GameEndPriority : public testing::TestWithParam<PriorityCase> {};
 
@@ -99,17 +96,16 @@ TEST_P(GameEndPriority, ResultLine)
         << GetParam().fen << " clock " << GetParam().quiet_plies;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clock, GameEndPriority,
-    testing::Values(PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 0, STALEMATE},
-                    PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 100, STALEMATE},
-                    PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 150, STALEMATE},
-                    PriorityCase{"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -", 100,
-                                 "0-1 {Black mates}\n"},
-                    PriorityCase{"7k/6Q1/6K1/8/8/8/8/8 b - -", 100, "1-0 {White mates}\n"},
-                    PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 99, ""},
-                    PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 100, FIFTY},
-                    PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 101, FIFTY}));
+INSTANTIATE_TEST_SUITE_P(Clock, GameEndPriority,
+                         testing::Values(PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 0, STALEMATE},
+                                         PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 100, STALEMATE},
+                                         PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 150, STALEMATE},
+                                         PriorityCase{"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -", 100,
+                                                      "0-1 {Black mates}\n"},
+                                         PriorityCase{"7k/6Q1/6K1/8/8/8/8/8 b - -", 100, "1-0 {White mates}\n"},
+                                         PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 99, ""},
+                                         PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 100, FIFTY},
+                                         PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 101, FIFTY}));
 
 TEST(GameEnd, KnightsOutAndBack)
 {
@@ -118,8 +114,8 @@ TEST(GameEnd, KnightsOutAndBack)
     // fourth.
     const std::vector<std::string> lines = announcements(
         START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
-    const std::vector<std::string> expected = {"", "", "", "", "", "", "", REPETITION, REPETITION, REPETITION,
-                                               REPETITION, ""};
+    const std::vector<std::string> expected = {"", "",         "",         "",         "",         "",
+                                               "", REPETITION, REPETITION, REPETITION, REPETITION, ""};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(count_repetitions(), 3);
     EXPECT_EQ(count_game_repetitions(), 3);
@@ -143,8 +139,7 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
     // The rooks step to g1/g8 and back: the same boards and hash, but the
     // first occurrences still had the king-side rights.
     const std::vector<std::string> lines =
-        announcements("4k2r/8/8/8/8/8/8/4K2R w Kk -", {"h1g1", "h8g8", "g1h1", "g8h8", "h1g1", "h8g8", "g1h1",
-                                                        "g8h8"});
+        announcements("4k2r/8/8/8/8/8/8/4K2R w Kk -", {"h1g1", "h8g8", "g1h1", "g8h8", "h1g1", "h8g8", "g1h1", "g8h8"});
     EXPECT_EQ(lines, std::vector<std::string>(8, ""));
     EXPECT_EQ(castle_rights, 0);
     // The start board for the third time: the search's count sees it, the
@@ -229,27 +224,20 @@ TEST_P(InsufficientMaterial, JudgedByTheMaterial)
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, InsufficientMaterial,
-    testing::Values(MaterialCase{"8/8/4k3/8/8/3K4/8/8 w - -", true},
-                    MaterialCase{"8/8/4k3/8/8/3K4/8/5N2 w - -", true},
-                    MaterialCase{"8/8/4k3/8/8/3K4/8/5B2 b - -", true},
-                    MaterialCase{"5b2/8/4k3/8/8/3K4/8/8 w - -", true},
-                    // Bishops on squares of one colour, on either side or both.
-                    MaterialCase{"8/8/4k3/8/8/3K4/8/2B2B2 w - -", false},
-                    MaterialCase{"8/8/4k3/8/8/3K4/8/2B1B3 w - -", true},
-                    MaterialCase{"2b5/8/4k3/8/8/3K4/8/5B2 w - -", true},
-                    MaterialCase{"b1b5/1b6/4k3/8/8/3K4/8/1B1B4 w - -", true},
-                    MaterialCase{"5b2/8/4k3/8/8/3K4/8/5B2 w - -", false},
-                    MaterialCase{"2b5/8/4k3/8/8/3K4/8/2B5 w - -", false},
-                    // Two minor pieces with a knight among them can mate.
-                    MaterialCase{"8/8/4k3/8/8/3K4/8/5NN1 w - -", false},
-                    MaterialCase{"5n2/8/4k3/8/8/3K4/8/5N2 w - -", false},
-                    MaterialCase{"5n2/8/4k3/8/8/3K4/8/2B5 w - -", false},
-                    // A pawn, a rook or a queen is always enough.
-                    MaterialCase{"8/8/4k3/8/8/3K4/7P/8 w - -", false},
-                    MaterialCase{"8/p7/4k3/8/8/3K4/8/8 w - -", false},
-                    MaterialCase{"8/8/4k3/8/8/3K4/8/7R w - -", false},
-                    MaterialCase{"q7/8/4k3/8/8/3K4/8/8 w - -", false},
-                    MaterialCase{START_FEN, false}));
+    testing::Values(
+        MaterialCase{"8/8/4k3/8/8/3K4/8/8 w - -", true}, MaterialCase{"8/8/4k3/8/8/3K4/8/5N2 w - -", true},
+        MaterialCase{"8/8/4k3/8/8/3K4/8/5B2 b - -", true}, MaterialCase{"5b2/8/4k3/8/8/3K4/8/8 w - -", true},
+        // Bishops on squares of one colour, on either side or both.
+        MaterialCase{"8/8/4k3/8/8/3K4/8/2B2B2 w - -", false}, MaterialCase{"8/8/4k3/8/8/3K4/8/2B1B3 w - -", true},
+        MaterialCase{"2b5/8/4k3/8/8/3K4/8/5B2 w - -", true}, MaterialCase{"b1b5/1b6/4k3/8/8/3K4/8/1B1B4 w - -", true},
+        MaterialCase{"5b2/8/4k3/8/8/3K4/8/5B2 w - -", false}, MaterialCase{"2b5/8/4k3/8/8/3K4/8/2B5 w - -", false},
+        // Two minor pieces with a knight among them can mate.
+        MaterialCase{"8/8/4k3/8/8/3K4/8/5NN1 w - -", false}, MaterialCase{"5n2/8/4k3/8/8/3K4/8/5N2 w - -", false},
+        MaterialCase{"5n2/8/4k3/8/8/3K4/8/2B5 w - -", false},
+        // A pawn, a rook or a queen is always enough.
+        MaterialCase{"8/8/4k3/8/8/3K4/7P/8 w - -", false}, MaterialCase{"8/p7/4k3/8/8/3K4/8/8 w - -", false},
+        MaterialCase{"8/8/4k3/8/8/3K4/8/7R w - -", false}, MaterialCase{"q7/8/4k3/8/8/3K4/8/8 w - -", false},
+        MaterialCase{START_FEN, false}));
 
 // Only the console's rules announce a dead position: after mate and
 // stalemate, before repetition and the fifty-move rule.
@@ -276,8 +264,8 @@ TEST(GameEnd, DeadPositionUnderConsoleRules)
     EXPECT_EQ(printed_by(protocol), FIFTY);
 
     // Where material remains, the console prints what the protocols print.
-    const std::vector<std::string> lines = announcements(
-        START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
+    const std::vector<std::string> lines =
+        announcements(START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
     EXPECT_EQ(lines.back(), REPETITION);
     EXPECT_EQ(printed_by(console), REPETITION);
 }

@@ -5,12 +5,12 @@
 #include <random>
 
 #include "book/book.h"
+#include "kept_state.h"
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/verify.h"
 #include "search/search.h"
-#include "kept_state.h"
 #include "support.h"
 
 namespace {

@@ -87,10 +87,7 @@ struct ListCase {
     std::vector<Entry> expected;
 };
 
-void PrintTo(const ListCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const ListCase &c, std::ostream *os) { *os << c.name; }
 
 class MoveLists : public MoveGeneration, public testing::WithParamInterface<ListCase> {};
 
@@ -104,89 +101,90 @@ TEST_P(MoveLists, ExactEntriesInOrder)
     EXPECT_EQ(segment(0), listing(c.expected)) << c.fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Positions, MoveLists,
-    testing::Values(
-        // Pawns in square order, each single push before its double push;
-        // the knights; then castling by the rights alone, scored as captures
-        // of the own knight (g1) and bishop (c1).
-        ListCase{"start",
-                 START_FEN,
-                 false,
-                 {{"a2a3", P, 0},
-                  {"a2a4", D, 0},
-                  {"b2b3", P, 0},
-                  {"b2b4", D, 0},
-                  {"c2c3", P, 0},
-                  {"c2c4", D, 0},
-                  {"d2d3", P, 0},
-                  {"d2d4", D, 0},
-                  {"e2e3", P, 0},
-                  {"e2e4", D, 0},
-                  {"f2f3", P, 0},
-                  {"f2f4", D, 0},
-                  {"g2g3", P, 0},
-                  {"g2g4", D, 0},
-                  {"h2h3", P, 0},
-                  {"h2h4", D, 0},
-                  {"b1a3", 0, 0},
-                  {"b1c3", 0, 0},
-                  {"g1f3", 0, 0},
-                  {"g1h3", 0, 0},
-                  {"e1g1", CASTLE, CAPTURE_SCORE_BASE + 5},
-                  {"e1c1", CASTLE, CAPTURE_SCORE_BASE + 15}}},
-        ListCase{"start_captures", START_FEN, true, {}},
-        // The pawn's captures come before its push; each is four promotions.
-        ListCase{"promotion",
-                 "3r3k/4P3/8/8/8/8/8/K7 w - -",
-                 false,
-                 {{"e7d8n", PROMO_C, 1000010},
-                  {"e7d8b", PROMO_C, 1000020},
-                  {"e7d8r", PROMO_C, 1000030},
-                  {"e7d8q", PROMO_C, 1000040},
-                  {"e7e8n", PROMO, 1000010},
-                  {"e7e8b", PROMO, 1000020},
-                  {"e7e8r", PROMO, 1000030},
-                  {"e7e8q", PROMO, 1000040},
-                  {"a1a2", 0, 0},
-                  {"a1b2", 0, 0},
-                  {"a1b1", 0, 0}}},
-        ListCase{"promotion_captures",
-                 "3r3k/4P3/8/8/8/8/8/K7 w - -",
-                 true,
-                 {{"e7d8n", PROMO_C, 1000010},
-                  {"e7d8b", PROMO_C, 1000020},
-                  {"e7d8r", PROMO_C, 1000030},
-                  {"e7d8q", PROMO_C, 1000040},
-                  {"e7e8n", PROMO, 1000010},
-                  {"e7e8b", PROMO, 1000020},
-                  {"e7e8r", PROMO, 1000030},
-                  {"e7e8q", PROMO, 1000040}}},
-        // Black: captures score 10 * victim - attacker over the base.
-        ListCase{"black_captures",
-                 "4k3/8/8/3q4/2P1N3/8/8/4K3 b - -",
-                 true,
-                 {{"d5c4", C, CAPTURE_SCORE_BASE + 10 * PAWN - QUEEN},
-                  {"d5e4", C, CAPTURE_SCORE_BASE + 10 * KNIGHT - QUEEN}}},
-        ListCase{"black_promotion",
-                 "4k3/8/8/8/8/8/6p1/4K2R b - -",
-                 false,
-                 {{"e8d8", 0, 0},
-                  {"e8f8", 0, 0},
-                  {"e8d7", 0, 0},
-                  {"e8e7", 0, 0},
-                  {"e8f7", 0, 0},
-                  {"g2h1n", PROMO_C, 1000010},
-                  {"g2h1b", PROMO_C, 1000020},
-                  {"g2h1r", PROMO_C, 1000030},
-                  {"g2h1q", PROMO_C, 1000040},
-                  {"g2g1n", PROMO, 1000010},
-                  {"g2g1b", PROMO, 1000020},
-                  {"g2g1r", PROMO, 1000030},
-                  {"g2g1q", PROMO, 1000040}}},
-        // No side to move, no moves.
-        ListCase{"no_side", "4k3/8/8/8/8/8/4P3/4K3", false, {}}),
-    [](const testing::TestParamInfo<ListCase> &param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, MoveLists,
+                         testing::Values(
+                             // Pawns in square order, each single push before its double push;
+                             // the knights; then castling by the rights alone, scored as captures
+                             // of the own knight (g1) and bishop (c1).
+                             ListCase{"start",
+                                      START_FEN,
+                                      false,
+                                      {{"a2a3", P, 0},
+                                       {"a2a4", D, 0},
+                                       {"b2b3", P, 0},
+                                       {"b2b4", D, 0},
+                                       {"c2c3", P, 0},
+                                       {"c2c4", D, 0},
+                                       {"d2d3", P, 0},
+                                       {"d2d4", D, 0},
+                                       {"e2e3", P, 0},
+                                       {"e2e4", D, 0},
+                                       {"f2f3", P, 0},
+                                       {"f2f4", D, 0},
+                                       {"g2g3", P, 0},
+                                       {"g2g4", D, 0},
+                                       {"h2h3", P, 0},
+                                       {"h2h4", D, 0},
+                                       {"b1a3", 0, 0},
+                                       {"b1c3", 0, 0},
+                                       {"g1f3", 0, 0},
+                                       {"g1h3", 0, 0},
+                                       {"e1g1", CASTLE, CAPTURE_SCORE_BASE + 5},
+                                       {"e1c1", CASTLE, CAPTURE_SCORE_BASE + 15}}},
+                             ListCase{"start_captures", START_FEN, true, {}},
+                             // The pawn's captures come before its push; each is four promotions.
+                             ListCase{"promotion",
+                                      "3r3k/4P3/8/8/8/8/8/K7 w - -",
+                                      false,
+                                      {{"e7d8n", PROMO_C, 1000010},
+                                       {"e7d8b", PROMO_C, 1000020},
+                                       {"e7d8r", PROMO_C, 1000030},
+                                       {"e7d8q", PROMO_C, 1000040},
+                                       {"e7e8n", PROMO, 1000010},
+                                       {"e7e8b", PROMO, 1000020},
+                                       {"e7e8r", PROMO, 1000030},
+                                       {"e7e8q", PROMO, 1000040},
+                                       {"a1a2", 0, 0},
+                                       {"a1b2", 0, 0},
+                                       {"a1b1", 0, 0}}},
+                             ListCase{"promotion_captures",
+                                      "3r3k/4P3/8/8/8/8/8/K7 w - -",
+                                      true,
+                                      {{"e7d8n", PROMO_C, 1000010},
+                                       {"e7d8b", PROMO_C, 1000020},
+                                       {"e7d8r", PROMO_C, 1000030},
+                                       {"e7d8q", PROMO_C, 1000040},
+                                       {"e7e8n", PROMO, 1000010},
+                                       {"e7e8b", PROMO, 1000020},
+                                       {"e7e8r", PROMO, 1000030},
+                                       {"e7e8q", PROMO, 1000040}}},
+                             // Black: captures score 10 * victim - attacker over the base.
+                             ListCase{"black_captures",
+                                      "4k3/8/8/3q4/2P1N3/8/8/4K3 b - -",
+                                      true,
+                                      {{"d5c4", C, CAPTURE_SCORE_BASE + 10 * PAWN - QUEEN},
+                                       {"d5e4", C, CAPTURE_SCORE_BASE + 10 * KNIGHT - QUEEN}}},
+                             ListCase{"black_promotion",
+                                      "4k3/8/8/8/8/8/6p1/4K2R b - -",
+                                      false,
+                                      {{"e8d8", 0, 0},
+                                       {"e8f8", 0, 0},
+                                       {"e8d7", 0, 0},
+                                       {"e8e7", 0, 0},
+                                       {"e8f7", 0, 0},
+                                       {"g2h1n", PROMO_C, 1000010},
+                                       {"g2h1b", PROMO_C, 1000020},
+                                       {"g2h1r", PROMO_C, 1000030},
+                                       {"g2h1q", PROMO_C, 1000040},
+                                       {"g2g1n", PROMO, 1000010},
+                                       {"g2g1b", PROMO, 1000020},
+                                       {"g2g1r", PROMO, 1000030},
+                                       {"g2g1q", PROMO, 1000040}}},
+                             // No side to move, no moves.
+                             ListCase{"no_side", "4k3/8/8/8/8/8/4P3/4K3", false, {}}),
+                         [](const testing::TestParamInfo<ListCase> &param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 struct PushCase {
     const char *fen;
@@ -194,10 +192,7 @@ struct PushCase {
     std::vector<const char *> targets;
 };
 
-void PrintTo(const PushCase &c, std::ostream *os)
-{
-    *os << c.fen << " " << c.pawn;
-}
+void PrintTo(const PushCase &c, std::ostream *os) { *os << c.fen << " " << c.pawn; }
 
 class PawnPushes : public MoveGeneration, public testing::WithParamInterface<PushCase> {};
 
@@ -214,17 +209,16 @@ TEST_P(PawnPushes, NoDoublePushWhenBlocked)
     EXPECT_EQ(found, expected) << c.fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, PawnPushes,
-    testing::Values(PushCase{"4k3/8/8/8/8/8/4P3/4K3 w - -", "e2", {"e3", "e4"}},
-                    PushCase{"4k3/8/8/8/8/4n3/4P3/4K3 w - -", "e2", {}},
-                    PushCase{"4k3/8/8/8/8/4N3/4P3/4K3 w - -", "e2", {}},
-                    PushCase{"4k3/8/8/8/4n3/8/4P3/4K3 w - -", "e2", {"e3"}},
-                    PushCase{"4k3/8/8/8/8/4P3/8/4K3 w - -", "e3", {"e4"}},
-                    PushCase{"4k3/4p3/8/8/8/8/8/4K3 b - -", "e7", {"e6", "e5"}},
-                    PushCase{"4k3/4p3/4N3/8/8/8/8/4K3 b - -", "e7", {}},
-                    PushCase{"4k3/4p3/8/4B3/8/8/8/4K3 b - -", "e7", {"e6"}},
-                    PushCase{"4k3/8/8/8/8/8/2p5/4K3 b - -", "c2", {"c1", "c1", "c1", "c1"}}));
+INSTANTIATE_TEST_SUITE_P(Blocks, PawnPushes,
+                         testing::Values(PushCase{"4k3/8/8/8/8/8/4P3/4K3 w - -", "e2", {"e3", "e4"}},
+                                         PushCase{"4k3/8/8/8/8/4n3/4P3/4K3 w - -", "e2", {}},
+                                         PushCase{"4k3/8/8/8/8/4N3/4P3/4K3 w - -", "e2", {}},
+                                         PushCase{"4k3/8/8/8/4n3/8/4P3/4K3 w - -", "e2", {"e3"}},
+                                         PushCase{"4k3/8/8/8/8/4P3/8/4K3 w - -", "e3", {"e4"}},
+                                         PushCase{"4k3/4p3/8/8/8/8/8/4K3 b - -", "e7", {"e6", "e5"}},
+                                         PushCase{"4k3/4p3/4N3/8/8/8/8/4K3 b - -", "e7", {}},
+                                         PushCase{"4k3/4p3/8/4B3/8/8/8/4K3 b - -", "e7", {"e6"}},
+                                         PushCase{"4k3/8/8/8/8/8/2p5/4K3 b - -", "c2", {"c1", "c1", "c1", "c1"}}));
 
 // En passant entries come last, the capture from the a-file side first, and
 // score by history like a move to an empty square.
@@ -279,10 +273,7 @@ struct CastleListCase {
     std::vector<const char *> castlings;
 };
 
-void PrintTo(const CastleListCase &c, std::ostream *os)
-{
-    *os << c.fen << (c.raw ? " (as read)" : "");
-}
+void PrintTo(const CastleListCase &c, std::ostream *os) { *os << c.fen << (c.raw ? " (as read)" : ""); }
 
 class CastlingEntries : public MoveGeneration, public testing::WithParamInterface<CastleListCase> {};
 
@@ -309,20 +300,18 @@ TEST_P(CastlingEntries, ListedFromTheRightsAlone)
     EXPECT_EQ(found, expected) << c.fen;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rights, CastlingEntries,
-    testing::Values(
-        CastleListCase{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false, {"e1g1", "e1c1"}},
-        CastleListCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", false, {"e8g8", "e8c8"}},
-        CastleListCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qk -", false, {"e1c1"}},
-        // Blocked and in check: still listed.
-        CastleListCase{"r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq -", false, {"e1g1", "e1c1"}},
-        CastleListCase{"r3k2r/8/8/8/8/8/4r3/R3K2R w KQ -", false, {"e1g1", "e1c1"}},
-        // Rights the board does not support, kept by the raw reader.
-        CastleListCase{"4k3/8/8/8/8/8/8/4K3 w KQ -", true, {"e1g1", "e1c1"}},
-        CastleListCase{"4k3/8/8/8/8/8/8/4K3 b kq -", true, {"e8g8", "e8c8"}},
-        CastleListCase{"4k3/8/8/8/8/8/8/4K3 b KQ -", true, {}},
-        CastleListCase{"4k3/8/8/8/8/8/8/4K3 w kq -", true, {}}));
+INSTANTIATE_TEST_SUITE_P(Rights, CastlingEntries,
+                         testing::Values(CastleListCase{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", false, {"e1g1", "e1c1"}},
+                                         CastleListCase{"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", false, {"e8g8", "e8c8"}},
+                                         CastleListCase{"r3k2r/8/8/8/8/8/8/R3K2R w Qk -", false, {"e1c1"}},
+                                         // Blocked and in check: still listed.
+                                         CastleListCase{"r3k2r/8/8/8/8/8/8/RN2K1NR w KQkq -", false, {"e1g1", "e1c1"}},
+                                         CastleListCase{"r3k2r/8/8/8/8/8/4r3/R3K2R w KQ -", false, {"e1g1", "e1c1"}},
+                                         // Rights the board does not support, kept by the raw reader.
+                                         CastleListCase{"4k3/8/8/8/8/8/8/4K3 w KQ -", true, {"e1g1", "e1c1"}},
+                                         CastleListCase{"4k3/8/8/8/8/8/8/4K3 b kq -", true, {"e8g8", "e8c8"}},
+                                         CastleListCase{"4k3/8/8/8/8/8/8/4K3 b KQ -", true, {}},
+                                         CastleListCase{"4k3/8/8/8/8/8/8/4K3 w kq -", true, {}}));
 
 TEST_F(MoveGeneration, CastlingScoresByTheLandingSquare)
 {

@@ -122,19 +122,17 @@ TEST_P(SanWrite, WritesTheMove)
     EXPECT_EQ(board_snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, SanWrite,
-    testing::Values(WriteCase{START, "e2e4", "e4"}, WriteCase{START, "g1f3", "Nf3"},
-                    WriteCase{CROWDED, "b3d2", "Nbd2"}, WriteCase{CROWDED, "a1a2", "R1a2"},
-                    WriteCase{CROWDED, "a3a2", "R3a2"}, WriteCase{CROWDED, "a4a7", "Qa7"},
-                    WriteCase{CROWDED, "e1c1", "O-O-O"}, WriteCase{CROWDED, "f3e5", "Ne5"},
-                    WriteCase{CROWDED, "a4c6", "Qc6+"}, WriteCase{QUEENS, "h4e1", "Qh4e1"},
-                    WriteCase{QUEENS, "e4e1", "Qee1"}, WriteCase{QUEENS, "h1e1", "Q1e1"},
-                    WriteCase{QUEENS, "h4d8", "Qd8+"},
-                    WriteCase{PINNED, "c1d3", "Nd3"}, WriteCase{PROMOTE, "e7e8q", "e8=Q+"},
-                    WriteCase{PROMOTE, "e7d8n", "exd8=N"}, WriteCase{PROMOTE, "e7f8r", "exf8=R"},
-                    WriteCase{PROMOTE, "e7e8b", "e8=B+"},
-                    WriteCase{EN_PASSANT, "e4d3", "exd3"}, WriteCase{FOOL, "d8h4", "Qh4#"}));
+INSTANTIATE_TEST_SUITE_P(Moves, SanWrite,
+                         testing::Values(WriteCase{START, "e2e4", "e4"}, WriteCase{START, "g1f3", "Nf3"},
+                                         WriteCase{CROWDED, "b3d2", "Nbd2"}, WriteCase{CROWDED, "a1a2", "R1a2"},
+                                         WriteCase{CROWDED, "a3a2", "R3a2"}, WriteCase{CROWDED, "a4a7", "Qa7"},
+                                         WriteCase{CROWDED, "e1c1", "O-O-O"}, WriteCase{CROWDED, "f3e5", "Ne5"},
+                                         WriteCase{CROWDED, "a4c6", "Qc6+"}, WriteCase{QUEENS, "h4e1", "Qh4e1"},
+                                         WriteCase{QUEENS, "e4e1", "Qee1"}, WriteCase{QUEENS, "h1e1", "Q1e1"},
+                                         WriteCase{QUEENS, "h4d8", "Qd8+"}, WriteCase{PINNED, "c1d3", "Nd3"},
+                                         WriteCase{PROMOTE, "e7e8q", "e8=Q+"}, WriteCase{PROMOTE, "e7d8n", "exd8=N"},
+                                         WriteCase{PROMOTE, "e7f8r", "exf8=R"}, WriteCase{PROMOTE, "e7e8b", "e8=B+"},
+                                         WriteCase{EN_PASSANT, "e4d3", "exd3"}, WriteCase{FOOL, "d8h4", "Qh4#"}));
 
 // Every legal move of every suite position is written so that reading it
 // back names that move and nothing else.

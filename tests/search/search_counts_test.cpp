@@ -55,10 +55,7 @@ void expect_iterations(const char *fen, const Iteration (&table)[N], std::initia
 
 }  // namespace
 
-TEST(SearchCounts, StartPositionToDepthFive)
-{
-    expect_iterations(START_FEN, signature::START, {1, 2, 3, 4, 5});
-}
+TEST(SearchCounts, StartPositionToDepthFive) { expect_iterations(START_FEN, signature::START, {1, 2, 3, 4, 5}); }
 
 TEST(SearchCounts, BenchmarkPositionToDepthSix)
 {

@@ -414,12 +414,12 @@ TEST_F(Search, RootUndoStackCap)
 TEST_F(Search, PositionsWithoutSideOrKingsEndCleanly)
 {
     const char *const fens[] = {
-        "4k3/8/8/8/8/8/8/4K3",       // no side field
+        "4k3/8/8/8/8/8/8/4K3",  // no side field
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
         "8/8/8/8/8/8/PPP5/8 w - -",  // no kings
         "8/8/8/3q4/8/8/PPP5/8 b - -",
         "4k3/8/8/8/8/8/PPP5/8 w - -",  // only the side to move lacks a king
-        "",                           // empty board, no side
+        "",                            // empty board, no side
     };
     depth_limit = 5;
     for (const char *fen : fens) {

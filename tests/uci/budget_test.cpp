@@ -50,10 +50,8 @@ TEST(UciBudget, ClockNeverRunsOutAtUsualControls)
         const char *why;
     };
     const Control controls[] = {
-        {10000, 100, 0, 10, 200, "10 s + 0.1 s"},
-        {60000, 0, 40, 10, 200, "40 moves in 60 s"},
-        {1000, 0, 0, 2, 150, "1 s + 0"},
-        {1000, 0, 0, 5, 100, "1 s + 0, slow replies"},
+        {10000, 100, 0, 10, 200, "10 s + 0.1 s"}, {60000, 0, 40, 10, 200, "40 moves in 60 s"},
+        {1000, 0, 0, 2, 150, "1 s + 0"},          {1000, 0, 0, 5, 100, "1 s + 0, slow replies"},
         {10000, 0, 0, 5, 200, "10 s + 0"},
     };
     for (const Control &c : controls) {

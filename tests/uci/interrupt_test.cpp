@@ -71,8 +71,7 @@ TEST(UciInterrupt, IsreadyAnsweredAndSearchEndedWhileThinking)
         const long long sent = now_ms();
         engine.send(std::string(c.end_command) + "\n");
         std::string best;
-        EXPECT_TRUE(engine.next_line_matching("bestmove *", PROMPT_REPLY_MS, &best)) << name << "\n"
-                                                                                       << engine.output();
+        EXPECT_TRUE(engine.next_line_matching("bestmove *", PROMPT_REPLY_MS, &best)) << name << "\n" << engine.output();
         EXPECT_LT(now_ms() - sent, PROMPT_REPLY_MS) << name;
         // A move of Black's, with the reply of its line when it has one.
         EXPECT_TRUE(engine_test::line_matches("bestmove [a-h][78][a-h][1-8]", best) ||
@@ -119,7 +118,7 @@ TEST(UciInterrupt, TimedSearchesKeepTheirBudget)
     };
     const Case cases[] = {
         {"go movetime 400", 300, 2000},
-        {"go wtime 1500 btime 900000", 0, 800},            // White's clock: about 30 ms
+        {"go wtime 1500 btime 900000", 0, 800},                   // White's clock: about 30 ms
         {"go wtime 60000 btime 60000 movestogo 40", 1000, 3500},  // about 1440 ms
         {"go wtime 100 btime 100 winc 20 binc 20", 0, 500},
         {"go wtime 0 btime 0", 0, 500},
@@ -154,7 +153,7 @@ TEST(UciInterrupt, EndOfInputEndsABoundedSearch)
         const long long closed = now_ms();
         engine.close_input();
         EXPECT_TRUE(engine.next_line_matching("bestmove [a-h][78][a-h][56]*", PROMPT_REPLY_MS)) << go << "\n"
-                                                                                             << engine.output();
+                                                                                                << engine.output();
         EXPECT_EQ(engine.wait_exit(PROMPT_REPLY_MS), 0) << go;
         EXPECT_LT(now_ms() - closed, PROMPT_REPLY_MS) << go;
         EXPECT_EQ(count_prefix(all_lines(engine.output()), "bestmove "), 1) << go;

@@ -69,10 +69,7 @@ std::string info(int depth, const std::string &score, long long nodes, const std
     return info(depth, score, std::to_string(nodes), pv);
 }
 // The "info depth" line of a signature's iteration.
-std::string info(const signature::Iteration &it)
-{
-    return info(it.depth, signature::uci_score(it), it.nodes, it.line);
-}
+std::string info(const signature::Iteration &it) { return info(it.depth, signature::uci_score(it), it.nodes, it.line); }
 
 using signature::START;
 // The answer of a search of the start position to the depth: the line's
@@ -93,14 +90,13 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
     EXPECT_EQ(r.errors, "");
     // The console's banner and prompt, then an empty line ends the prompt's
     // line and the identity follows.
-    const std::string expected_tail =
-        "\nvexa> \n"
-        "id name VEXA 1.81d\n"
-        "id author Quillon by Brundell\n"
-        "option name OwnBook type check default true\n"
-        "option name Ponder type check default false\n"
-        "uciok\n"
-        "readyok\n";
+    const std::string expected_tail = "\nvexa> \n"
+                                      "id name VEXA 1.81d\n"
+                                      "id author Quillon by Brundell\n"
+                                      "option name OwnBook type check default true\n"
+                                      "option name Ponder type check default false\n"
+                                      "uciok\n"
+                                      "readyok\n";
     ASSERT_GE(r.output.size(), expected_tail.size());
     EXPECT_EQ(r.output.substr(r.output.size() - expected_tail.size()), expected_tail) << r.output;
     EXPECT_EQ(r.output.rfind("Brundell's Wendmoor (VEXA)\n", 100), 1u);
@@ -122,78 +118,124 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
     const Case cases[] = {
         {"depth 5 from the start position: the console's figures",
          "position startpos\ngo depth 5\n",
-         {info(START[0]), info(START[1]), info(START[2]),
-          info(START[3]), info(START[4]),
-          bestmove_at(5)},
-         {"info depth 6*"}, -1, nullptr},
+         {info(START[0]), info(START[1]), info(START[2]), info(START[3]), info(START[4]), bestmove_at(5)},
+         {"info depth 6*"},
+         -1,
+         nullptr},
         {"go depth clamps to 1..96",
          "position startpos\ngo depth 0\ngo depth -7\n",
          {info(START[0]), bestmove_at(1), info(START[0]), bestmove_at(1)},
-         {"info depth 2*"}, -1, nullptr},
+         {"info depth 2*"},
+         -1,
+         nullptr},
         {"an illegal move stops the list and is reported",
          "position startpos moves e2e4 e7e5 g1g3 d2d4\n",
-         {"info string illegal move g1g3: it and the moves after it ignored"}, {}, 0, nullptr},
+         {"info string illegal move g1g3: it and the moves after it ignored"},
+         {},
+         0,
+         nullptr},
         {"malformed moves stop the list and are reported",
          "position startpos moves e2e\nposition startpos moves e2e4x\nposition startpos moves e7e8k\n"
          "position startpos moves e2e4 i7i5\n",
          {"info string malformed move e2e: *", "info string malformed move e2e4x: *",
           "info string malformed move e7e8k: *", "info string malformed move i7i5: *"},
-         {}, 0, nullptr},
+         {},
+         0,
+         nullptr},
         {"a promotion letter on a move that is no promotion is illegal",
          "position startpos moves e2e4q\n",
-         {"info string illegal move e2e4q: *"}, {}, 0, nullptr},
+         {"info string illegal move e2e4q: *"},
+         {},
+         0,
+         nullptr},
         {"a move into check is illegal",
          "position fen 4k3/8/8/8/8/8/4r3/4K3 w - - moves e1f1 e2f2 f1f2 e8e7 f2e2\n"
          "position fen 4k3/4r3/8/8/8/8/8/4K3 w - - moves e1e2\n",
-         {"info string illegal move e1e2: *"}, {"info string *e1f1*", "info string *f2e2*"}, 0, nullptr},
+         {"info string illegal move e1e2: *"},
+         {"info string *e1f1*", "info string *f2e2*"},
+         0,
+         nullptr},
         {"the undo stack's 400 plies bound the move list",
          long_game + "go depth 2\n",
          {"info string game too long (400 plies): moves from g1f3 on ignored",
           "info string game too long: no room for more moves", "bestmove 0000"},
-         {"info depth*"}, -1, nullptr},
+         {"info depth*"},
+         -1,
+         nullptr},
         {"398 plies leave room for a move",
          "position startpos moves" + knight_shuffle(398) + "\ngo depth 2\n",
-         {"bestmove [a-h][1-8][a-h][1-8]"}, {"info string*"}, -1, nullptr},
+         {"bestmove [a-h][1-8][a-h][1-8]"},
+         {"info string*"},
+         -1,
+         nullptr},
         {"a line over 65535 characters is dropped, the next one is read",
          "position startpos moves e2e4" + std::string(70000, ' ') + "e7e5\ngo depth 3\n",
-         {"info string input line longer than 65535 characters dropped", info(START[2]),
-          bestmove_at(3)},
-         {}, -1, nullptr},
+         {"info string input line longer than 65535 characters dropped", info(START[2]), bestmove_at(3)},
+         {},
+         -1,
+         nullptr},
         // What is left of the line after the buffer is full is dropped too,
         // even when it reads as a command.
         {"the tail of an over-long line is not run as isready",
          "position startpos moves e2e4" + std::string(70000, ' ') + "isready\ngo depth 1\n",
-         {"info string input line longer than 65535 characters dropped", bestmove_at(1)}, {"readyok"}, -1, nullptr,
+         {"info string input line longer than 65535 characters dropped", bestmove_at(1)},
+         {"readyok"},
+         -1,
+         nullptr,
          0},
         {"the tail of an over-long line is not run as quit",
          "position startpos moves e2e4" + std::string(70000, ' ') + "quit\ngo depth 1\n",
-         {"info string input line longer than 65535 characters dropped", bestmove_at(1)}, {}, -1, nullptr},
+         {"info string input line longer than 65535 characters dropped", bestmove_at(1)},
+         {},
+         -1,
+         nullptr},
         // Fifteen queens a side: the captures after the first move alone
         // take far more nodes than the first clock check, so the search
         // stops there with no move searched to the end.
         {"stopped before any move was searched: the first legal move",
          "position fen qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ w - - 0 1\ngo nodes 1\n",
-         {"bestmove a2a3"}, {"info depth*"}, -1, nullptr},
+         {"bestmove a2a3"},
+         {"info depth*"},
+         -1,
+         nullptr},
         {"a pending stop ends the search at its first clock check",
          "position startpos\ngo infinite\nstop\n",
-         {info(START[2]), bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), bestmove_at(3)},
+         {"info depth 4*"},
+         -1,
+         nullptr},
         {"isready is answered during the search, before bestmove",
          "position startpos\ngo depth 9\nisready\nstop\n",
-         {info(START[2]), "readyok", bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), "readyok", bestmove_at(3)},
+         {"info depth 4*"},
+         -1,
+         nullptr},
         {"commands behind the search wait for it, stop belongs to the search",
          "position startpos\ngo infinite\nposition startpos moves e2e4\nstop\ngo depth 1\n",
-         {bestmove_at(3), "info depth 1 *", "bestmove [a-h][78][a-h][56]"}, {}, -1, nullptr},
+         {bestmove_at(3), "info depth 1 *", "bestmove [a-h][78][a-h][56]"},
+         {},
+         -1,
+         nullptr},
         {"quit during the search: one bestmove, then nothing more is read",
          "position startpos\ngo depth 9\nquit\nisready\ngo depth 1\n",
-         {bestmove_at(3)}, {"readyok"}, 1, nullptr},
+         {bestmove_at(3)},
+         {"readyok"},
+         1,
+         nullptr},
         // Heard at the first clock check, inside depth 4: the search has
         // its budget of 3 plies from then on, and is past it.
         {"ponderhit gives a ponder search its budget",
          "position startpos\ngo ponder depth 3\nponderhit\n",
-         {info(START[2]), bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), bestmove_at(3)},
+         {"info depth 4*"},
+         -1,
+         nullptr},
         {"the end of input ends an infinite search",
          "position startpos\ngo infinite\n",
-         {info(START[2]), bestmove_at(3)}, {"info depth 4*"}, -1, nullptr},
+         {info(START[2]), bestmove_at(3)},
+         {"info depth 4*"},
+         -1,
+         nullptr},
         {"go nodes stops at the first clock check past the count",
          "position startpos\ngo nodes 12000\ngo nodes 11000\ngo nodes 0\n",
          // Stopped inside depth 5, the answer is depth 4's move, the move to
@@ -201,44 +243,70 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          {info(START[4]), bestmove_at(5), info(START[3]),
           "bestmove " + signature::move_of(START[3], 0) + " ponder " + signature::move_of(START[4], 1), info(START[2]),
           bestmove_at(3)},
-         {"info depth 6*"}, -1, nullptr},
+         {"info depth 6*"},
+         -1,
+         nullptr},
         {"a mate for the side to move",
          "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo depth 4\n",
-         {info(1, "cp 594", 21, "d1d7"), info(2, "mate 1", 70, "d1d8"), "bestmove d1d8"}, {"info depth 3*"}, -1, nullptr},
+         {info(1, "cp 594", 21, "d1d7"), info(2, "mate 1", 70, "d1d8"), "bestmove d1d8"},
+         {"info depth 3*"},
+         -1,
+         nullptr},
         {"mated or stalemated: bestmove 0000",
          "position fen 3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - -\ngo depth 3\n"
          "position fen 7k/5Q2/6K1/8/8/8/8/8 b - -\ngo depth 3\n"
          "position fen\ngo depth 3\n",
          {info(1, "mate 0", 1, ""), "bestmove 0000", info(1, "cp 0", 1, ""), "bestmove 0000", info(1, "mate 0", 1, ""),
           "bestmove 0000"},
-         {}, -1, nullptr},
+         {},
+         -1,
+         nullptr},
         {"unknown commands and malformed arguments are ignored",
          "xyzzy plugh\n\n   \t\ndebug on\nregister later\nstop\nponderhit\nposition\nposition nowhere\n"
          "setoption\nsetoption name\nsetoption name OwnBook\nsetoption name OwnBook value maybe\n"
          "setoption name Ponder value maybe\nuci\nisready\ngo depth x nodes y\n",
          {"id name VEXA 1.81d", "uciok", "readyok", info(START[2]), bestmove_at(3)},
-         {"info string*"}, -1, nullptr},
+         {"info string*"},
+         -1,
+         nullptr},
         {"a keyword without its number is skipped, the next one is read",
          "position startpos\ngo depth x nodes 12000 movetime\n",
-         {info(START[4]), bestmove_at(5)}, {"info depth 6*"}, -1, nullptr},
+         {info(START[4]), bestmove_at(5)},
+         {"info depth 6*"},
+         -1,
+         nullptr},
         {"ucinewgame goes back to the start position",
          "position startpos moves e2e4 e7e5\nucinewgame\ngo depth 5\n",
-         {info(START[4]), bestmove_at(5)}, {}, -1, nullptr},
+         {info(START[4]), bestmove_at(5)},
+         {},
+         -1,
+         nullptr},
         {"a book move is answered at once",
          "position startpos\ngo wtime 60000 btime 60000\nposition startpos moves a2a3\ngo depth 5\n",
-         {"bestmove a2a3", "bestmove e7e5"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
+         {"bestmove a2a3", "bestmove e7e5"},
+         {"info depth*"},
+         -1,
+         "a2a3 e7e5\n"},
         {"OwnBook false: the book is not consulted; true again: it is",
          "setoption name OwnBook value false\nposition startpos\ngo depth 5\n"
          "setoption name ownbook value TRUE\ngo depth 5\n",
-         {info(START[4]), bestmove_at(5), "bestmove a2a3"}, {}, -1,
+         {info(START[4]), bestmove_at(5), "bestmove a2a3"},
+         {},
+         -1,
          "a2a3 e7e5\n"},
         {"the book answers only games from the initial position, whatever their move counters",
          "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\n"
          "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 20\ngo depth 1\n",
-         {"info depth 1 score cp 244 nodes 8 * pv d2d4", "bestmove d2d4", "bestmove e2e4"}, {}, -1, "e2e4\n"},
+         {"info depth 1 score cp 244 nodes 8 * pv d2d4", "bestmove d2d4", "bestmove e2e4"},
+         {},
+         -1,
+         "e2e4\n"},
         {"an infinite search with a book move still waits for stop",
          "position startpos\ngo infinite\nisready\nstop\n",
-         {"readyok", "bestmove a2a3"}, {"info depth*"}, -1, "a2a3 e7e5\n"},
+         {"readyok", "bestmove a2a3"},
+         {"info depth*"},
+         -1,
+         "a2a3 e7e5\n"},
     };
     for (const Case &c : cases) {
         const std::string input = "uci\n" + c.input;
@@ -282,9 +350,8 @@ TEST(UciProtocol, EquivalentPositionsSearchAlike)
          "position fen r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 b kq - 0 5", nullptr},
         {"a long game's line is read whole", "position startpos moves" + knight_shuffle(200) + " e2e4",
          "position startpos moves e2e4", nullptr},
-        {"a line of 60000 characters is read whole",
-         "position startpos moves" + std::string(60000, ' ') + "e2e4 e7e5", "position startpos moves e2e4 e7e5",
-         nullptr},
+        {"a line of 60000 characters is read whole", "position startpos moves" + std::string(60000, ' ') + "e2e4 e7e5",
+         "position startpos moves e2e4 e7e5", nullptr},
         // The long line reaches the end of the buffer behind the waiting
         // lines; it is read on as they are taken.
         {"a line of 60000 characters behind 48000 others is read whole",

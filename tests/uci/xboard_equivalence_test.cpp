@@ -74,8 +74,8 @@ std::vector<Iteration> uci_iterations(const std::vector<std::string> &lines, std
         Iteration it;
         int value;
         long long ms, nps;
-        if (word != "info" || !(fields >> depth_key >> it.depth >> score_key >> kind >> value >> nodes_key >> it.nodes >>
-                                time_key >> ms >> nps_key >> nps))
+        if (word != "info" || !(fields >> depth_key >> it.depth >> score_key >> kind >> value >> nodes_key >>
+                                it.nodes >> time_key >> ms >> nps_key >> nps))
             continue;
         EXPECT_EQ(depth_key + score_key + nodes_key + time_key + nps_key, "depthscorenodestimenps") << line;
         it.score = kind + " " + std::to_string(value);
@@ -121,9 +121,9 @@ TEST(UciXboardEquivalence, SameNodesScoresLinesAndMove)
         const std::string depth = std::to_string(c.depth);
         const SessionResult xb = run_session("xboard\nprotover 2\npost\nsd " + depth + "\nforce\nsetboard " + c.fen +
                                              "\n" + xboard_moves + "go\n");
-        const SessionResult uci = run_session("uci\nposition fen " + std::string(c.fen) +
-                                              (uci_moves.empty() ? "" : " moves" + uci_moves) + "\ngo depth " + depth +
-                                              "\n");
+        const SessionResult uci =
+            run_session("uci\nposition fen " + std::string(c.fen) + (uci_moves.empty() ? "" : " moves" + uci_moves) +
+                        "\ngo depth " + depth + "\n");
         EXPECT_EQ(xb.exit_status, 0) << c.why;
         EXPECT_EQ(uci.exit_status, 0) << c.why;
         std::string xboard_move, uci_move;

@@ -17,15 +17,15 @@ struct BudgetCase {
 TEST(XBoardTimeBudget, Values)
 {
     const BudgetCase cases[] = {
-        {30000, 0, 15000},       // a twentieth of 300 s
-        {30000, 12000, 27000},   // plus the increment ("level 0 5 12")
-        {30000, 100, 15100},     // a tenth of a second ("level 0 5 0.1")
-        {100, 5000, 850},        // capped at the clock (1 s) less 150 ms
-        {20, 0, 10},             // 200 ms: a twentieth, under the cap
-        {19, 0, 0},              // the twentieth is taken in whole centiseconds
-        {15, 0, 0},              // exactly the margin: nothing
-        {10, 0, 0},              // less than the margin: never negative
-        {0, 100000000, 0},       // an empty clock gives nothing, whatever the increment
+        {30000, 0, 15000},      // a twentieth of 300 s
+        {30000, 12000, 27000},  // plus the increment ("level 0 5 12")
+        {30000, 100, 15100},    // a tenth of a second ("level 0 5 0.1")
+        {100, 5000, 850},       // capped at the clock (1 s) less 150 ms
+        {20, 0, 10},            // 200 ms: a twentieth, under the cap
+        {19, 0, 0},             // the twentieth is taken in whole centiseconds
+        {15, 0, 0},             // exactly the margin: nothing
+        {10, 0, 0},             // less than the margin: never negative
+        {0, 100000000, 0},      // an empty clock gives nothing, whatever the increment
         {INT_MAX, 0, 1073741820},
         {INT_MAX, 100000000, 1173741820},
         {INT_MAX, INT_MAX, INT_MAX},  // beyond the int range: the largest int

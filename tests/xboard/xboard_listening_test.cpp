@@ -71,12 +71,12 @@ TEST(XBoardListening, AnalysisRestartsOnEachChange)
         const char *first_line;  // depth 1 of the new analysis
     };
     const Step steps[] = {
-        {"e2e4\n", "1 * [a-h][78][a-h][56]"},                          // Black replies to 1.e4
-        {"undo\n", "1 * [a-h][12][a-h][1-4]"},                         // White again
+        {"e2e4\n", "1 * [a-h][78][a-h][56]"},   // Black replies to 1.e4
+        {"undo\n", "1 * [a-h][12][a-h][1-4]"},  // White again
         {"e2e4\n", "1 * [a-h][78][a-h][56]"},
-        {"new\n", "1 * [a-h][12][a-h][1-4]"},                          // back to the start
+        {"new\n", "1 * [a-h][12][a-h][1-4]"},                                // back to the start
         {"setboard 7k/8/8/8/8/8/8/KR6 w - - 0 1\n", "1 * [ab]1[a-h][1-8]"},  // king or rook
-        {"b1b2\n", "1 * h8[gh][78]"},                                  // the black king
+        {"b1b2\n", "1 * h8[gh][78]"},                                        // the black king
     };
     for (const Step &s : steps) {
         const long long ms = react(engine, s.command, s.first_line);
@@ -189,8 +189,7 @@ TEST(XBoardListening, TakeBackDuringTheEnginesSearch)
         EXPECT_GE(ms, 0) << c.take_back;
         report(c.take_back, ms);
         EXPECT_EQ(engine.output().find("\nmove "), std::string::npos) << c.take_back << engine.output();
-        EXPECT_GE(react(engine, c.then, "move [a-h][78][a-h][56]", nullptr, 5000), 0) << c.take_back
-                                                                                      << engine.output();
+        EXPECT_GE(react(engine, c.then, "move [a-h][78][a-h][56]", nullptr, 5000), 0) << c.take_back << engine.output();
         engine.send("ping 2\n");
         EXPECT_TRUE(engine.next_line_matching("pong 2", 5000)) << c.take_back;
         EXPECT_EQ(engine.output().find("Illegal"), std::string::npos) << c.take_back << engine.output();

@@ -45,8 +45,8 @@ bool holds(const char *square, int colour, int piece)
 
 struct SideChangeCase {
     const char *script;
-    int game_ply;     // moves left in the history afterwards
-    int side;         // side to move afterwards
+    int game_ply;             // moves left in the history afterwards
+    int side;                 // side to move afterwards
     const char *pawn_square;  // where the white pawn that moved stands afterwards
 };
 
@@ -87,7 +87,9 @@ TEST(XboardSideChange, TakeBackAcrossASideChangeIsRefused)
 // Black, and "undo" then took Black's move back in White's colours.
 TEST(XboardSideChange, FuzzerInputLeavesAConsistentPosition)
 {
-    run_xboard_script("\x90" "ew\nforce\nte\ngo\nblack\nforce\nund\x90" "ew\nforce\nte\ngo\nblack\nforce\nundo\n");
+    run_xboard_script("\x90"
+                      "ew\nforce\nte\ngo\nblack\nforce\nund\x90"
+                      "ew\nforce\nte\ngo\nblack\nforce\nundo\n");
     const char *why = nullptr;
     EXPECT_TRUE(position_is_consistent(&why)) << why;
     EXPECT_EQ(game_ply, 2);

@@ -14,21 +14,20 @@ using e2e::Session;
 
 const std::string &X = e2e::XBOARD_START;
 
-const std::string FEATURES =
-    "\nfeature colors=1\n"
-    "feature myname=\"VEXA 1.81d Quillon by Brundell\"\n"
-    "feature sigint=0\n"
-    "feature sigterm=0\n"
-    "feature time=1\n"
-    "feature pause=0\n"
-    "feature variants=\"normal,nocastle\"\n"
-    "feature ping=0\n"
-    "feature random=0\n"
-    "feature name=0\n"
-    "feature reuse=0\n"
-    "feature setboard=1\n"
-    "feature ics=1\n"
-    "feature done=1\n";
+const std::string FEATURES = "\nfeature colors=1\n"
+                             "feature myname=\"VEXA 1.81d Quillon by Brundell\"\n"
+                             "feature sigint=0\n"
+                             "feature sigterm=0\n"
+                             "feature time=1\n"
+                             "feature pause=0\n"
+                             "feature variants=\"normal,nocastle\"\n"
+                             "feature ping=0\n"
+                             "feature random=0\n"
+                             "feature name=0\n"
+                             "feature reuse=0\n"
+                             "feature setboard=1\n"
+                             "feature ics=1\n"
+                             "feature done=1\n";
 
 const char *const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 const char *const STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
@@ -68,8 +67,7 @@ std::vector<Session> xboard_sessions()
          X + "pong 7\npong -5\npong 8\npong 2147483647\npong -2147483648\n"},
         // The new position has no history to take back, and moves are
         // matched against it.
-        {"setboard_then_undo_and_a_move",
-         "xboard\nforce\ne2e4\ne7e5\nsetboard " + mate_in_one + "\nundo\ne2e4\na1a8\n",
+        {"setboard_then_undo_and_a_move", "xboard\nforce\ne2e4\ne7e5\nsetboard " + mate_in_one + "\nundo\ne2e4\na1a8\n",
          X + "Illegal move.\n1-0 {White mates}\n"},
         {"setboard_without_fen", "xboard\nsetboard\ne2e4\ngo\nping 1\n", X + "Illegal move.\npong 1\n"},
         {"ics_and_name", "xboard\nics -\nname Smith\nics freechess.org\nname Smith\nname\n",
@@ -142,8 +140,7 @@ std::vector<Session> xboard_sessions()
         {"force_behind_go_gets_no_move", "xboard\nnew\nst 30\ngo\nforce\nping 1\n", X + "pong 1\n"},
         // "?" behind "go" plays the move found so far; lines before it run
         // after the move, in order.
-        {"move_now_behind_go", "xboard\nnew\nsd 30\ngo\nping 1\n?\nping 2\n",
-         X + "move d2d4\npong 1\npong 2\n"},
+        {"move_now_behind_go", "xboard\nnew\nsd 30\ngo\nping 1\n?\nping 2\n", X + "move d2d4\npong 1\npong 2\n"},
     };
 }
 
@@ -182,7 +179,8 @@ TEST(XBoardAgreesWithConsole, ReplyToE2e4AtDepth3)
 // are legal in both.
 TEST(XBoardAgreesWithConsole, WhiteAfterDoublePush)
 {
-    const engine_test::SessionResult xboard = engine_test::run_session("xboard\nforce\ne2e4\nwhite\nsd 2\ngo\nd7d5\nc7c6\nb8d7\n");
+    const engine_test::SessionResult xboard =
+        engine_test::run_session("xboard\nforce\ne2e4\nwhite\nsd 2\ngo\nd7d5\nc7c6\nb8d7\n");
     const engine_test::SessionResult console = engine_test::run_session(
         "sb rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1\nsd 2\non\nd7d5\nc7c6\nb8d7\n");
     ASSERT_TRUE(engine_test::ran_cleanly(xboard));
@@ -212,7 +210,8 @@ TEST(XBoardClock, TimeBudgetsTheSearch)
 // margin (150 ms); without it the budget is 10 ms.
 TEST(XBoardClock, IncrementIsCappedByTheClock)
 {
-    const engine_test::SessionResult with_increment = engine_test::run_session("xboard\nlevel 0 5 12\nnew\ntime 30\ne2e4\n");
+    const engine_test::SessionResult with_increment =
+        engine_test::run_session("xboard\nlevel 0 5 12\nnew\ntime 30\ne2e4\n");
     const engine_test::SessionResult without = engine_test::run_session("xboard\nnew\ntime 30\ne2e4\n");
     ASSERT_TRUE(engine_test::ran_cleanly(with_increment));
     ASSERT_TRUE(engine_test::ran_cleanly(without));
@@ -234,14 +233,15 @@ TEST(XBoardClock, LevelIncrementWithFractionAndMinutesSeconds)
         long long at_least_ms, at_most_ms;  // budget: a twentieth plus the increment
     };
     const Case cases[] = {
-        {"level 0 0:05 0.1\n", "time 30", 100, 700},       // 10 + 100 ms
-        {"level 40 2:30 2\n", "time 1000", 2300, 4000},    // 500 + 2000 ms
-        {"level 0 5 0.75\n", "time 1000", 1150, 2800},     // 500 + 750 ms
+        {"level 0 0:05 0.1\n", "time 30", 100, 700},                                       // 10 + 100 ms
+        {"level 40 2:30 2\n", "time 1000", 2300, 4000},                                    // 500 + 2000 ms
+        {"level 0 5 0.75\n", "time 1000", 1150, 2800},                                     // 500 + 750 ms
         {"level 0 5 2\nlevel 0 5: 9\nlevel 0 x 9\nlevel 0 5\n", "time 1000", 2300, 4000},  // 2 s kept
-        {"level 0 5 2\nlevel 40 5 0\n", "time 1000", 400, 1300},  // 500 ms
+        {"level 0 5 2\nlevel 40 5 0\n", "time 1000", 400, 1300},                           // 500 ms
     };
     for (const Case &c : cases) {
-        const engine_test::SessionResult run = engine_test::run_session(std::string("xboard\n") + c.levels + "new\n" + c.time + "\ne2e4\n");
+        const engine_test::SessionResult run =
+            engine_test::run_session(std::string("xboard\n") + c.levels + "new\n" + c.time + "\ne2e4\n");
         ASSERT_TRUE(engine_test::ran_cleanly(run));
         EXPECT_EQ(moves_after(run.output, "move ").size(), 1u) << c.levels << run.output;
         EXPECT_GE(run.elapsed_ms, c.at_least_ms) << c.levels;
