@@ -15,7 +15,7 @@ constexpr int MAX_OPTION_ARGUMENTS = 5;
 
 // One option of the command line.  Its arguments are the `required` words
 // after it, then up to `optional` more that do not begin with '-'.
-struct OptionSpec {
+struct OptionEntry {
     const char *name;       // "--book"
     const char *alias;      // a short form such as "-h", or nullptr
     const char *arguments;  // the arguments as the help shows them
@@ -27,7 +27,7 @@ struct OptionSpec {
 };
 
 // The options, in the order the help lists them.  One line each.
-constexpr OptionSpec OPTION_TABLE[] = {
+constexpr OptionEntry OPTION_TABLE[] = {
     {"--book", nullptr, "FILE", 1, 0, "use FILE as the opening book",
      [](Options &o, const char *const *a, int) -> const char * {
          o.book_file = a[0];
@@ -58,8 +58,8 @@ constexpr OptionSpec OPTION_TABLE[] = {
 
 constexpr bool arguments_fit()
 {
-    for (const OptionSpec &spec : OPTION_TABLE)
-        if (spec.required < 0 || spec.optional < 0 || spec.required + spec.optional > MAX_OPTION_ARGUMENTS)
+    for (const OptionEntry &entry : OPTION_TABLE)
+        if (entry.required < 0 || entry.optional < 0 || entry.required + entry.optional > MAX_OPTION_ARGUMENTS)
             return false;
     return true;
 }
@@ -67,17 +67,17 @@ static_assert(arguments_fit(), "an option takes more arguments than MAX_OPTION_A
 
 // The option a word names, with the text after '=' in a "--name=VALUE"
 // word (or nullptr when there is none); nullptr when no option matches.
-const OptionSpec *find_option(const char *word, const char *&value)
+const OptionEntry *find_option(const char *word, const char *&value)
 {
     value = nullptr;
     const char *equals = strncmp(word, "--", 2) == 0 ? strchr(word, '=') : nullptr;
     const size_t length = equals ? static_cast<size_t>(equals - word) : strlen(word);
-    for (const OptionSpec &spec : OPTION_TABLE) {
-        const bool named = strlen(spec.name) == length && strncmp(spec.name, word, length) == 0;
-        const bool aliased = !equals && spec.alias && strcmp(spec.alias, word) == 0;
+    for (const OptionEntry &entry : OPTION_TABLE) {
+        const bool named = strlen(entry.name) == length && strncmp(entry.name, word, length) == 0;
+        const bool aliased = !equals && entry.alias && strcmp(entry.alias, word) == 0;
         if (named || aliased) {
             value = equals ? equals + 1 : nullptr;
-            return &spec;
+            return &entry;
         }
     }
     return nullptr;
@@ -98,8 +98,8 @@ Options parse_options(int argc, const char *const *argv)
     for (int i = 1; i < argc; i++) {
         const char *word = argv[i];
         const char *value;
-        const OptionSpec *spec = find_option(word, value);
-        if (!spec)
+        const OptionEntry *entry = find_option(word, value);
+        if (!entry)
             return refuse(options, word[0] == '-' && word[1] ? "unknown option '%s'" : "unexpected argument '%s'",
                           word);
 
@@ -107,20 +107,20 @@ Options parse_options(int argc, const char *const *argv)
         const char *args[MAX_OPTION_ARGUMENTS];
         int count = 0;
         if (value) {
-            if (spec->required + spec->optional == 0)
-                return refuse(options, "option '%s' takes no argument", spec->name);
+            if (entry->required + entry->optional == 0)
+                return refuse(options, "option '%s' takes no argument", entry->name);
             args[count++] = value;
         }
-        while (count < spec->required) {
+        while (count < entry->required) {
             if (i + 1 == argc)
-                return refuse(options, "option '%s' needs an argument (%s)", spec->name, spec->arguments);
+                return refuse(options, "option '%s' needs an argument (%s)", entry->name, entry->arguments);
             args[count++] = argv[++i];
         }
-        while (count < spec->required + spec->optional && i + 1 < argc && argv[i + 1][0] != '-')
+        while (count < entry->required + entry->optional && i + 1 < argc && argv[i + 1][0] != '-')
             args[count++] = argv[++i];
 
-        if (const char *wrong = spec->apply(options, args, count))
-            return refuse(options, "option '%s': %s", spec->name, wrong);
+        if (const char *wrong = entry->apply(options, args, count))
+            return refuse(options, "option '%s': %s", entry->name, wrong);
         if (options.action == OPTIONS_HELP || options.action == OPTIONS_VERSION)
             return options;
     }
@@ -135,13 +135,13 @@ void print_usage(FILE *out)
     fprintf(out, "that protocol.\n");
     fprintf(out, "\n");
     fprintf(out, "Options:\n");
-    for (const OptionSpec &spec : OPTION_TABLE) {
+    for (const OptionEntry &entry : OPTION_TABLE) {
         char left[64];
-        snprintf(left, sizeof left, "%s%s%s%s%s", spec.alias ? spec.alias : "", spec.alias ? ", " : "    ", spec.name,
-                 spec.arguments[0] ? " " : "", spec.arguments);
+        snprintf(left, sizeof left, "%s%s%s%s%s", entry.alias ? entry.alias : "", entry.alias ? ", " : "    ",
+                 entry.name, entry.arguments[0] ? " " : "", entry.arguments);
         // A long left column stands on a line of its own; each line of the
         // help text goes in the right column.
-        const char *help = spec.help;
+        const char *help = entry.help;
         if (strlen(left) > 20)
             fprintf(out, "  %s\n", left);
         for (bool first = true; *help; first = false) {
@@ -153,7 +153,10 @@ void print_usage(FILE *out)
     }
     fprintf(out, "\n");
     fprintf(out, "The opening book is the file that --book names; without that option,\n");
-    if (installed_book_path)
+    if (installed_book_path && book_path_from_binary)
+        fprintf(out, "book.txt in the current folder, else %s,\nelse %s from the folder that holds this program.\n",
+                installed_book_path, book_path_from_binary);
+    else if (installed_book_path)
         fprintf(out, "book.txt in the current folder, else %s.\n", installed_book_path);
     else
         fprintf(out, "book.txt in the current folder.\n");

@@ -132,6 +132,9 @@ TEST(ParseOptions, HelpListsWhatTheParserAccepts)
     EXPECT_NE(help.find("book.txt in the current folder"), std::string::npos);
     ASSERT_NE(installed_book_path, nullptr);
     EXPECT_NE(help.find(installed_book_path), std::string::npos);
+    ASSERT_NE(book_path_from_binary, nullptr);
+    EXPECT_NE(help.find(std::string(book_path_from_binary) + " from the folder that holds this program"),
+              std::string::npos);
 }
 
 }  // namespace
