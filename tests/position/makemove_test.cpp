@@ -185,26 +185,27 @@ INSTANTIATE_TEST_SUITE_P(Pins, Legality,
                                          LegalityCase{"4k3/4r3/8/8/8/8/4R3/4K3 w - -", "e2d2", false},
                                          LegalityCase{"4k3/8/8/b7/8/8/3P4/4K3 w - -", "d2d3", false},
                                          LegalityCase{"4k3/8/8/8/8/2b5/3P4/4K3 w - -", "d2d3", false},
-                                         LegalityCase{"4k3/8/8/8/8/2b5/3P4/4K3 w - -", "d2c3",
-                                                      true},  // takes the pinner
+                                         // Taking the pinner.
+                                         LegalityCase{"4k3/8/8/8/8/2b5/3P4/4K3 w - -", "d2c3", true},
                                          LegalityCase{"4k3/8/8/8/8/8/4q3/4K3 w - -", "e1e2", true},
                                          LegalityCase{"4k3/8/8/8/8/8/4q3/4K3 w - -", "e1f1", false}));
 
 INSTANTIATE_TEST_SUITE_P(EnPassant, Legality,
-                         testing::Values(LegalityCase{"8/8/8/K2pP2r/8/8/8/7k w - d6", "e5d6",
-                                                      false},  // both pawns leave the rank
-                                         LegalityCase{"8/8/8/K2pP3/8/8/8/7k w - d6", "e5d6", true},
-                                         LegalityCase{"8/8/8/8/k2Pp2R/8/8/7K b - d3", "e4d3", false},
-                                         LegalityCase{"8/8/8/8/k2Pp3/8/8/7K b - d3", "e4d3", true},
-                                         // The captured pawn was the one giving check.
-                                         LegalityCase{"8/8/8/3pP3/4K3/8/8/7k w - d6", "e5d6", true},
-                                         // The captured pawn blocked a diagonal to the king.
-                                         LegalityCase{"K6k/8/8/3pP3/8/8/8/7b w - d6", "e5d6", false},
-                                         // The capturing pawn lands between the king and a checker.
-                                         LegalityCase{"5b1k/8/8/3pP3/8/K7/8/8 w - d6", "e5d6", true},
-                                         // The capturing pawn was pinned on its file.
-                                         LegalityCase{"4r2k/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", false},
-                                         LegalityCase{"7k/8/8/2KpP2r/8/8/8/8 w - d6", "e5d6", false}));
+                         testing::Values(
+                             // Both pawns leave the rank.
+                             LegalityCase{"8/8/8/K2pP2r/8/8/8/7k w - d6", "e5d6", false},
+                             LegalityCase{"8/8/8/K2pP3/8/8/8/7k w - d6", "e5d6", true},
+                             LegalityCase{"8/8/8/8/k2Pp2R/8/8/7K b - d3", "e4d3", false},
+                             LegalityCase{"8/8/8/8/k2Pp3/8/8/7K b - d3", "e4d3", true},
+                             // The captured pawn was the one giving check.
+                             LegalityCase{"8/8/8/3pP3/4K3/8/8/7k w - d6", "e5d6", true},
+                             // The captured pawn blocked a diagonal to the king.
+                             LegalityCase{"K6k/8/8/3pP3/8/8/8/7b w - d6", "e5d6", false},
+                             // The capturing pawn lands between the king and a checker.
+                             LegalityCase{"5b1k/8/8/3pP3/8/K7/8/8 w - d6", "e5d6", true},
+                             // The capturing pawn was pinned on its file.
+                             LegalityCase{"4r2k/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", false},
+                             LegalityCase{"7k/8/8/2KpP2r/8/8/8/8 w - d6", "e5d6", false}));
 
 struct EffectCase {
     const char *fen;
