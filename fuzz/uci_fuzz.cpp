@@ -29,7 +29,7 @@
 #include "frontend/input.h"
 #include "frontend/uci.h"
 #include "fuzz_support.h"
-#include "search/interrupt.h"
+#include "frontend/interrupt.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -32,21 +32,21 @@ struct BookCandidate {
 };
 
 // The moves of the game so far, each followed by one space.
-void build_game_text(char *text)
+void build_game_text(Position &pos, char *text)
 {
     int len = 0;
     text[0] = '\0';
-    for (int i = 0; i < game_ply && len + 7 < BOOK_LINE_SIZE; i++)
-        len += snprintf(text + len, BOOK_LINE_SIZE - len, "%s ", format_move(undo_stack[i].move));
+    for (int i = 0; i < pos.game_ply && len + 7 < BOOK_LINE_SIZE; i++)
+        len += snprintf(text + len, BOOK_LINE_SIZE - len, "%s ", format_move(pos.undo_stack[i].move).text);
 }
 
 // The book offers only what the game can play: a continuation that leaves
 // the mover's king attacked is skipped like any other line without one.
-bool is_playable(Move m)
+bool is_playable(Position &pos, Move m)
 {
-    if (!make_move(m))
+    if (!make_move(pos, m))
         return false;
-    take_back();
+    take_back(pos);
     return true;
 }
 
@@ -119,16 +119,16 @@ bool line_starts_with(const char *game_text, const char *line)
     return true;
 }
 
-Move choose_book_move()
+Move choose_book_move(Position &pos)
 {
     // 1.-2. No book, a game that did not begin at the initial position (its
     // moves are no opening line), or past the book's depth.
-    if (!book_stream || !game_from_initial_position || game_ply > BOOK_PLY_LIMIT)
+    if (!book_stream || !pos.game_from_initial_position || pos.game_ply > BOOK_PLY_LIMIT)
         return -1;
 
     // 3. The game so far as text.
     char game_text[BOOK_LINE_SIZE];
-    build_game_text(game_text);
+    build_game_text(pos, game_text);
     const size_t game_len = strlen(game_text);
 
     // 4.-6. Every line that continues the game votes for its next move.
@@ -142,15 +142,15 @@ Move choose_book_move()
     while (fgets(line, sizeof line, book_stream)) {
         if (!line_starts_with(game_text, line))
             continue;
-        const int index = parse_coordinate_move(line + game_len);
+        const int index = parse_coordinate_move(pos, line + game_len);
         if (index < 0)
             continue;
-        const Move m = move_list[index].move;
+        const Move m = pos.move_list[index].move;
         int c = 0;
         while (c < candidate_count && candidates[c].move != m)
             c++;
         if (c == candidate_count) {
-            if (candidate_count == BOOK_MAX_CANDIDATES || !is_playable(m))
+            if (candidate_count == BOOK_MAX_CANDIDATES || !is_playable(pos, m))
                 continue;
             candidates[candidate_count++] = {m, 0};
         }

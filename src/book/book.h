@@ -39,6 +39,6 @@ void open_book_file();
 void close_book_file();
 // A book move of the current position that make_move accepts, or -1; always
 // -1 in a game set up from any position but the initial one.
-Move choose_book_move();
+Move choose_book_move(Position &pos);
 // True when the line begins with the game text.
 bool line_starts_with(const char *game_text, const char *line);

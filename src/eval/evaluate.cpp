@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "position/board.h"
+#include "position/piecevalues.h"
 #include "position/squareset.h"
 
 namespace {
@@ -19,30 +20,6 @@ constexpr int pawn_square_table[64] = {
      1,  2,  3, -10, -10,  3,  2,  1,
      0,  0,  0, -40, -40,  0,  0,  0,
      0,  0,  0,   0,   0,  0,  0,  0,
-};
-// clang-format on
-// clang-format off
-constexpr int knight_square_table[64] = {
-    -10, -10, -10, -10, -10, -10, -10, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10, -30, -10, -10, -10, -10, -30, -10,
-};
-// clang-format on
-// clang-format off
-constexpr int bishop_square_table[64] = {
-    -10, -10, -10, -10, -10, -10, -10, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,  10,  10,   5,   0, -10,
-    -10,   0,   5,   5,   5,   5,   0, -10,
-    -10,   0,   0,   0,   0,   0,   0, -10,
-    -10, -10, -20, -10, -10, -20, -10, -10,
 };
 // clang-format on
 // clang-format off
@@ -164,11 +141,6 @@ int rook_file_bonus(int colour, int k, const PawnRows &rows)
     return B[k] != 7 ? 0 : W[k] == 0 ? ROOK_CLEAR_FILE_BONUS : ROOK_HALF_OPEN_FILE_BONUS;
 }
 
-constexpr int rook_rank_bonus(int sq, int colour)
-{
-    return row_of(sq) == (colour == WHITE ? 1 : 6) ? ROOK_SEVENTH_RANK_BONUS : 0;
-}
-
 // The shield of one file (index k of the rows) in front of a castled king.
 int pawn_shield_penalty(int colour, int k, const PawnRows &rows)
 {
@@ -201,9 +173,6 @@ int king_shelter(int colour, int f, const PawnRows &rows)
     return v;
 }
 
-// A piece's square as White sees it, for the piece-square tables.
-constexpr int table_square(int sq, int colour) { return colour == WHITE ? sq : mirror_square(sq); }
-
 // opponent_material: the other side's material without its pawns.  The
 // king's table and shelter count less as the opponent's pieces go.
 bool king_in_endgame(int opponent_material) { return opponent_material <= ENDGAME_MATERIAL; }
@@ -216,29 +185,10 @@ int king_score(int sq, int colour, int shelter, int opponent_material)
     return (king_square_table[table_sq] + shelter) * opponent_material / FULL_PIECE_MATERIAL;
 }
 
-int from_view_of_side_to_move(const int (&score)[2])
+int from_view_of_side_to_move(const Position &pos, const int (&score)[2])
 {
-    return side_to_move == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
+    return pos.side_to_move == WHITE ? score[WHITE] - score[BLACK] : score[BLACK] - score[WHITE];
 }
-
-// Everything in the evaluation that depends on nothing but where the pawns
-// stand: the pawn terms, and by file the rook's file bonus and the king's
-// shelter.  The pawns change in few of the positions a search visits, so
-// these are kept in a table under the exact sets of white and black pawns:
-// an entry answers only for exactly the pawns it was made from, and a
-// position whose slot holds other pawns overwrites it.
-// An entry fills one 64-byte cache line: the bonuses lie within -100..15.
-struct alignas(64) PawnEntry {
-    SquareSet white_pawns;
-    SquareSet black_pawns;
-    bool filled;
-    int score[2];
-    int8_t rook_file_bonus[2][8];
-    int8_t king_shelter[2][8];
-};
-
-constexpr int PAWN_TABLE_BITS = 13;
-PawnEntry pawn_table[1 << PAWN_TABLE_BITS];
 
 // Any mixing of the two sets will do for the slot, since the entry keeps
 // the sets themselves; multiplying by large odd constants spreads them well.
@@ -248,16 +198,16 @@ int pawn_table_slot(SquareSet white_pawns, SquareSet black_pawns)
     return static_cast<int>(mixed >> (64 - PAWN_TABLE_BITS));
 }
 
-void fill_pawn_entry(PawnEntry &entry)
+void fill_pawn_entry(const Position &pos, PawnEntry &entry)
 {
     PawnRows rows;
     clear_pawn_rows(rows);
     for (int colour = 0; colour < 2; colour++)
-        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+        for (SquareSet pawns = pos.piece_squares[colour][PAWN]; pawns;)
             note_pawn(rows, pop_lowest_square(pawns), colour);
     for (int colour = 0; colour < 2; colour++) {
         entry.score[colour] = 0;
-        for (SquareSet pawns = piece_squares[colour][PAWN]; pawns;)
+        for (SquareSet pawns = pos.piece_squares[colour][PAWN]; pawns;)
             entry.score[colour] += pawn_score(pop_lowest_square(pawns), colour, rows);
         // The shelter is the same for the three files of either wing.
         const int queen_side = king_shelter(colour, 0, rows), king_side = king_shelter(colour, 7, rows);
@@ -269,15 +219,15 @@ void fill_pawn_entry(PawnEntry &entry)
     }
 }
 
-const PawnEntry &pawn_structure()
+const PawnEntry &pawn_structure(const Position &pos, PawnTable &table)
 {
-    const SquareSet white_pawns = piece_squares[WHITE][PAWN], black_pawns = piece_squares[BLACK][PAWN];
-    PawnEntry &entry = pawn_table[pawn_table_slot(white_pawns, black_pawns)];
+    const SquareSet white_pawns = pos.piece_squares[WHITE][PAWN], black_pawns = pos.piece_squares[BLACK][PAWN];
+    PawnEntry &entry = table.entries[pawn_table_slot(white_pawns, black_pawns)];
     if (!entry.filled || entry.white_pawns != white_pawns || entry.black_pawns != black_pawns) {
         entry.filled = true;
         entry.white_pawns = white_pawns;
         entry.black_pawns = black_pawns;
-        fill_pawn_entry(entry);
+        fill_pawn_entry(pos, entry);
     }
     return entry;
 }
@@ -296,17 +246,17 @@ int sum_over(SquareSet set, Term term)
 
 // The plain way: two walks over the board, the first for the material and
 // the rearmost pawns, the second for the terms of every piece.
-void evaluate_terms(EvalTerms &t)
+void evaluate_terms(const Position &pos, EvalTerms &t)
 {
     t = EvalTerms{};
     PawnRows rows;
     clear_pawn_rows(rows);
     int pawn_material[2] = {0, 0};
     for (int sq = 0; sq < 64; sq++) {
-        const int c = square_color[sq];
+        const int c = pos.square_color[sq];
         if (c == EMPTY)
             continue;
-        const int p = square_piece[sq];
+        const int p = pos.square_piece[sq];
         if (p != PAWN) {
             t.piece_material[c] += material_value[p];
             continue;
@@ -318,10 +268,10 @@ void evaluate_terms(EvalTerms &t)
     for (int c = 0; c < 2; c++)
         t.material[c] = t.piece_material[c] + pawn_material[c];
     for (int sq = 0; sq < 64; sq++) {
-        const int c = square_color[sq];
+        const int c = pos.square_color[sq];
         if (c == EMPTY)
             continue;
-        switch (square_piece[sq]) {
+        switch (pos.square_piece[sq]) {
         case PAWN: {
             PawnTerms pawn{};
             pawn_terms(sq, c, rows, [&pawn](int PawnTerms::*term, int value) { pawn.*term += value; });
@@ -355,13 +305,13 @@ void evaluate_terms(EvalTerms &t)
     for (int c = 0; c < 2; c++)
         t.total[c] = t.material[c] + t.square_tables[c] + t.doubled_pawns[c] + t.isolated_pawns[c] +
                      t.backward_pawns[c] + t.passed_pawns[c] + t.rook_files[c] + t.rook_seventh_rank[c] + t.king[c];
-    t.score = from_view_of_side_to_move(t.total);
+    t.score = from_view_of_side_to_move(pos, t.total);
 }
 
-int evaluate_from_scratch()
+int evaluate_from_scratch(const Position &pos)
 {
     EvalTerms terms;
-    evaluate_terms(terms);
+    evaluate_terms(pos, terms);
     return terms.score;
 }
 
@@ -370,45 +320,18 @@ int evaluate_from_scratch()
 // with from piece_material_sum, the pawn-only parts from the pawn
 // table, the rooks' file bonus and the kings' terms from walks over their
 // square sets.
-int evaluate()
+int evaluate(const Position &pos, PawnTable &table)
 {
-    const int *piece_material = piece_material_sum;
-    const PawnEntry &pawns = pawn_structure();
+    const int *piece_material = pos.piece_material_sum;
+    const PawnEntry &pawns = pawn_structure(pos, table);
     int score[2];
     for (int c = 0; c < 2; c++) {
-        const SquareSet *own = piece_squares[c];
-        score[c] = piece_square_sum[c] + pawns.score[c];
+        const SquareSet *own = pos.piece_squares[c];
+        score[c] = pos.piece_square_sum[c] + pawns.score[c];
         score[c] += sum_over(own[ROOK], [c, &pawns](int sq) { return pawns.rook_file_bonus[c][file_of(sq)]; });
         score[c] += sum_over(own[KING], [c, &pawns, piece_material](int sq) {
             return king_score(sq, c, pawns.king_shelter[c][file_of(sq)], piece_material[c ^ 1]);
         });
     }
-    return from_view_of_side_to_move(score);
+    return from_view_of_side_to_move(pos, score);
 }
-
-namespace {
-
-// What piece_square_sum adds up: a piece's material, and its table or rank
-// bonus where that depends on its square alone (the pawns' table is part of
-// the pawn terms instead).
-constexpr PieceSquareValues make_piece_square_values()
-{
-    PieceSquareValues t{};
-    for (int c = 0; c < 2; c++)
-        for (int sq = 0; sq < 64; sq++) {
-            const int table_sq = table_square(sq, c);
-            t.value[c][PAWN][sq] = material_value[PAWN];
-            t.value[c][KNIGHT][sq] = material_value[KNIGHT] + knight_square_table[table_sq];
-            t.value[c][BISHOP][sq] = material_value[BISHOP] + bishop_square_table[table_sq];
-            t.value[c][ROOK][sq] = material_value[ROOK] + rook_rank_bonus(sq, c);
-            t.value[c][QUEEN][sq] = material_value[QUEEN];
-            t.value[c][KING][sq] = material_value[KING];
-        }
-    for (int p = KNIGHT; p <= KING; p++)
-        t.material[p] = material_value[p];
-    return t;
-}
-
-}  // namespace
-
-constinit const PieceSquareValues piece_square_values = make_piece_square_values();

@@ -1,10 +1,13 @@
 // Static evaluation: material (a pawn is 90), piece-square tables, pawn
 // structure, rooks on files and king placement, from the view of the side
-// to move.  A pure function of the board.
+// to move.  A function of the board alone (the pawn table it is handed
+// only saves work).
 #pragma once
 
-// material_value[piece]: the search's null-move reduction reads it too.
-constexpr int material_value[6] = {90, 300, 300, 500, 900, 0};
+#include <cstdint>
+
+#include "position/piecevalues.h"
+#include "position/board.h"
 
 constexpr int DOUBLED_PAWN_MALUS = 10;
 constexpr int ISOLATED_PAWN_MALUS = 20;
@@ -12,7 +15,6 @@ constexpr int BACKWARD_PAWN_MALUS = 8;
 constexpr int PASSED_PAWN_STEP_BONUS = 20;
 constexpr int ROOK_HALF_OPEN_FILE_BONUS = 10;
 constexpr int ROOK_CLEAR_FILE_BONUS = 15;
-constexpr int ROOK_SEVENTH_RANK_BONUS = 20;
 constexpr int ENDGAME_MATERIAL = 1200;
 constexpr int FULL_PIECE_MATERIAL = 3100;
 
@@ -44,10 +46,34 @@ struct EvalTerms {
     int king_shelter[2];
 };
 
-// The score of the current position for side_to_move (positive is good).
-int evaluate();
+// Everything in the evaluation that depends on nothing but where the pawns
+// stand: the pawn terms, and by file the rook's file bonus and the king's
+// shelter.  The pawns change in few of the positions a search visits, so
+// these are kept in a table under the exact sets of white and black pawns:
+// an entry answers only for exactly the pawns it was made from, and a
+// position whose slot holds other pawns overwrites it.
+// An entry fills one 64-byte cache line: the bonuses lie within -100..15.
+struct alignas(64) PawnEntry {
+    SquareSet white_pawns;
+    SquareSet black_pawns;
+    bool filled;
+    int score[2];
+    int8_t rook_file_bonus[2][8];
+    int8_t king_shelter[2][8];
+};
+
+constexpr int PAWN_TABLE_BITS = 13;
+// One per search (search/search.h), so that searches never share one.
+struct PawnTable {
+    PawnEntry entries[1 << PAWN_TABLE_BITS];
+};
+
+// The score of the position for its side to move (positive is good).  The
+// pawn table only remembers what the pawns alone give; the score is the
+// same with any table.
+int evaluate(const Position &pos, PawnTable &table);
 // The same score computed the plain way from the board arrays alone, term
 // by term; the tests hold evaluate() to it.
-void evaluate_terms(EvalTerms &terms);
+void evaluate_terms(const Position &pos, EvalTerms &terms);
 // evaluate_terms' score.
-int evaluate_from_scratch();
+int evaluate_from_scratch(const Position &pos);

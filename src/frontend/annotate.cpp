@@ -6,6 +6,7 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
+#include "frontend/thinking.h"
 #include "frontend/gamerecord.h"
 #include "frontend/pgn.h"
 #include "position/attack.h"
@@ -38,30 +39,27 @@ int first_mover;  // the side to move at the start of the game
 
 // "12." before a White move, "12..." before a Black one, counted from the
 // start of the game.
-void number_text(char *text) { move_number_text(game_ply, first_mover, side_to_move == WHITE, text); }
+void number_text(char *text) { move_number_text(engine.pos.game_ply, first_mover, engine.pos.side_to_move == WHITE, text); }
 
 // The search of the current position with the book out of the way.
 void judge_position(Judgement &j)
 {
-    search_ply = 0;
-    generate_moves();
+    engine.pos.search_ply = 0;
+    generate_moves(engine.pos);
     j = {};
-    if (!has_legal_move()) {
+    if (!has_legal_move(engine.pos)) {
         j.game_over = true;
-        j.score = side_in_check(side_to_move) ? -MATE_SCORE : 0;
+        j.score = side_in_check(engine.pos, engine.pos.side_to_move) ? -MATE_SCORE : 0;
         return;
     }
-    if (game_ply >= UNDO_STACK_SIZE)
+    if (engine.pos.game_ply >= UNDO_STACK_SIZE)
         return;
-    FILE *const book = book_stream;
-    book_stream = nullptr;
-    find_best_move(OUTPUT_SILENT);
-    book_stream = book;
-    j.depth = completed_depth;
-    j.score = completed_score;
-    j.line_length = completed_line_length;
-    memcpy(j.line, completed_line, sizeof j.line);
-    search_ply = 0;
+    find_best_move(engine, OUTPUT_SILENT, false);
+    j.depth = engine.search.completed_depth;
+    j.score = engine.search.completed_score;
+    j.line_length = engine.search.completed_line_length;
+    memcpy(j.line, engine.search.completed_line, sizeof j.line);
+    engine.pos.search_ply = 0;
 }
 
 // A score for the side to move as White sees it: "+0.35", "-1.20",
@@ -87,10 +85,10 @@ void put_line(TextWrap &wrap, const Move *line, int length, bool numbered, const
     int played = 0;
     char san[SAN_TEXT_SIZE], number[16];
     for (int k = 0; k < length; k++) {
-        if (game_ply + 1 >= UNDO_STACK_SIZE || !is_legal_move(line[k]))
+        if (engine.pos.game_ply + 1 >= UNDO_STACK_SIZE || !is_legal_move(engine.pos, line[k]))
             break;
-        const bool white = side_to_move == WHITE;
-        write_san(line[k], san);
+        const bool white = engine.pos.side_to_move == WHITE;
+        write_san(engine.pos, line[k], san);
         if (numbered && (white || k == 0 || (k == 1 && first_comment))) {
             char word[SAN_TEXT_SIZE + 20];
             number_text(number);
@@ -105,8 +103,8 @@ void put_line(TextWrap &wrap, const Move *line, int length, bool numbered, const
         played++;
     }
     while (played-- > 0) {
-        take_back();
-        search_ply = 0;
+        take_back(engine.pos);
+        engine.pos.search_ply = 0;
     }
 }
 
@@ -117,7 +115,7 @@ void put_judgement(TextWrap &wrap, const Judgement &j)
     if (j.depth == 0)
         return;
     char text[32];
-    score_text(j.score, side_to_move, text);
+    score_text(j.score, engine.pos.side_to_move, text);
     char head[48];
     snprintf(head, sizeof head, "{%s/%d", text, j.depth);
     put_word(wrap, head);
@@ -171,7 +169,7 @@ void write_game(FILE *out, const char *annotator, int judged_side)
         // Every move has its number (a comment stands before each), kept
         // on the move's line.
         number_text(number);
-        const bool judged = judged_side < 0 || side_to_move == judged_side;
+        const bool judged = judged_side < 0 || engine.pos.side_to_move == judged_side;
         const int loss = judged ? loss_cp(judgements[i], judgements[i + 1], game.moves[i]) : 0;
         snprintf(word, sizeof word, "%.15s %.11s%s", number, game_san[i],
                  loss > ANNOTATE_BLUNDER_CP   ? "??"
@@ -184,11 +182,11 @@ void write_game(FILE *out, const char *annotator, int judged_side)
 
         if (loss > ANNOTATE_MISTAKE_CP) {
             // The better move as a variation, with its value after it.
-            take_back();
-            search_ply = 0;
+            take_back(engine.pos);
+            engine.pos.search_ply = 0;
             const Judgement &best = judgements[i];
             char text[16], comment[32];
-            score_text(best.score, side_to_move, text);
+            score_text(best.score, engine.pos.side_to_move, text);
             snprintf(comment, sizeof comment, "{%s/%d}", text, best.depth);
             put_word(wrap, "(");
             put_line(wrap, best.line, best.line_length, true, comment);
@@ -255,22 +253,22 @@ bool annotate_games(const char *in, const char *out, const AnnotateBudget &budge
     }
     char annotator[64];
     annotator_text(budget, annotator, sizeof annotator);
-    time_limit_ms = budget.depth > 0 ? NO_TIME_LIMIT_MS : budget.time_ms;
-    depth_limit = budget.depth > 0 ? budget.depth : 32;
+    engine.search.time_limit_ms = budget.depth > 0 ? NO_TIME_LIMIT_MS : budget.time_ms;
+    engine.search.depth_limit = budget.depth > 0 ? budget.depth : 32;
 
     PgnReader reader;
     start_pgn_reader(reader, source);
     char error[PGN_ERROR_SIZE];
     for (int g = 1; read_pgn_game(reader, game, true, error) == PGN_GAME; g++) {
         rewind_game();
-        first_mover = side_to_move;
+        first_mover = engine.pos.side_to_move;
         for (int i = 0; i <= game.move_count; i++) {
             if (i < game.move_count)
                 printf("Annotating game %d, move %d/%d\n", g, i + 1, game.move_count);
             fflush(stdout);
             judge_position(judgements[i]);
             if (i < game.move_count) {
-                write_san(game.moves[i], game_san[i]);
+                write_san(engine.pos, game.moves[i], game_san[i]);
                 step_forward(game.moves[i]);
             }
         }
@@ -291,12 +289,12 @@ bool annotate_games(const char *in, const char *out, const AnnotateBudget &budge
 
 bool annotate_file(const char *in, const char *out, const AnnotateBudget &budget)
 {
-    const int saved_time = time_limit_ms, saved_depth = depth_limit;
+    const int saved_time = engine.search.time_limit_ms, saved_depth = engine.search.depth_limit;
     take_snapshot(console_game);
     const bool done = annotate_games(in, out, budget);
     restore_snapshot(console_game);
-    time_limit_ms = saved_time;
-    depth_limit = saved_depth;
+    engine.search.time_limit_ms = saved_time;
+    engine.search.depth_limit = saved_depth;
     return done;
 }
 
@@ -330,8 +328,7 @@ bool read_annotate_budget(const char *const *words, int count, AnnotateBudget &b
 
 int annotate_for_command_line(const char *in, const char *out, const AnnotateBudget &budget)
 {
-    init_hash_keys();
-    set_position(START_FEN);
+    set_position(engine.pos, START_FEN);
     regenerate_root_moves();
     const bool done = annotate_file(in, out, budget);
     fflush(stdout);

@@ -1,3 +1,5 @@
+#include "frontend/game.h"
+#include "frontend/thinking.h"
 #include "frontend/bench.h"
 
 #include <cstdint>
@@ -54,17 +56,17 @@ constexpr int benchmark_square_piece[64] = {
 void set_benchmark_position()
 {
     for (int sq = 0; sq < 64; sq++) {
-        square_color[sq] = benchmark_square_color[sq];
-        square_piece[sq] = benchmark_square_piece[sq];
+        engine.pos.square_color[sq] = benchmark_square_color[sq];
+        engine.pos.square_piece[sq] = benchmark_square_piece[sq];
     }
-    side_to_move = WHITE;
-    side_waiting = BLACK;
-    castle_rights = 0;
-    ep_square = NO_SQUARE;
-    halfmove_clock = 0;
-    search_ply = 0;
-    game_ply = 0;
-    compute_hash();
+    engine.pos.side_to_move = WHITE;
+    engine.pos.side_waiting = BLACK;
+    engine.pos.castle_rights = 0;
+    engine.pos.ep_square = NO_SQUARE;
+    engine.pos.halfmove_clock = 0;
+    engine.pos.search_ply = 0;
+    engine.pos.game_ply = 0;
+    compute_hash(engine.pos);
 }
 
 }  // namespace
@@ -75,14 +77,14 @@ void run_benchmark()
     close_book_file();
     set_benchmark_position();
     show_board();
-    time_limit_ms = NO_TIME_LIMIT_MS;
-    depth_limit = 5;
+    engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+    engine.search.depth_limit = 5;
 
     // 6.-7. Three runs; the fastest counts.
     int64_t best_time = 0;
     for (int run = 0; run < 3; run++) {
-        find_best_move(OUTPUT_CONSOLE);
-        const int64_t elapsed = get_ms() - search_start_ms;
+        find_best_move(engine, OUTPUT_CONSOLE);
+        const int64_t elapsed = get_ms() - engine.search.search_start_ms;
         printf("Time: %d ms\n", static_cast<int>(elapsed));
         if (run == 0 || elapsed < best_time)
             best_time = elapsed;
@@ -90,12 +92,12 @@ void run_benchmark()
 
     // 8.
     printf("\n");
-    printf("Nodes: %lld\n", node_count);
+    printf("Nodes: %lld\n", engine.search.node_count);
     printf("Best time: %d ms\n", static_cast<int>(best_time));
 
     // 9.-10. A clock that cannot time it: the benchmark position stays up.
-    if (!subsecond_clock_seen || best_time == 0) {
-        if (!subsecond_clock_seen) {
+    if (!engine.search.subsecond_clock_seen || best_time == 0) {
+        if (!engine.search.subsecond_clock_seen) {
             printf("\n");
             printf("Your compiler's ftime() function is apparently only accurate\n");
             printf("to the second. Please change the get_ms() function in main\n");
@@ -104,17 +106,17 @@ void run_benchmark()
         } else {
             printf("(invalid)\n");
         }
-        ply_first_move[0] = 0;
-        generate_moves();
+        engine.pos.ply_first_move[0] = 0;
+        generate_moves(engine.pos);
         return;
     }
 
     // 11. The speed and its score.
-    const double nps = static_cast<double>(node_count) / static_cast<double>(best_time) * 1000.0;
+    const double nps = static_cast<double>(engine.search.node_count) / static_cast<double>(best_time) * 1000.0;
     printf("Nodes per second: %d (Score: %.3f)\n", static_cast<int>(nps), nps / BENCHMARK_REFERENCE_NPS);
 
     // 12. Back to the start position with the book open.
-    set_position(START_FEN);
+    set_position(engine.pos, START_FEN);
     open_book_file();
-    generate_moves();
+    generate_moves(engine.pos);
 }

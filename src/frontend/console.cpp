@@ -8,9 +8,10 @@
 #include "frontend/display.h"
 #include "frontend/evaltable.h"
 #include "frontend/game.h"
+#include "frontend/thinking.h"
 #include "frontend/gamecommands.h"
 #include "frontend/input.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "frontend/perft.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
@@ -53,15 +54,15 @@ void play_engine_move()
         engine_side = EMPTY;
         return;
     }
-    find_best_move(OUTPUT_CONSOLE);
-    const Move m = pv_line[0][0];
+    find_best_move(engine, OUTPUT_CONSOLE);
+    const Move m = engine.search.pv_line[0][0];
     if (m == 0) {
         printf("(no legal moves)\n");
         engine_side = EMPTY;
         regenerate_root_moves();
         return;
     }
-    printf("Computer's move: %s\n", format_move(m));
+    printf("Computer's move: %s\n", format_move(m).text);
     play_game_move(m, CONSOLE_RULES);
 }
 
@@ -91,7 +92,7 @@ void set_board()
         return;
     }
     printf("%s\n", text);
-    set_position(text);
+    set_position(engine.pos, text);
     regenerate_root_moves();
 }
 
@@ -108,12 +109,11 @@ void start_up()
     printf("\n");
     printf("\"help\" displays a list of commands.\n");
     printf("\n");
-    init_hash_keys();
-    set_position(START_FEN);
+    set_position(engine.pos, START_FEN);
     open_book_file();
-    generate_moves();
-    time_limit_ms = NO_TIME_LIMIT_MS;
-    depth_limit = 4;
+    generate_moves(engine.pos);
+    engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+    engine.search.depth_limit = 4;
     engine_side = EMPTY;
 }
 
@@ -122,7 +122,7 @@ void run_console_loop()
     char word[COMMAND_WORD_SIZE];
     for (;;) {
         // 1. The engine's turn.
-        if (side_to_move == engine_side) {
+        if (engine.pos.side_to_move == engine_side) {
             play_engine_move();
             continue;
         }
@@ -135,34 +135,34 @@ void run_console_loop()
         // 3. Commands, then 4. moves.
         int n;
         if (!strcmp(word, "on")) {
-            engine_side = side_to_move;
+            engine_side = engine.pos.side_to_move;
         } else if (!strcmp(word, "off")) {
             engine_side = EMPTY;
         } else if (!strcmp(word, "fen")) {
-            print_fen();
+            print_fen(engine.pos);
         } else if (!strcmp(word, "sb")) {
             set_board();
         } else if (!strcmp(word, "st")) {
             if (read_number(n, 0, MAX_SEARCH_SECONDS)) {
-                time_limit_ms = n * 1000;
-                depth_limit = 32;
+                engine.search.time_limit_ms = n * 1000;
+                engine.search.depth_limit = 32;
             }
         } else if (!strcmp(word, "sd")) {
             if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-                depth_limit = n;
-                time_limit_ms = NO_TIME_LIMIT_MS;
+                engine.search.depth_limit = n;
+                engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
             }
         } else if (!strcmp(word, "perft")) {
             if (read_number(n, -1000, 1000))
                 run_perft(n);
         } else if (!strcmp(word, "undo")) {
-            if (game_ply > 0) {
-                take_back();
+            if (engine.pos.game_ply > 0) {
+                take_back(engine.pos);
                 regenerate_root_moves();
                 engine_side = EMPTY;
             }
         } else if (!strcmp(word, "new")) {
-            set_position(START_FEN);
+            set_position(engine.pos, START_FEN);
             regenerate_root_moves();
             engine_side = EMPTY;
         } else if (!strcmp(word, "d")) {

@@ -1,3 +1,4 @@
+#include "frontend/game.h"
 #include "frontend/display.h"
 
 #include <cstdio>
@@ -8,12 +9,12 @@ void show_board()
 {
     printf("\n8 ");
     for (int sq = 0; sq < 64; sq++) {
-        if (square_color[sq] == EMPTY)
+        if (engine.pos.square_color[sq] == EMPTY)
             printf(" .");
-        else if (square_color[sq] == WHITE)
-            printf(" %c", piece_letters[square_piece[sq]]);
+        else if (engine.pos.square_color[sq] == WHITE)
+            printf(" %c", piece_letters[engine.pos.square_piece[sq]]);
         else
-            printf(" %c", piece_letters[square_piece[sq]] + 32);
+            printf(" %c", piece_letters[engine.pos.square_piece[sq]] + 32);
         if ((sq + 1) % 8 == 0 && sq != 63)
             printf("\n%d ", 7 - sq / 8);
     }

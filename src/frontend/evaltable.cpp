@@ -1,3 +1,4 @@
+#include "frontend/game.h"
 #include "frontend/evaltable.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ void show_row(const char *name, const int (&value)[2]) { printf("%-18s %7d %7d\n
 bool has_king(int colour)
 {
     for (int sq = 0; sq < 64; sq++)
-        if (square_color[sq] == colour && square_piece[sq] == KING)
+        if (engine.pos.square_color[sq] == colour && engine.pos.square_piece[sq] == KING)
             return true;
     return false;
 }
@@ -38,7 +39,7 @@ void show_king_note(const EvalTerms &t, int colour)
 void show_evaluation()
 {
     EvalTerms t;
-    evaluate_terms(t);
+    evaluate_terms(engine.pos, t);
     printf("\n%-18s %7s %7s\n", "", side_names[WHITE], side_names[BLACK]);
     show_row("material", t.material);
     show_row("square tables", t.square_tables);
@@ -54,7 +55,7 @@ void show_evaluation()
     show_king_note(t, BLACK);
     // evaluate() takes White's view with White to move and Black's
     // otherwise, also when the position has no side to move.
-    const int view = side_to_move == WHITE ? WHITE : BLACK;
+    const int view = engine.pos.side_to_move == WHITE ? WHITE : BLACK;
     printf("Score: %d for %s, %s (a pawn is 90)\n", t.score, side_names[view],
-           side_to_move == view ? "the side to move" : "as no side is to move");
+           engine.pos.side_to_move == view ? "the side to move" : "as no side is to move");
 }

@@ -3,8 +3,18 @@
 // of what a user may ask for.
 #pragma once
 
+#include "position/board.h"
 #include "position/gameend.h"
-#include "position/types.h"
+#include "search/search.h"
+
+// The program's one game and the search that thinks about it.  The front
+// ends own it and hand its parts to the position, evaluation and search
+// functions they call.
+struct Engine {
+    Position pos;
+    SearchContext search;
+};
+extern Engine engine;
 
 // "st" takes at most this many seconds (their milliseconds fit an int),
 // "sd" at most this many plies.

@@ -1,3 +1,4 @@
+#include "frontend/game.h"
 #include "frontend/gamecommands.h"
 
 #include <cstdio>
@@ -54,7 +55,7 @@ GameSnapshot before_load;
 TypedMoveResult play_san_word(const char *word)
 {
     Move move = 0;
-    if (parse_san(word, move) != SAN_FOUND) {
+    if (parse_san(engine.pos, word, move) != SAN_FOUND) {
         regenerate_root_moves();
         return MOVE_TEXT_NOT_A_MOVE;
     }
@@ -144,7 +145,7 @@ bool load_game()
     }
     regenerate_root_moves();
     printf("Loaded game %ld of %s (%d half-moves)\n", wanted, name, loaded.move_count);
-    announce_game_end(CONSOLE_RULES);
+    announce_game_end(engine.pos, CONSOLE_RULES);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/game.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -12,68 +13,44 @@ constexpr int LINE_WIDTH = 79;
 
 }  // namespace
 
-void take_snapshot(GameSnapshot &s)
-{
-    memcpy(s.square_color, square_color, sizeof square_color);
-    memcpy(s.square_piece, square_piece, sizeof square_piece);
-    s.side_to_move = side_to_move;
-    s.side_waiting = side_waiting;
-    s.castle_rights = castle_rights;
-    s.ep_square = ep_square;
-    s.halfmove_clock = halfmove_clock;
-    s.position_hash = position_hash;
-    s.game_ply = game_ply;
-    s.from_initial_position = game_from_initial_position;
-    memcpy(s.undo_stack, undo_stack, sizeof undo_stack);
-}
+void take_snapshot(GameSnapshot &s) { s.pos = engine.pos; }
 
 void restore_snapshot(const GameSnapshot &s)
 {
-    memcpy(square_color, s.square_color, sizeof square_color);
-    memcpy(square_piece, s.square_piece, sizeof square_piece);
-    side_to_move = s.side_to_move;
-    side_waiting = s.side_waiting;
-    castle_rights = s.castle_rights;
-    ep_square = s.ep_square;
-    halfmove_clock = s.halfmove_clock;
-    game_ply = s.game_ply;
-    game_from_initial_position = s.from_initial_position;
-    memcpy(undo_stack, s.undo_stack, sizeof undo_stack);
-    sync_board_state();
-    position_hash = s.position_hash;
-    search_ply = 0;
-    ply_first_move[0] = 0;
+    engine.pos = s.pos;
+    engine.pos.search_ply = 0;
+    engine.pos.ply_first_move[0] = 0;
 }
 
 void rewind_game()
 {
-    while (game_ply > 0)
-        take_back();
-    search_ply = 0;
+    while (engine.pos.game_ply > 0)
+        take_back(engine.pos);
+    engine.pos.search_ply = 0;
 }
 
 bool step_forward(Move m)
 {
-    const bool played = make_move(m);
-    search_ply = 0;
+    const bool played = make_move(engine.pos, m);
+    engine.pos.search_ply = 0;
     return played;
 }
 
 void record_game(GameRecord &record)
 {
-    record.move_count = game_ply;
-    for (int i = 0; i < game_ply; i++)
-        record.moves[i] = undo_stack[i].move;
+    record.move_count = engine.pos.game_ply;
+    for (int i = 0; i < engine.pos.game_ply; i++)
+        record.moves[i] = engine.pos.undo_stack[i].move;
     rewind_game();
-    write_fen(record.start_fen);
+    write_fen(engine.pos, record.start_fen);
     record.from_initial = strncmp(record.start_fen, START_FEN, strlen(START_FEN)) == 0 &&
                           strcmp(record.start_fen + strlen(START_FEN), " 0 1") == 0;
-    record.first_side = side_to_move == BLACK ? BLACK : WHITE;
+    record.first_side = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
     for (int i = 0; i < record.move_count; i++) {
-        write_san(record.moves[i], record.san[i]);
+        write_san(engine.pos, record.moves[i], record.san[i]);
         step_forward(record.moves[i]);
     }
-    generate_moves();
+    generate_moves(engine.pos);
 }
 
 void put_word(TextWrap &wrap, const char *word, bool attach)

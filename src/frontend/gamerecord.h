@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "position/board.h"
 #include "position/fen.h"
 #include "position/san.h"
 #include "position/types.h"
@@ -12,11 +13,7 @@
 // Everything the game consists of: board, scalar state, history and
 // whether it began at the initial position.
 struct GameSnapshot {
-    int square_color[64];
-    int square_piece[64];
-    int side_to_move, side_waiting, castle_rights, ep_square, halfmove_clock, position_hash, game_ply;
-    bool from_initial_position;  // game_from_initial_position (the book's test)
-    UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
+    Position pos;
 };
 void take_snapshot(GameSnapshot &snapshot);
 // Puts the game back as it was and leaves search_ply at 0; the caller

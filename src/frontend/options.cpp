@@ -1,3 +1,4 @@
+#include "frontend/game.h"
 #include "frontend/options.h"
 
 #include <cerrno>

@@ -1,8 +1,9 @@
+#include "frontend/game.h"
 #include "frontend/perft.h"
 
 #include <cstdio>
 
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -17,21 +18,21 @@ unsigned long long perft(int depth)
 {
     if (depth <= 0)
         return 1;
-    generate_moves();
-    const int first = ply_first_move[search_ply], end = ply_first_move[search_ply + 1];
+    generate_moves(engine.pos);
+    const int first = engine.pos.ply_first_move[engine.pos.search_ply], end = engine.pos.ply_first_move[engine.pos.search_ply + 1];
     unsigned long long nodes = 0;
     for (int i = first; i < end; i++) {
-        if (!make_move(move_list[i].move))
+        if (!make_move(engine.pos, engine.pos.move_list[i].move))
             continue;
         nodes += depth == 1 ? 1 : perft(depth - 1);
-        take_back();
+        take_back(engine.pos);
     }
     return nodes;
 }
 
 void run_perft(int depth)
 {
-    if (depth > PERFT_DEPTH_LIMIT || depth > perft_depth_ceiling || game_ply + depth > UNDO_STACK_SIZE) {
+    if (depth > PERFT_DEPTH_LIMIT || depth > perft_depth_ceiling || engine.pos.game_ply + depth > UNDO_STACK_SIZE) {
         printf("Error (perft depth too large): %d\n", depth);
         return;
     }
@@ -39,15 +40,15 @@ void run_perft(int depth)
     unsigned long long total = 1;
     if (depth > 0) {
         total = 0;
-        search_ply = 0;
-        generate_moves();
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-            const Move m = move_list[i].move;
-            if (!make_move(m))
+        engine.pos.search_ply = 0;
+        generate_moves(engine.pos);
+        for (int i = engine.pos.ply_first_move[0]; i < engine.pos.ply_first_move[1]; i++) {
+            const Move m = engine.pos.move_list[i].move;
+            if (!make_move(engine.pos, m))
                 continue;
             const unsigned long long nodes = perft(depth - 1);
-            take_back();
-            printf("%s: %llu\n", format_move(m), nodes);
+            take_back(engine.pos);
+            printf("%s: %llu\n", format_move(m).text, nodes);
             total += nodes;
         }
     }

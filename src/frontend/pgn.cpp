@@ -1,10 +1,11 @@
+#include "frontend/game.h"
 #include "frontend/pgn.h"
 
 #include <cctype>
 #include <cstring>
 #include <ctime>
 
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -230,10 +231,10 @@ bool read_tag(PgnReader &r, PgnGame &game, char *error)
 bool set_up_start(const PgnGame &game, int line, char *error)
 {
     const char *fen = game.fen[0] ? game.fen : nullptr;
-    set_position(fen ? fen : START_FEN);
-    search_ply = 0;
-    if (fen && (piece_count[WHITE][KING] != 1 || piece_count[BLACK][KING] != 1 ||
-                (side_to_move != WHITE && side_to_move != BLACK) || side_in_check(side_waiting)))
+    set_position(engine.pos, fen ? fen : START_FEN);
+    engine.pos.search_ply = 0;
+    if (fen && (engine.pos.piece_count[WHITE][KING] != 1 || engine.pos.piece_count[BLACK][KING] != 1 ||
+                (engine.pos.side_to_move != WHITE && engine.pos.side_to_move != BLACK) || side_in_check(engine.pos, engine.pos.side_waiting)))
         return fail(error, line, "bad FEN tag");
     return true;
 }
@@ -243,19 +244,19 @@ bool play_word(const char *word, int line, PgnGame &game, char *error)
     if (game.move_count >= UNDO_STACK_SIZE)
         return fail(error, line, "game too long at", word);
     Move move = 0;
-    switch (parse_san(word, move)) {
+    switch (parse_san(engine.pos, word, move)) {
     case SAN_FOUND: break;
     case SAN_NO_MOVE: return fail(error, line, "illegal move", word);
     case SAN_AMBIGUOUS: return fail(error, line, "ambiguous move", word);
     case SAN_NOT_SAN: {
         // Some programs write coordinates; take them when they are legal.
-        generate_moves();
-        const int index = parse_coordinate_move(word);
+        generate_moves(engine.pos);
+        const int index = parse_coordinate_move(engine.pos, word);
         if (index == NOT_A_MOVE)
             return fail(error, line, "not a move:", word);
-        if (index == NO_SUCH_MOVE || !is_legal_move(move_list[index].move))
+        if (index == NO_SUCH_MOVE || !is_legal_move(engine.pos, engine.pos.move_list[index].move))
             return fail(error, line, "illegal move", word);
-        move = move_list[index].move;
+        move = engine.pos.move_list[index].move;
         break;
     }
     }
@@ -377,14 +378,14 @@ const char *pgn_tag(const PgnGame &game, const char *name)
 
 const char *position_result()
 {
-    if (side_to_move != WHITE && side_to_move != BLACK)
+    if (engine.pos.side_to_move != WHITE && engine.pos.side_to_move != BLACK)
         return "*";
-    if (!has_legal_move()) {
-        if (side_in_check(side_to_move))
-            return side_to_move == WHITE ? "0-1" : "1-0";
+    if (!has_legal_move(engine.pos)) {
+        if (side_in_check(engine.pos, engine.pos.side_to_move))
+            return engine.pos.side_to_move == WHITE ? "0-1" : "1-0";
         return "1/2-1/2";
     }
-    if (insufficient_material() || count_game_repetitions() >= 2 || halfmove_clock >= 100)
+    if (insufficient_material(engine.pos) || count_game_repetitions(engine.pos) >= 2 || engine.pos.halfmove_clock >= 100)
         return "1/2-1/2";
     return "*";
 }

@@ -8,12 +8,13 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
+#include "frontend/thinking.h"
 #include "frontend/input.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
-#include "search/interrupt.h"
+#include "frontend/interrupt.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -143,14 +144,14 @@ const char *squeeze_blanks(char *text)
 bool read_move_word(const char *word, Move &m)
 {
     const size_t len = strlen(word);
-    const int index = len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(word) : NOT_A_MOVE;
+    const int index = len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(engine.pos, word) : NOT_A_MOVE;
     m = 0;
     if (index == NOT_A_MOVE)
         return false;
-    const Move listed = index == NO_SUCH_MOVE ? 0 : move_list[index].move;
-    if (listed == 0 || (len == 5 && !(move_flags(listed) & MOVE_PROMOTION)) || !make_move(listed))
+    const Move listed = index == NO_SUCH_MOVE ? 0 : engine.pos.move_list[index].move;
+    if (listed == 0 || (len == 5 && !(move_flags(listed) & MOVE_PROMOTION)) || !make_move(engine.pos, listed))
         return true;
-    take_back();
+    take_back(engine.pos);
     m = listed;
     return true;
 }
@@ -159,7 +160,7 @@ bool read_move_word(const char *word, Move &m)
 // line) when the move list must stop here.
 bool play_listed_move(const char *word)
 {
-    if (game_ply >= UNDO_STACK_SIZE) {
+    if (engine.pos.game_ply >= UNDO_STACK_SIZE) {
         printf("info string game too long (%d plies): moves from %.16s on ignored\n", UNDO_STACK_SIZE, word);
         return false;
     }
@@ -168,7 +169,7 @@ bool play_listed_move(const char *word)
         printf("info string malformed move %.16s: it and the moves after it ignored\n", word);
         return false;
     }
-    if (m == 0 || !make_move(m)) {
+    if (m == 0 || !make_move(engine.pos, m)) {
         printf("info string illegal move %.16s: it and the moves after it ignored\n", word);
         return false;
     }
@@ -188,9 +189,9 @@ void run_position(char *args)
         moves += 5;
     }
     if (!strcmp(kind, "startpos"))
-        set_position(START_FEN);
+        set_position(engine.pos, START_FEN);
     else if (!strcmp(kind, "fen"))
-        set_position(squeeze_blanks(args));
+        set_position(engine.pos, squeeze_blanks(args));
     else
         return;
     regenerate_root_moves();
@@ -238,7 +239,7 @@ void run_setoption(char *args)
 // "info string"; when none is left, every move is searched.
 void read_search_moves(char *&cursor)
 {
-    search_root_move_count = 0;
+    engine.search.search_root_move_count = 0;
     for (;;) {
         char *word = cursor;
         while (is_blank(*word))
@@ -257,12 +258,12 @@ void read_search_moves(char *&cursor)
             break;
         cursor = end;
         bool listed = false;
-        for (int k = 0; k < search_root_move_count; k++)
-            listed = listed || search_root_moves[k] == m;
-        if (m != 0 && !listed && search_root_move_count < MAX_SEARCH_ROOT_MOVES)
-            search_root_moves[search_root_move_count++] = m;
+        for (int k = 0; k < engine.search.search_root_move_count; k++)
+            listed = listed || engine.search.search_root_moves[k] == m;
+        if (m != 0 && !listed && engine.search.search_root_move_count < MAX_SEARCH_ROOT_MOVES)
+            engine.search.search_root_moves[engine.search.search_root_move_count++] = m;
     }
-    if (search_root_move_count == 0)
+    if (engine.search.search_root_move_count == 0)
         printf("info string searchmoves: no legal move given, every move is searched\n");
 }
 
@@ -273,7 +274,7 @@ void run_go(char *args)
     long long increment_ms[2] = {0, 0};
     long long moves_to_go = 0, move_time = NOT_GIVEN, depth = NOT_GIVEN, nodes = NOT_GIVEN, mate = NOT_GIVEN;
     bool infinite = false, ponder_search = false;
-    search_root_move_count = 0;
+    engine.search.search_root_move_count = 0;
     while (const char *word = next_word(args)) {
         long long *target = nullptr;
         if (!strcmp(word, "searchmoves"))
@@ -313,7 +314,7 @@ void run_go(char *args)
     // that is given), the move time, the depth and the node count, each
     // when given.  Without any of them the search runs until "stop", or
     // with "mate" until it finds the mate asked for.
-    int side = side_to_move == BLACK ? BLACK : WHITE;
+    int side = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
     if (clock_ms[side] == NOT_GIVEN)
         side ^= 1;
     long long budget = NOT_GIVEN;
@@ -334,15 +335,15 @@ void run_go(char *args)
     if (!bounded && !mate_search)
         infinite = true;
     if (infinite || !bounded) {
-        depth_limit = MAX_SEARCH_DEPTH;
-        time_limit_ms = NO_TIME_LIMIT_MS;
+        engine.search.depth_limit = MAX_SEARCH_DEPTH;
+        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
         search_node_limit = NO_NODE_LIMIT;
     } else {
         if (depth != NOT_GIVEN)
-            depth_limit = depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : static_cast<int>(depth);
+            engine.search.depth_limit = depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : static_cast<int>(depth);
         else
-            depth_limit = budget != NOT_GIVEN ? TIMED_SEARCH_DEPTH : MAX_SEARCH_DEPTH;
-        time_limit_ms = budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
+            engine.search.depth_limit = budget != NOT_GIVEN ? TIMED_SEARCH_DEPTH : MAX_SEARCH_DEPTH;
+        engine.search.time_limit_ms = budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
         search_node_limit = nodes == NOT_GIVEN ? NO_NODE_LIMIT : nodes < 0 ? 0 : nodes;
     }
 
@@ -350,16 +351,16 @@ void run_go(char *args)
     // above, from that moment.
     pondering = ponder_search;
     if (ponder_search) {
-        ponderhit_time_limit_ms = time_limit_ms;
-        ponderhit_depth_limit = depth_limit;
+        ponderhit_time_limit_ms = engine.search.time_limit_ms;
+        ponderhit_depth_limit = engine.search.depth_limit;
         ponderhit_node_limit = search_node_limit;
         ponderhit_answer_on_stop_only = infinite || (!bounded && !mate_search);
-        depth_limit = MAX_SEARCH_DEPTH;
-        time_limit_ms = NO_TIME_LIMIT_MS;
+        engine.search.depth_limit = MAX_SEARCH_DEPTH;
+        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
         search_node_limit = NO_NODE_LIMIT;
     }
 
-    // The search, with the book out of sight when OwnBook is off, and when
+    // The search, without the book when OwnBook is off, and when
     // the GUI asks for a mate or names the moves to search (its lines know
     // nothing of either).
     Move best = 0, ponder = 0;
@@ -367,22 +368,19 @@ void run_go(char *args)
     begin_search_input();
     // The end of the input ends any search.
     stop_at_input_end = true;
-    if (game_ply >= UNDO_STACK_SIZE) {
+    if (engine.pos.game_ply >= UNDO_STACK_SIZE) {
         printf("info string game too long: no room for more moves\n");
     } else {
-        FILE *const book = book_stream;
-        if (!own_book || mate_search || search_root_move_count > 0)
-            book_stream = nullptr;
-        find_best_move(OUTPUT_UCI);
-        book_stream = book;
-        best = pv_line[0][0];
-        if (best != 0 && pv_line_end[0] >= 2)
-            ponder = pv_line[0][1];
-        mate_found = completed_score > MATE_BOUND && (MATE_SCORE - completed_score + 1) / 2 <= mate;
+        const bool use_book = own_book && !mate_search && engine.search.search_root_move_count == 0;
+        find_best_move(engine, OUTPUT_UCI, use_book);
+        best = engine.search.pv_line[0][0];
+        if (best != 0 && engine.search.pv_line_end[0] >= 2)
+            ponder = engine.search.pv_line[0][1];
+        mate_found = engine.search.completed_score > MATE_BOUND && (MATE_SCORE - engine.search.completed_score + 1) / 2 <= mate;
         regenerate_root_moves();
     }
     search_node_limit = NO_NODE_LIMIT;
-    search_root_move_count = 0;
+    engine.search.search_root_move_count = 0;
 
     // An infinite search answers only when told to stop; so does a mate
     // search without other bounds that ended without the mate it was asked
@@ -392,16 +390,16 @@ void run_go(char *args)
     const bool waits = infinite || (!bounded && !(mate_search && mate_found));
     ponderhit_answer_on_stop_only = waits;
     answer_on_stop_only = pondering || waits;
-    wait_for_stop();
+    wait_for_stop(engine.search);
     pondering = false;
     answer_on_stop_only = false;
     if (ponder) {
         // format_move's buffer holds one move at a time.
         char best_text[8];
-        snprintf(best_text, sizeof best_text, "%s", format_move(best));
-        printf("bestmove %s ponder %s\n", best_text, format_move(ponder));
+        snprintf(best_text, sizeof best_text, "%s", format_move(best).text);
+        printf("bestmove %s ponder %s\n", best_text, format_move(ponder).text);
     } else {
-        printf("bestmove %s\n", best ? format_move(best) : "0000");
+        printf("bestmove %s\n", best ? format_move(best).text : "0000");
     }
 }
 
@@ -425,7 +423,7 @@ void run_uci_mode()
     printf("\n");
     print_identity();
     fflush(stdout);
-    set_position(START_FEN);
+    set_position(engine.pos, START_FEN);
     regenerate_root_moves();
     own_book = true;
     attach_input(command_input, LISTEN_UCI);
@@ -444,7 +442,7 @@ void run_uci_mode()
         } else if (!strcmp(command, "isready")) {
             printf("readyok\n");
         } else if (!strcmp(command, "ucinewgame")) {
-            set_position(START_FEN);
+            set_position(engine.pos, START_FEN);
             regenerate_root_moves();
         } else if (!strcmp(command, "position")) {
             run_position(cursor);

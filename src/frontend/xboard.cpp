@@ -8,13 +8,14 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
+#include "frontend/thinking.h"
 #include "frontend/input.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/makemove.h"
-#include "search/interrupt.h"
+#include "frontend/interrupt.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -45,7 +46,7 @@ const char *const feature_lines[] = {
 };
 
 int engine_side;
-int xboard_output_mode;
+OutputMode xboard_output_mode;
 int level_increment_ms;
 bool analyzing;
 bool on_ics;
@@ -160,9 +161,9 @@ bool play_engine_move()
     stop_at_input_end = false;
     begin_search_input();
     input_polling = true;
-    find_best_move(xboard_output_mode);
+    find_best_move(engine, xboard_output_mode);
     input_polling = false;
-    const Move m = pv_line[0][0];
+    const Move m = engine.search.pv_line[0][0];
     if (stop_requested && !move_now_requested) {
         regenerate_root_moves();
         return true;
@@ -172,7 +173,7 @@ bool play_engine_move()
         regenerate_root_moves();
         return stop_requested;
     }
-    printf("move %s\n", format_move(m));
+    printf("move %s\n", format_move(m).text);
     play_game_move(m, PROTOCOL_RULES);
     return stop_requested;
 }
@@ -182,16 +183,13 @@ bool play_engine_move()
 // input too.
 void run_analysis()
 {
-    time_limit_ms = ANALYSIS_TIME_MS;
-    depth_limit = ANALYSIS_DEPTH;
+    engine.search.time_limit_ms = ANALYSIS_TIME_MS;
+    engine.search.depth_limit = ANALYSIS_DEPTH;
     input_listener = LISTEN_XBOARD_ANALYSIS;
     stop_at_input_end = true;
     begin_search_input();
     input_polling = true;
-    FILE *const book = book_stream;
-    book_stream = nullptr;
-    find_best_move(xboard_output_mode);
-    book_stream = book;
+    find_best_move(engine, xboard_output_mode, false);
     input_polling = false;
     regenerate_root_moves();
 }
@@ -202,17 +200,17 @@ void run_analysis()
 // back would put its piece back in the other side's colour.
 bool last_move_undoable()
 {
-    return game_ply > 0 && square_color[move_to(undo_stack[game_ply - 1].move)] == side_waiting;
+    return engine.pos.game_ply > 0 && engine.pos.square_color[move_to(engine.pos.undo_stack[engine.pos.game_ply - 1].move)] == engine.pos.side_waiting;
 }
 
 // "white" and "black": whose turn it is, and which side the engine plays.
 // A stale en-passant square would belong to the wrong side, so it goes.
 void set_side(int side)
 {
-    side_to_move = side;
-    side_waiting = side ^ 1;
-    ep_square = NO_SQUARE;
-    compute_hash();
+    engine.pos.side_to_move = side;
+    engine.pos.side_waiting = side ^ 1;
+    engine.pos.ep_square = NO_SQUARE;
+    compute_hash(engine.pos);
     regenerate_root_moves();
     engine_side = side ^ 1;
 }
@@ -236,7 +234,7 @@ void set_board(const char *line)
     const char *text = "";
     if (second_word(line, word, sizeof word))
         text = strstr(after_first_word(line), word);
-    set_position(text);
+    set_position(engine.pos, text);
     regenerate_root_moves();
 }
 
@@ -248,7 +246,7 @@ bool run_command(const char *line, const char *word, int noted_side)
     int n;
     if (!strcmp(word, "xboard")) {
     } else if (!strcmp(word, "new")) {
-        set_position(START_FEN);
+        set_position(engine.pos, START_FEN);
         regenerate_root_moves();
         engine_side = BLACK;
     } else if (!strcmp(word, "force")) {
@@ -259,18 +257,18 @@ bool run_command(const char *line, const char *word, int noted_side)
         set_side(BLACK);
     } else if (!strcmp(word, "st")) {
         if (scan_number(args, n, 0, MAX_SEARCH_SECONDS)) {
-            time_limit_ms = n * 1000;
-            depth_limit = 32;
+            engine.search.time_limit_ms = n * 1000;
+            engine.search.depth_limit = 32;
         }
     } else if (!strcmp(word, "sd")) {
         if (scan_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-            depth_limit = n;
-            time_limit_ms = NO_TIME_LIMIT_MS;
+            engine.search.depth_limit = n;
+            engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
         }
     } else if (!strcmp(word, "time")) {
         if (scan_number(args, n, 0, INT_MAX)) {
-            time_limit_ms = xboard_time_budget_ms(n, level_increment_ms);
-            depth_limit = 32;
+            engine.search.time_limit_ms = xboard_time_budget_ms(n, level_increment_ms);
+            engine.search.depth_limit = 32;
         }
     } else if (!strcmp(word, "otim")) {
     } else if (!strcmp(word, "level")) {
@@ -311,22 +309,22 @@ bool run_command(const char *line, const char *word, int noted_side)
     } else if (!strcmp(word, "go")) {
         engine_side = noted_side;
     } else if (!strcmp(word, "hint")) {
-        find_best_move(OUTPUT_SILENT);
-        if (pv_line[0][0] != 0)
-            printf("Hint: %s\n", format_move(pv_line[0][0]));
+        find_best_move(engine, OUTPUT_SILENT);
+        if (engine.search.pv_line[0][0] != 0)
+            printf("Hint: %s\n", format_move(engine.search.pv_line[0][0]).text);
         regenerate_root_moves();
     } else if (!strcmp(word, "undo")) {
         if (last_move_undoable()) {
-            take_back();
+            take_back(engine.pos);
             regenerate_root_moves();
         }
     } else if (!strcmp(word, "remove")) {
-        if (game_ply >= 2 && last_move_undoable()) {
-            take_back();
+        if (engine.pos.game_ply >= 2 && last_move_undoable()) {
+            take_back(engine.pos);
             if (last_move_undoable())
-                take_back();
+                take_back(engine.pos);
             else
-                make_move(undo_stack[game_ply].move);  // both or neither
+                make_move(engine.pos, engine.pos.undo_stack[engine.pos.game_ply].move);  // both or neither
             regenerate_root_moves();
         }
     } else if (!strcmp(word, "post")) {
@@ -386,7 +384,7 @@ bool run_heard_lines(bool &analysis_due)
     for (int n = heard_line_count(); n > 0; n--) {
         if (!next_line(line))
             break;
-        if (!run_line(line, side_to_move, analysis_due))
+        if (!run_line(line, engine.pos.side_to_move, analysis_due))
             return false;
     }
     return true;
@@ -409,7 +407,7 @@ void run_xboard_mode()
 {
     signal(SIGINT, SIG_IGN);
     printf("\n");
-    set_position(START_FEN);
+    set_position(engine.pos, START_FEN);
     regenerate_root_moves();
     engine_side = EMPTY;
     xboard_output_mode = OUTPUT_SILENT;
@@ -428,13 +426,13 @@ void run_xboard_mode()
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
         add_read_ahead(ahead, n);
     bool analysis_due = false;
-    if (!run_line(line, side_to_move, analysis_due))
+    if (!run_line(line, engine.pos.side_to_move, analysis_due))
         return;
 
     for (;;) {
         fflush(stdout);
-        const int noted_side = side_to_move;
-        if (side_to_move == engine_side) {
+        const int noted_side = engine.pos.side_to_move;
+        if (engine.pos.side_to_move == engine_side) {
             // A line that ended the search: it and the lines before it run
             // now, with no engine turn between them.
             if (play_engine_move() && !run_heard_lines(analysis_due))

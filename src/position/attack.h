@@ -32,15 +32,15 @@ inline bool slider_attacks(int target, const int (&directions)[8], SquareSet sli
 // answer as walking out from every piece of the attacking side (see
 // is_attacked_by_scan).  A ray is followed only when a slider of the right
 // kind stands somewhere on its lines at all, which is rarely the case.
-inline bool is_attacked(int target, int side)
+inline bool is_attacked(const Position &pos, int target, int side)
 {
     if (side != WHITE && side != BLACK)
         return false;
-    const SquareSet *own = piece_squares[side];
+    const SquareSet *own = pos.piece_squares[side];
     if ((pawn_attackers[side][target] & own[PAWN]) || (knight_steps[target] & own[KNIGHT]) ||
         (king_steps[target] & own[KING]))
         return true;
-    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    const SquareSet occupied = pos.colour_squares[WHITE] | pos.colour_squares[BLACK];
     const SquareSet diagonal = own[BISHOP] | own[QUEEN];
     if ((diagonal_lines[target] & diagonal) &&
         attack_detail::slider_attacks(target, piece_directions[BISHOP], diagonal, occupied))
@@ -53,10 +53,10 @@ inline bool is_attacked(int target, int side)
 // True when `side`'s king is attacked, or when `side` has no king at all.
 // With more than one king, the one on the lowest square counts: the lowest
 // square of the king set.
-inline bool side_in_check(int side)
+inline bool side_in_check(const Position &pos, int side)
 {
     if (side != WHITE && side != BLACK)
         return true;
-    const SquareSet kings = piece_squares[side][KING];
-    return kings == 0 || is_attacked(lowest_square(kings), side ^ 1);
+    const SquareSet kings = pos.piece_squares[side][KING];
+    return kings == 0 || is_attacked(pos, lowest_square(kings), side ^ 1);
 }

@@ -1,28 +1,7 @@
 #include "position/board.h"
 
 #include "position/hash.h"
-
-int square_color[64];
-int square_piece[64];
-
-int side_to_move;
-int side_waiting;
-int castle_rights;
-int ep_square;
-int halfmove_clock;
-int position_hash;
-SquareSet colour_squares[2];
-SquareSet piece_squares[2][6];
-int piece_count[2][6];
-int piece_square_sum[2];
-int piece_material_sum[2];
-int board_key;
-int search_ply;
-int game_ply;
-
-ScoredMove move_list[MOVE_LIST_SIZE];
-int ply_first_move[PLY_LIMIT];
-UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
+#include "position/piecevalues.h"
 
 // clang-format off
 const char *const square_names[64] = {
@@ -37,26 +16,26 @@ const char *const square_names[64] = {
 };
 // clang-format on
 
-void sync_board_state()
+void sync_board_state(Position &pos)
 {
     for (int c = 0; c < 2; c++) {
-        colour_squares[c] = 0;
-        piece_square_sum[c] = 0;
-        piece_material_sum[c] = 0;
+        pos.colour_squares[c] = 0;
+        pos.piece_square_sum[c] = 0;
+        pos.piece_material_sum[c] = 0;
         for (int p = 0; p < 6; p++) {
-            piece_squares[c][p] = 0;
-            piece_count[c][p] = 0;
+            pos.piece_squares[c][p] = 0;
+            pos.piece_count[c][p] = 0;
         }
     }
     for (int sq = 0; sq < 64; sq++) {
-        const int c = square_color[sq], p = square_piece[sq];
+        const int c = pos.square_color[sq], p = pos.square_piece[sq];
         if (c == EMPTY)
             continue;
-        colour_squares[c] |= SquareSet{1} << sq;
-        piece_squares[c][p] |= SquareSet{1} << sq;
-        piece_count[c][p]++;
-        piece_square_sum[c] += piece_square_values.value[c][p][sq];
-        piece_material_sum[c] += piece_square_values.material[p];
+        pos.colour_squares[c] |= SquareSet{1} << sq;
+        pos.piece_squares[c][p] |= SquareSet{1} << sq;
+        pos.piece_count[c][p]++;
+        pos.piece_square_sum[c] += piece_square_values.value[c][p][sq];
+        pos.piece_material_sum[c] += piece_square_values.material[p];
     }
-    board_key = hash_of_position();
+    pos.board_key = hash_of_position(pos);
 }

@@ -1,69 +1,71 @@
-// The one position of the program and the constant geometry around it.
-//
-// All of it is plain process-wide storage of fixed size: the two board
-// arrays, the scalar game state, the shared move list with its per-ply start
-// indices, and the undo stack.  Every subsystem reads and changes it in place.
+// The position and the constant geometry around it.
 #pragma once
 
 #include "position/types.h"
 
-// square_color[sq]: WHITE, BLACK or EMPTY.  square_piece[sq]: PAWN..KING or
-// EMPTY.  Both entries of a square are always written together.
-extern int square_color[64];
-extern int square_piece[64];
+// One position with its game history: the two board arrays, the scalar
+// game state, the values kept move by move beside them, the move list of
+// every ply of a search and the undo stack.  Plain data: every function of
+// the position, the evaluation and the search takes the position it works
+// on as an argument, so that a program may hold several.
+struct Position {
+    // square_color[sq]: WHITE, BLACK or EMPTY.  square_piece[sq]: PAWN..KING
+    // or EMPTY.  Both entries of a square are always written together.
+    int square_color[64];
+    int square_piece[64];
 
-extern int side_to_move;    // colour to move, or -1 after FEN text without a side
-extern int side_waiting;    // the other colour (side_to_move ^ 1 once a side is set)
-extern int castle_rights;   // CASTLE_* bits
-extern int ep_square;       // square passed over by the last double push, or -1
-extern int halfmove_clock;  // plies since the last capture or pawn move
-extern int position_hash;   // hash key of the position (see hash.h)
-extern int search_ply;      // moves made since the front end last set it to 0
-extern int game_ply;        // records in use on undo_stack
+    int side_to_move;    // colour to move, or -1 after FEN text without a side
+    int side_waiting;    // the other colour (side_to_move ^ 1 once a side is set)
+    int castle_rights;   // CASTLE_* bits
+    int ep_square;       // square passed over by the last double push, or -1
+    int halfmove_clock;  // plies since the last capture or pawn move
+    int position_hash;   // hash key of the position (see hash.h)
+    int search_ply;      // moves made since the front end last set it to 0
+    int game_ply;        // records in use on undo_stack
 
-// Kept next to the arrays so that the hot paths need not scan the board:
-// the squares of each colour, the squares of each colour's pieces of each
-// kind, how many of each there are, and the hash key of the board as it
-// stands.  make_move and take_back keep them in step; whoever writes the
-// arrays or the side and en-passant fields directly calls sync_board_state
-// (parse_fen and compute_hash do).
-extern SquareSet colour_squares[2];
-extern SquareSet piece_squares[2][6];
-extern int piece_count[2][6];
-// board_key always equals hash_of_position().  position_hash takes its value
-// after every move, but keeps the key from before the turn passed during
-// the search's null move (see hash.h).
-extern int board_key;
+    // Kept next to the arrays so that the hot paths need not scan the
+    // board: the squares of each colour, the squares of each colour's
+    // pieces of each kind, how many of each there are, and the hash key of
+    // the board as it stands.  make_move and take_back keep them in step;
+    // whoever writes the arrays or the side and en-passant fields directly
+    // calls sync_board_state (parse_fen and compute_hash do).
+    SquareSet colour_squares[2];
+    SquareSet piece_squares[2][6];
+    int piece_count[2][6];
+    // board_key always equals hash_of_position().  position_hash takes its
+    // value after every move, but keeps the key from before the turn
+    // passed during the search's null move (see hash.h).
+    int board_key;
 
-// The evaluation's share of the work kept move by move.  The part of a
-// piece's score that depends on nothing but the piece and its square is
-// piece_square_values.value[colour][piece][sq], a table the evaluation
-// defines; piece_square_sum[colour] is its sum over the colour's pieces.
-// Likewise piece_material_sum[colour] adds up .material[piece] (the
-// pieces' material, pawns not counted), which changes only when pieces are
-// taken or promoted.
-struct PieceSquareValues {
-    int value[2][6][64];
-    int material[6];
+    // The evaluation's share of the work kept move by move:
+    // piece_square_sum[colour] adds up piece_square_values.value over the
+    // colour's pieces, piece_material_sum[colour] their .material (pawns
+    // not counted), see piecevalues.h.
+    int piece_square_sum[2];
+    int piece_material_sum[2];
+
+    // True when the last set_position set up the initial position: its
+    // pieces on their squares, White to move, all four castling rights and
+    // no en-passant square (the move counters do not matter).  The opening
+    // book answers only games that began there.
+    bool game_from_initial_position;
+
+    // move_list: the generated moves of all plies.  The moves of ply p are
+    // the entries from ply_first_move[p] up to, not including,
+    // ply_first_move[p + 1].
+    ScoredMove move_list[MOVE_LIST_SIZE];
+    int ply_first_move[PLY_LIMIT];
+
+    // undo_stack[i]: the i-th move played since the position was last set.
+    // A game holds at most UNDO_STACK_SIZE moves; the one spare record lets
+    // the game-end test try a move in a game that has used all of them.
+    UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
 };
-extern const PieceSquareValues piece_square_values;
-extern int piece_square_sum[2];
-extern int piece_material_sum[2];
 
 // Rebuilds colour_squares, piece_squares, piece_count, piece_square_sum,
 // piece_material_sum and board_key from the board arrays and the scalar
 // state.
-void sync_board_state();
-
-// move_list: the generated moves of all plies.  The moves of ply p are the
-// entries from ply_first_move[p] up to, not including, ply_first_move[p + 1].
-extern ScoredMove move_list[MOVE_LIST_SIZE];
-extern int ply_first_move[PLY_LIMIT];
-
-// undo_stack[i]: the i-th move played since the position was last set.  A
-// game holds at most UNDO_STACK_SIZE moves; the one spare record lets the
-// game-end test try a move in a game that has used all of them.
-extern UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
+void sync_board_state(Position &pos);
 
 // The 10x12 frame: two border rows above and below the board, one border
 // column on each side.  board64_to_120[sq] is the frame index of a square;

@@ -8,14 +8,14 @@
 
 namespace {
 
-void put_piece(int sq, int colour, int piece)
+void put_piece(Position &pos, int sq, int colour, int piece)
 {
     if (sq < 0 || sq > 63)
         return;
     if (piece == PAWN && row_of(sq) == (colour == WHITE ? 0 : 7))
         return;
-    square_color[sq] = colour;
-    square_piece[sq] = piece;
+    pos.square_color[sq] = colour;
+    pos.square_piece[sq] = piece;
 }
 
 int piece_of_letter(char c)
@@ -24,67 +24,67 @@ int piece_of_letter(char c)
     return p && c ? static_cast<int>(p - piece_letters) : EMPTY;
 }
 
-bool holds(int sq, int colour, int piece) { return square_color[sq] == colour && square_piece[sq] == piece; }
+bool holds(const Position &pos, int sq, int colour, int piece) { return pos.square_color[sq] == colour && pos.square_piece[sq] == piece; }
 
 // A right survives only while its king and rook stand on their home squares;
 // castling moves the rook without looking at it.
-void drop_unsupported_rights()
+void drop_unsupported_rights(Position &pos)
 {
-    if (!holds(60, WHITE, KING))
-        castle_rights &= ~(CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN);
-    if (!holds(63, WHITE, ROOK))
-        castle_rights &= ~CASTLE_WHITE_KING;
-    if (!holds(56, WHITE, ROOK))
-        castle_rights &= ~CASTLE_WHITE_QUEEN;
-    if (!holds(4, BLACK, KING))
-        castle_rights &= ~(CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN);
-    if (!holds(7, BLACK, ROOK))
-        castle_rights &= ~CASTLE_BLACK_KING;
-    if (!holds(0, BLACK, ROOK))
-        castle_rights &= ~CASTLE_BLACK_QUEEN;
+    if (!holds(pos, 60, WHITE, KING))
+        pos.castle_rights &= ~(CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN);
+    if (!holds(pos, 63, WHITE, ROOK))
+        pos.castle_rights &= ~CASTLE_WHITE_KING;
+    if (!holds(pos, 56, WHITE, ROOK))
+        pos.castle_rights &= ~CASTLE_WHITE_QUEEN;
+    if (!holds(pos, 4, BLACK, KING))
+        pos.castle_rights &= ~(CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN);
+    if (!holds(pos, 7, BLACK, ROOK))
+        pos.castle_rights &= ~CASTLE_BLACK_KING;
+    if (!holds(pos, 0, BLACK, ROOK))
+        pos.castle_rights &= ~CASTLE_BLACK_QUEEN;
 }
 
 // The en-passant square must be one a pawn of the side waiting has just
 // passed over: empty, its start square empty, the pawn standing in front.
-void drop_unsupported_ep_square()
+void drop_unsupported_ep_square(Position &pos)
 {
-    int e = ep_square;
+    int e = pos.ep_square;
     bool ok = false;
-    if (side_to_move == WHITE && e >= 16 && e <= 23)
-        ok = square_color[e] == EMPTY && square_color[e - 8] == EMPTY && holds(e + 8, BLACK, PAWN);
-    else if (side_to_move == BLACK && e >= 40 && e <= 47)
-        ok = square_color[e] == EMPTY && square_color[e + 8] == EMPTY && holds(e - 8, WHITE, PAWN);
+    if (pos.side_to_move == WHITE && e >= 16 && e <= 23)
+        ok = pos.square_color[e] == EMPTY && pos.square_color[e - 8] == EMPTY && holds(pos, e + 8, BLACK, PAWN);
+    else if (pos.side_to_move == BLACK && e >= 40 && e <= 47)
+        ok = pos.square_color[e] == EMPTY && pos.square_color[e + 8] == EMPTY && holds(pos, e - 8, WHITE, PAWN);
     if (!ok)
-        ep_square = NO_SQUARE;
+        pos.ep_square = NO_SQUARE;
 }
 
 // The pieces of the initial position on their squares, White to move with
 // all four castling rights and no en-passant square.
-bool is_initial_position()
+bool is_initial_position(const Position &pos)
 {
     static const char back_rank[] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
     for (int sq = 0; sq < 64; sq++) {
         const int row = sq / 8, column = sq % 8;
         const int colour = row < 2 ? BLACK : row > 5 ? WHITE : EMPTY;
         const int piece = row == 1 || row == 6 ? PAWN : row == 0 || row == 7 ? back_rank[column] : EMPTY;
-        if (square_color[sq] != colour || (colour != EMPTY && square_piece[sq] != piece))
+        if (pos.square_color[sq] != colour || (colour != EMPTY && pos.square_piece[sq] != piece))
             return false;
     }
     constexpr int ALL_RIGHTS = CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN;
-    return side_to_move == WHITE && castle_rights == ALL_RIGHTS && ep_square == NO_SQUARE;
+    return pos.side_to_move == WHITE && pos.castle_rights == ALL_RIGHTS && pos.ep_square == NO_SQUARE;
 }
 
 }  // namespace
 
-void parse_fen(const char *text)
+void parse_fen(Position &pos, const char *text)
 {
     const size_t n = strlen(text);
     size_t i = 0;
 
     // 1. Empty the board.
     for (int sq = 0; sq < 64; sq++) {
-        square_color[sq] = EMPTY;
-        square_piece[sq] = EMPTY;
+        pos.square_color[sq] = EMPTY;
+        pos.square_piece[sq] = EMPTY;
     }
 
     // 2. Board field, counted straight through from a8; '/' is skipped.
@@ -92,9 +92,9 @@ void parse_fen(const char *text)
     while (i < n) {
         char c = text[i++];
         if (piece_of_letter(c) != EMPTY) {
-            put_piece(sq++, WHITE, piece_of_letter(c));
+            put_piece(pos, sq++, WHITE, piece_of_letter(c));
         } else if (c >= 'a' && c <= 'z' && piece_of_letter(static_cast<char>(c - 32)) != EMPTY) {
-            put_piece(sq++, BLACK, piece_of_letter(static_cast<char>(c - 32)));
+            put_piece(pos, sq++, BLACK, piece_of_letter(static_cast<char>(c - 32)));
         } else if (c >= '1' && c <= '8') {
             sq += c - '0';
         } else if (c != '/') {
@@ -105,85 +105,83 @@ void parse_fen(const char *text)
     }
 
     // 3. Side field: the last of a run of 'w' and 'b' decides.
-    side_to_move = -1;
-    side_waiting = -1;
+    pos.side_to_move = -1;
+    pos.side_waiting = -1;
     while (i < n) {
         char c = text[i++];
         if (c == 'w') {
-            side_to_move = WHITE;
-            side_waiting = BLACK;
+            pos.side_to_move = WHITE;
+            pos.side_waiting = BLACK;
         } else if (c == 'b') {
-            side_to_move = BLACK;
-            side_waiting = WHITE;
+            pos.side_to_move = BLACK;
+            pos.side_waiting = WHITE;
         } else {
             break;
         }
     }
 
     // 4. Castling field.
-    castle_rights = 0;
+    pos.castle_rights = 0;
     while (i < n) {
         char c = text[i++];
         if (c == 'K')
-            castle_rights |= CASTLE_WHITE_KING;
+            pos.castle_rights |= CASTLE_WHITE_KING;
         else if (c == 'Q')
-            castle_rights |= CASTLE_WHITE_QUEEN;
+            pos.castle_rights |= CASTLE_WHITE_QUEEN;
         else if (c == 'k')
-            castle_rights |= CASTLE_BLACK_KING;
+            pos.castle_rights |= CASTLE_BLACK_KING;
         else if (c == 'q')
-            castle_rights |= CASTLE_BLACK_QUEEN;
+            pos.castle_rights |= CASTLE_BLACK_QUEEN;
         else if (c != '-')
             break;
     }
 
     // 5. En-passant field: a file letter, then a rank digit.
-    ep_square = NO_SQUARE;
+    pos.ep_square = NO_SQUARE;
     int value = NO_SQUARE;
     while (i < n) {
         char c = text[i++];
         if (c >= 'a' && c <= 'h') {
             value = c - 'a';
-            ep_square = value;
+            pos.ep_square = value;
         } else if (c >= '1' && c <= '7') {
             value += (8 - (c - '0')) * 8;
-            ep_square = value;
+            pos.ep_square = value;
         } else if (c != '8' && c != '-') {
             break;
         }
     }
-    if (ep_square < 0 || ep_square > 63)
-        ep_square = NO_SQUARE;
-    sync_board_state();
+    if (pos.ep_square < 0 || pos.ep_square > 63)
+        pos.ep_square = NO_SQUARE;
+    sync_board_state(pos);
 }
 
-bool game_from_initial_position;
-
-void set_position(const char *text)
+void set_position(Position &pos, const char *text)
 {
-    parse_fen(text);
-    drop_unsupported_rights();
-    drop_unsupported_ep_square();
-    game_from_initial_position = is_initial_position();
-    halfmove_clock = 0;
-    search_ply = 0;
-    game_ply = 0;
-    compute_hash();
-    ply_first_move[0] = 0;
+    parse_fen(pos, text);
+    drop_unsupported_rights(pos);
+    drop_unsupported_ep_square(pos);
+    pos.game_from_initial_position = is_initial_position(pos);
+    pos.halfmove_clock = 0;
+    pos.search_ply = 0;
+    pos.game_ply = 0;
+    compute_hash(pos);
+    pos.ply_first_move[0] = 0;
 }
 
-void write_fen(char *line)
+void write_fen(const Position &pos, char *line)
 {
     int len = 0;
     int empty_run = 0;
     for (int sq = 0; sq < 64; sq++) {
-        if (square_color[sq] == EMPTY) {
+        if (pos.square_color[sq] == EMPTY) {
             empty_run++;
         } else {
             if (empty_run)
                 line[len++] = static_cast<char>('0' + empty_run);
             empty_run = 0;
-            char letter = piece_letters[square_piece[sq]];
-            line[len++] = square_color[sq] == WHITE ? letter : static_cast<char>(letter + 32);
+            char letter = piece_letters[pos.square_piece[sq]];
+            line[len++] = pos.square_color[sq] == WHITE ? letter : static_cast<char>(letter + 32);
         }
         if ((sq & 7) == 7) {
             if (empty_run)
@@ -194,27 +192,27 @@ void write_fen(char *line)
         }
     }
     line[len++] = ' ';
-    line[len++] = side_to_move == WHITE ? 'w' : 'b';
+    line[len++] = pos.side_to_move == WHITE ? 'w' : 'b';
     line[len++] = ' ';
-    if (castle_rights == 0)
+    if (pos.castle_rights == 0)
         line[len++] = '-';
-    if (castle_rights & CASTLE_WHITE_KING)
+    if (pos.castle_rights & CASTLE_WHITE_KING)
         line[len++] = 'K';
-    if (castle_rights & CASTLE_WHITE_QUEEN)
+    if (pos.castle_rights & CASTLE_WHITE_QUEEN)
         line[len++] = 'Q';
-    if (castle_rights & CASTLE_BLACK_KING)
+    if (pos.castle_rights & CASTLE_BLACK_KING)
         line[len++] = 'k';
-    if (castle_rights & CASTLE_BLACK_QUEEN)
+    if (pos.castle_rights & CASTLE_BLACK_QUEEN)
         line[len++] = 'q';
     line[len++] = ' ';
     line[len] = '\0';
-    snprintf(line + len, FEN_TEXT_SIZE - len, "%s %d %d", ep_square == NO_SQUARE ? "-" : square_names[ep_square],
-             halfmove_clock, game_ply / 2 + 1);
+    snprintf(line + len, FEN_TEXT_SIZE - len, "%s %d %d", pos.ep_square == NO_SQUARE ? "-" : square_names[pos.ep_square],
+             pos.halfmove_clock, pos.game_ply / 2 + 1);
 }
 
-void print_fen()
+void print_fen(const Position &pos)
 {
     char line[FEN_TEXT_SIZE];
-    write_fen(line);
+    write_fen(pos, line);
     printf("%s\n", line);
 }

@@ -4,25 +4,22 @@
 // fields, and ends each field at the first character it does not expect.
 #pragma once
 
+#include "position/types.h"
+
 constexpr const char *START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 // Empties the board and sets the pieces, the sides, the castling rights and
 // the en-passant square from the text.  Squares past h1 are ignored, and a
 // pawn on its own last rank (a white pawn on the eighth, a black one on the
 // first) is dropped, since it could never move.
-void parse_fen(const char *text);
+void parse_fen(Position &pos, const char *text);
 // Starts a game from the text: parse_fen, then drops rights and an
 // en-passant square that the board cannot support, empties the history and
 // computes the hash.
-void set_position(const char *text);
+void set_position(Position &pos, const char *text);
 // Room for the longest line write_fen produces.
 constexpr int FEN_TEXT_SIZE = 128;
 // The position as one six-field FEN line, into FEN_TEXT_SIZE characters.
-void write_fen(char *line);
-// True when the last set_position set up the initial position: its pieces
-// on their squares, White to move, all four castling rights and no
-// en-passant square (the move counters do not matter).  The opening book
-// answers only games that began there.
-extern bool game_from_initial_position;
+void write_fen(const Position &pos, char *line);
 // Prints the position as one six-field FEN line.
-void print_fen();
+void print_fen(const Position &pos);

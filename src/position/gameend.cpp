@@ -6,48 +6,48 @@
 #include "position/board.h"
 #include "position/makemove.h"
 
-int count_repetitions()
+int count_repetitions(const Position &pos)
 {
     int count = 0;
-    for (int j = game_ply - halfmove_clock; j < game_ply; j++)
-        if (undo_stack[j].saved_hash == position_hash)
+    for (int j = pos.game_ply - pos.halfmove_clock; j < pos.game_ply; j++)
+        if (pos.undo_stack[j].saved_hash == pos.position_hash)
             count++;
     return count;
 }
 
-int count_game_repetitions()
+int count_game_repetitions(const Position &pos)
 {
     int count = 0;
-    for (int j = game_ply - halfmove_clock; j < game_ply; j++)
-        if (undo_stack[j].saved_hash == position_hash && undo_stack[j].castle_rights == castle_rights)
+    for (int j = pos.game_ply - pos.halfmove_clock; j < pos.game_ply; j++)
+        if (pos.undo_stack[j].saved_hash == pos.position_hash && pos.undo_stack[j].castle_rights == pos.castle_rights)
             count++;
     return count;
 }
 
-bool has_legal_move()
+bool has_legal_move(Position &pos)
 {
-    const int saved_ply = search_ply;
-    search_ply = 0;
+    const int saved_ply = pos.search_ply;
+    pos.search_ply = 0;
     bool found = false;
-    for (int i = ply_first_move[0]; i < ply_first_move[1] && !found; i++) {
-        if (make_move(move_list[i].move)) {
-            take_back();
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1] && !found; i++) {
+        if (make_move(pos, pos.move_list[i].move)) {
+            take_back(pos);
             found = true;
         }
     }
-    search_ply = saved_ply;
+    pos.search_ply = saved_ply;
     return found;
 }
 
-bool insufficient_material()
+bool insufficient_material(const Position &pos)
 {
     int minor_pieces = 0;
     bool knights = false;
     bool bishop_on[2] = {false, false};  // by the colour of the square
     for (int sq = 0; sq < 64; sq++) {
-        if (square_color[sq] == EMPTY)
+        if (pos.square_color[sq] == EMPTY)
             continue;
-        switch (square_piece[sq]) {
+        switch (pos.square_piece[sq]) {
         case KING: break;
         case KNIGHT:
             minor_pieces++;
@@ -66,23 +66,23 @@ bool insufficient_material()
     return minor_pieces <= 1 || (!knights && !(bishop_on[0] && bishop_on[1]));
 }
 
-void announce_game_end(GameEndRules rules)
+void announce_game_end(Position &pos, GameEndRules rules)
 {
-    if (!has_legal_move()) {
-        if (side_in_check(side_to_move))
-            printf(side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+    if (!has_legal_move(pos)) {
+        if (side_in_check(pos, pos.side_to_move))
+            printf(pos.side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else
             printf("1/2-1/2 {Stalemate}\n");
         return;
     }
-    if (rules == CONSOLE_RULES && insufficient_material()) {
+    if (rules == CONSOLE_RULES && insufficient_material(pos)) {
         printf("1/2-1/2 {Insufficient material}\n");
         return;
     }
-    if (count_game_repetitions() == 2) {
+    if (count_game_repetitions(pos) == 2) {
         printf("1/2-1/2 {Draw by repetition}\n");
         return;
     }
-    if (halfmove_clock >= 100)
+    if (pos.halfmove_clock >= 100)
         printf("1/2-1/2 {Draw by fifty move rule}\n");
 }

@@ -7,9 +7,9 @@
 // record.  Returns false, with the position exactly as before, when the move
 // leaves the mover's king attacked or is a castling that is not allowed.
 // The caller makes sure there is room on the undo stack.
-bool make_move(Move m);
+bool make_move(Position &pos, Move m);
 // Undoes the move on top of the undo stack (game_ply must be above 0).
-void take_back();
+void take_back(Position &pos);
 
 // The search's null move: the side to move passes.  The side swaps, the
 // en-passant square goes and the fifty-move count restarts (so that the
@@ -20,6 +20,6 @@ struct TurnPassRecord {
     int side_to_move, side_waiting, ep_square, halfmove_clock, castle_rights;
     int position_hash, board_key;
 };
-void pass_turn(TurnPassRecord &record);
+void pass_turn(Position &pos, TurnPassRecord &record);
 // Restores the position from before pass_turn.
-void restore_turn(const TurnPassRecord &record);
+void restore_turn(Position &pos, const TurnPassRecord &record);

@@ -2,7 +2,6 @@
 
 #include "position/board.h"
 #include "position/squareset.h"
-#include "search/ordering.h"
 
 namespace {
 
@@ -11,78 +10,62 @@ namespace {
 // list stays at hand instead of being read and stored through
 // ply_first_move at every move; it is stored there once at the end.
 struct MoveWriter {
+    ScoredMove *list;
     int end;
 
-    // Past the end of move_list nothing is written: a position set up from
-    // FEN text with dozens of queens cannot overflow the table, it only
-    // loses the moves beyond its end.
-    void push(Move m, int score)
+    // Past the end of the move list nothing is written: a position set up
+    // from FEN text with dozens of queens cannot overflow the table, it
+    // only loses the moves beyond its end.
+    void push(Move m)
     {
         if (end >= MOVE_LIST_SIZE)
             return;
-        move_list[end].move = m;
-        move_list[end].order_score = score;
+        list[end].move = m;
         end++;
     }
-
-    // The ordering scores: a capture by victim and attacker, a move to an
-    // empty square by its history credit.
-    void push_capture(int from, int to, int flags)
-    {
-        push(make_move_value(from, to, 0, flags), CAPTURE_SCORE_BASE + 10 * square_piece[to] - square_piece[from]);
-    }
-    void push_quiet(int from, int to, int flags) { push(make_move_value(from, to, 0, flags), history_score[from][to]); }
-    void push_move(int from, int to, int flags)
-    {
-        if (square_color[to] != EMPTY)
-            push_capture(from, to, flags);
-        else
-            push_quiet(from, to, flags);
-    }
+    void push(int from, int to, int flags) { push(make_move_value(from, to, 0, flags)); }
 
     void push_promotions(int from, int to, int flags)
     {
-        push(make_move_value(from, to, KNIGHT, flags | MOVE_PROMOTION), 1000010);
-        push(make_move_value(from, to, BISHOP, flags | MOVE_PROMOTION), 1000020);
-        push(make_move_value(from, to, ROOK, flags | MOVE_PROMOTION), 1000030);
-        push(make_move_value(from, to, QUEEN, flags | MOVE_PROMOTION), 1000040);
+        for (int piece = KNIGHT; piece <= QUEEN; piece++)
+            push(make_move_value(from, to, piece, flags | MOVE_PROMOTION));
     }
 
     // A pawn move to the far rank becomes the four promotions.
-    void push_pawn_move(int from, int to, int flags)
+    void push_pawn_move(int side, int from, int to, int flags)
     {
-        if (side_to_move == WHITE ? to <= 7 : to >= 56)
+        if (side == WHITE ? to <= 7 : to >= 56)
             push_promotions(from, to, flags);
         else
-            push_move(from, to, flags);
+            push(from, to, flags);
     }
 };
 
 // A pawn's captures: the left one comes first for both sides (sq - 9 before
 // sq - 7 for White, sq + 7 before sq + 9 for Black), so the victims come in
 // square order.
-void generate_pawn_captures(MoveWriter &out, int sq)
+void generate_pawn_captures(const Position &pos, MoveWriter &out, int sq)
 {
-    SquareSet victims = pawn_captures[side_to_move][sq] & colour_squares[side_waiting];
+    SquareSet victims = pawn_captures[pos.side_to_move][sq] & pos.colour_squares[pos.side_waiting];
     while (victims)
-        out.push_pawn_move(sq, pop_lowest_square(victims), MOVE_CAPTURE | MOVE_PAWN);
+        out.push_pawn_move(pos.side_to_move, sq, pop_lowest_square(victims), MOVE_CAPTURE | MOVE_PAWN);
 }
 
 // The pushes of a pawn: one step to an empty square, then from its start
 // row a second one.
-void generate_pawn_pushes(MoveWriter &out, int sq)
+void generate_pawn_pushes(const Position &pos, MoveWriter &out, int sq)
 {
-    if (side_to_move == WHITE) {
-        if (square_color[sq - 8] == EMPTY) {
-            out.push_pawn_move(sq, sq - 8, MOVE_PAWN);
-            if (sq >= 48 && square_color[sq - 16] == EMPTY)
-                out.push_quiet(sq, sq - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+    if (pos.side_to_move == WHITE) {
+        if (pos.square_color[sq - 8] == EMPTY) {
+            out.push_pawn_move(pos.side_to_move, sq, sq - 8, MOVE_PAWN);
+            if (sq >= 48 && pos.square_color[sq - 16] == EMPTY)
+                out.push(sq, sq - 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
         }
     } else {
-        if (square_color[sq + 8] == EMPTY) {
-            out.push_pawn_move(sq, sq + 8, MOVE_PAWN);
-            if (sq <= 15 && square_color[sq + 16] == EMPTY)
-                out.push_quiet(sq, sq + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+        if (pos.square_color[sq + 8] == EMPTY) {
+            out.push_pawn_move(pos.side_to_move, sq, sq + 8, MOVE_PAWN);
+            if (sq <= 15 && pos.square_color[sq + 16] == EMPTY)
+                out.push(sq, sq + 16, MOVE_PAWN | MOVE_PAWN_DOUBLE);
         }
     }
 }
@@ -90,16 +73,16 @@ void generate_pawn_pushes(MoveWriter &out, int sq)
 // The moves of a knight or king: every step not onto an own piece.  Each of
 // their offset lists runs from the lowest square to the highest, so walking
 // the set of targets from its lowest square lists them in offset order.
-void generate_step_moves(MoveWriter &out, int sq, SquareSet steps)
+void generate_step_moves(const Position &pos, MoveWriter &out, int sq, SquareSet steps)
 {
-    const SquareSet enemies = colour_squares[side_waiting];
-    SquareSet targets = steps & ~colour_squares[side_to_move];
+    const SquareSet enemies = pos.colour_squares[pos.side_waiting];
+    SquareSet targets = steps & ~pos.colour_squares[pos.side_to_move];
     while (targets) {
         const int to = pop_lowest_square(targets);
         if (contains(enemies, to))
-            out.push_capture(sq, to, MOVE_CAPTURE);
+            out.push(sq, to, MOVE_CAPTURE);
         else
-            out.push_quiet(sq, to, 0);
+            out.push(sq, to, 0);
     }
 }
 
@@ -118,31 +101,31 @@ void generate_slider_moves(MoveWriter &out, int sq, SquareSet enemies, SquareSet
         if (blocker != NO_SQUARE)
             empty &= ~(ray[d][blocker] | square_bit(blocker));
         while (empty)
-            out.push_quiet(sq, leads_down(d) ? pop_highest_square(empty) : pop_lowest_square(empty), 0);
+            out.push(sq, leads_down(d) ? pop_highest_square(empty) : pop_lowest_square(empty), 0);
         if (blocker != NO_SQUARE && contains(enemies, blocker))
-            out.push_capture(sq, blocker, MOVE_CAPTURE);
+            out.push(sq, blocker, MOVE_CAPTURE);
     }
 }
 
-void generate_piece_moves(MoveWriter &out, int sq, int piece)
+void generate_piece_moves(const Position &pos, MoveWriter &out, int sq, int piece)
 {
-    const SquareSet enemies = colour_squares[side_waiting];
-    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    const SquareSet enemies = pos.colour_squares[pos.side_waiting];
+    const SquareSet occupied = pos.colour_squares[WHITE] | pos.colour_squares[BLACK];
     switch (piece) {
-    case KNIGHT: generate_step_moves(out, sq, knight_steps[sq]); break;
+    case KNIGHT: generate_step_moves(pos, out, sq, knight_steps[sq]); break;
     case BISHOP: generate_slider_moves<BISHOP>(out, sq, enemies, occupied); break;
     case ROOK: generate_slider_moves<ROOK>(out, sq, enemies, occupied); break;
     case QUEEN: generate_slider_moves<QUEEN>(out, sq, enemies, occupied); break;
-    default: generate_step_moves(out, sq, king_steps[sq]); break;
+    default: generate_step_moves(pos, out, sq, king_steps[sq]); break;
     }
 }
 
 // The captures of a knight or king, lowest square first as above.
-void generate_step_captures(MoveWriter &out, int sq, SquareSet steps)
+void generate_step_captures(const Position &pos, MoveWriter &out, int sq, SquareSet steps)
 {
-    SquareSet victims = steps & colour_squares[side_waiting];
+    SquareSet victims = steps & pos.colour_squares[pos.side_waiting];
     while (victims)
-        out.push_capture(sq, pop_lowest_square(victims), MOVE_CAPTURE);
+        out.push(sq, pop_lowest_square(victims), MOVE_CAPTURE);
 }
 
 // The captures of a bishop, rook or queen: in each direction, in offset
@@ -159,123 +142,116 @@ void generate_slider_captures(MoveWriter &out, int sq, SquareSet enemies, Square
             continue;
         const int to = first_piece_along(sq, d, occupied);
         if (contains(enemies, to))
-            out.push_capture(sq, to, MOVE_CAPTURE);
+            out.push(sq, to, MOVE_CAPTURE);
     }
 }
 
-void generate_piece_captures(MoveWriter &out, int sq, int piece)
+void generate_piece_captures(const Position &pos, MoveWriter &out, int sq, int piece)
 {
-    const SquareSet enemies = colour_squares[side_waiting];
-    const SquareSet occupied = colour_squares[WHITE] | colour_squares[BLACK];
+    const SquareSet enemies = pos.colour_squares[pos.side_waiting];
+    const SquareSet occupied = pos.colour_squares[WHITE] | pos.colour_squares[BLACK];
     switch (piece) {
-    case KNIGHT: generate_step_captures(out, sq, knight_steps[sq]); break;
+    case KNIGHT: generate_step_captures(pos, out, sq, knight_steps[sq]); break;
     case BISHOP: generate_slider_captures<BISHOP>(out, sq, enemies, occupied); break;
     case ROOK: generate_slider_captures<ROOK>(out, sq, enemies, occupied); break;
     case QUEEN: generate_slider_captures<QUEEN>(out, sq, enemies, occupied); break;
-    default: generate_step_captures(out, sq, king_steps[sq]); break;
+    default: generate_step_captures(pos, out, sq, king_steps[sq]); break;
     }
 }
 
 // Castling by the rights alone; make_move checks the rest.
-void generate_castling(MoveWriter &out)
+void generate_castling(const Position &pos, MoveWriter &out)
 {
-    if (side_to_move == WHITE) {
-        if (castle_rights & CASTLE_WHITE_KING)
-            out.push_move(60, 62, MOVE_CASTLE);
-        if (castle_rights & CASTLE_WHITE_QUEEN)
-            out.push_move(60, 58, MOVE_CASTLE);
-    } else if (side_to_move == BLACK) {
-        if (castle_rights & CASTLE_BLACK_KING)
-            out.push_move(4, 6, MOVE_CASTLE);
-        if (castle_rights & CASTLE_BLACK_QUEEN)
-            out.push_move(4, 2, MOVE_CASTLE);
+    if (pos.side_to_move == WHITE) {
+        if (pos.castle_rights & CASTLE_WHITE_KING)
+            out.push(60, 62, MOVE_CASTLE);
+        if (pos.castle_rights & CASTLE_WHITE_QUEEN)
+            out.push(60, 58, MOVE_CASTLE);
+    } else if (pos.side_to_move == BLACK) {
+        if (pos.castle_rights & CASTLE_BLACK_KING)
+            out.push(4, 6, MOVE_CASTLE);
+        if (pos.castle_rights & CASTLE_BLACK_QUEEN)
+            out.push(4, 2, MOVE_CASTLE);
     }
 }
 
-bool holds_pawn(int sq, int side) { return square_color[sq] == side && square_piece[sq] == PAWN; }
+bool holds_pawn(const Position &pos, int sq, int side) { return pos.square_color[sq] == side && pos.square_piece[sq] == PAWN; }
 
-void generate_en_passant(MoveWriter &out)
+void generate_en_passant(const Position &pos, MoveWriter &out)
 {
-    const int e = ep_square;
+    const int e = pos.ep_square;
     if (e == NO_SQUARE)
         return;
     const int file = file_of(e);
     const int flags = MOVE_CAPTURE | MOVE_EN_PASSANT | MOVE_PAWN;
-    if (side_to_move == WHITE) {
-        if (file != 0 && e + 7 <= 63 && holds_pawn(e + 7, WHITE))
-            out.push_pawn_move(e + 7, e, flags);
-        if (file != 7 && e + 9 <= 63 && holds_pawn(e + 9, WHITE))
-            out.push_pawn_move(e + 9, e, flags);
-    } else if (side_to_move == BLACK) {
-        if (file != 0 && e - 9 >= 0 && holds_pawn(e - 9, BLACK))
-            out.push_pawn_move(e - 9, e, flags);
-        if (file != 7 && e - 7 >= 0 && holds_pawn(e - 7, BLACK))
-            out.push_pawn_move(e - 7, e, flags);
+    if (pos.side_to_move == WHITE) {
+        if (file != 0 && e + 7 <= 63 && holds_pawn(pos, e + 7, WHITE))
+            out.push_pawn_move(pos.side_to_move, e + 7, e, flags);
+        if (file != 7 && e + 9 <= 63 && holds_pawn(pos, e + 9, WHITE))
+            out.push_pawn_move(pos.side_to_move, e + 9, e, flags);
+    } else if (pos.side_to_move == BLACK) {
+        if (file != 0 && e - 9 >= 0 && holds_pawn(pos, e - 9, BLACK))
+            out.push_pawn_move(pos.side_to_move, e - 9, e, flags);
+        if (file != 7 && e - 7 >= 0 && holds_pawn(pos, e - 7, BLACK))
+            out.push_pawn_move(pos.side_to_move, e - 7, e, flags);
     }
 }
 
 // The pieces of the side to move (none when no side is set).
-SquareSet pieces_to_move() { return side_to_move == WHITE || side_to_move == BLACK ? colour_squares[side_to_move] : 0; }
+SquareSet pieces_to_move(const Position &pos) { return pos.side_to_move == WHITE || pos.side_to_move == BLACK ? pos.colour_squares[pos.side_to_move] : 0; }
 
 }  // namespace
 
-void push_promotions(int from, int to, int flags)
-{
-    MoveWriter out{ply_first_move[search_ply + 1]};
-    out.push_promotions(from, to, flags);
-    ply_first_move[search_ply + 1] = out.end;
-}
-
 // Both generators walk the pieces of the side to move from the lowest square
 // upwards, which is the board's reading order.
-void generate_moves()
+void generate_moves(Position &pos)
 {
-    MoveWriter out{ply_first_move[search_ply]};
-    for (SquareSet pieces = pieces_to_move(); pieces;) {
+    MoveWriter out{pos.move_list, pos.ply_first_move[pos.search_ply]};
+    for (SquareSet pieces = pieces_to_move(pos); pieces;) {
         const int sq = pop_lowest_square(pieces);
-        const int piece = square_piece[sq];
+        const int piece = pos.square_piece[sq];
         if (piece != PAWN) {
-            generate_piece_moves(out, sq, piece);
+            generate_piece_moves(pos, out, sq, piece);
             continue;
         }
-        generate_pawn_captures(out, sq);
-        generate_pawn_pushes(out, sq);
+        generate_pawn_captures(pos, out, sq);
+        generate_pawn_pushes(pos, out, sq);
     }
-    generate_castling(out);
-    generate_en_passant(out);
-    ply_first_move[search_ply + 1] = out.end;
+    generate_castling(pos, out);
+    generate_en_passant(pos, out);
+    pos.ply_first_move[pos.search_ply + 1] = out.end;
 }
 
 // Most pawns can neither take nor promote; they are left out of the walk
 // beforehand, which leaves the order of the others as it is.
-void generate_captures()
+void generate_captures(Position &pos)
 {
-    MoveWriter out{ply_first_move[search_ply]};
-    SquareSet pieces = pieces_to_move();
+    MoveWriter out{pos.move_list, pos.ply_first_move[pos.search_ply]};
+    SquareSet pieces = pieces_to_move(pos);
     if (pieces) {
-        const SquareSet pawns = piece_squares[side_to_move][PAWN];
+        const SquareSet pawns = pos.piece_squares[pos.side_to_move][PAWN];
         // The squares of the promotion test below: sq <= 15, sq >= 48.
-        const SquareSet near_last_row = side_to_move == WHITE ? 0xffffull : 0xffff000000000000ull;
-        const SquareSet busy_pawns = pawns & (pawns_taking(colour_squares[side_waiting], side_to_move) | near_last_row);
+        const SquareSet near_last_row = pos.side_to_move == WHITE ? 0xffffull : 0xffff000000000000ull;
+        const SquareSet busy_pawns = pawns & (pawns_taking(pos.colour_squares[pos.side_waiting], pos.side_to_move) | near_last_row);
         pieces = (pieces & ~pawns) | busy_pawns;
     }
     while (pieces) {
         const int sq = pop_lowest_square(pieces);
-        const int piece = square_piece[sq];
+        const int piece = pos.square_piece[sq];
         if (piece != PAWN) {
-            generate_piece_captures(out, sq, piece);
+            generate_piece_captures(pos, out, sq, piece);
             continue;
         }
-        generate_pawn_captures(out, sq);
+        generate_pawn_captures(pos, out, sq);
         // A push to the last rank is a promotion.
-        if (side_to_move == WHITE) {
-            if (sq <= 15 && square_color[sq - 8] == EMPTY)
+        if (pos.side_to_move == WHITE) {
+            if (sq <= 15 && pos.square_color[sq - 8] == EMPTY)
                 out.push_promotions(sq, sq - 8, MOVE_PAWN);
         } else {
-            if (sq >= 48 && square_color[sq + 8] == EMPTY)
+            if (sq >= 48 && pos.square_color[sq + 8] == EMPTY)
                 out.push_promotions(sq, sq + 8, MOVE_PAWN);
         }
     }
-    generate_en_passant(out);
-    ply_first_move[search_ply + 1] = out.end;
+    generate_en_passant(pos, out);
+    pos.ply_first_move[pos.search_ply + 1] = out.end;
 }

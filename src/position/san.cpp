@@ -118,12 +118,12 @@ bool read_pattern(const char *text, SanPattern &p)
     return read_castling(text, n, p) || read_piece_move(text, n, p) || read_pawn_move(text, n, p);
 }
 
-bool fits(const SanPattern &p, Move m)
+bool fits(const Position &pos, const SanPattern &p, Move m)
 {
     const int from = move_from(m), to = move_to(m), flags = move_flags(m);
     if (p.castle_file >= 0)
         return (flags & MOVE_CASTLE) && file_of(to) == p.castle_file;
-    if ((flags & MOVE_CASTLE) || square_piece[from] != p.piece || to != p.to)
+    if ((flags & MOVE_CASTLE) || pos.square_piece[from] != p.piece || to != p.to)
         return false;
     if ((p.from_file >= 0 && file_of(from) != p.from_file) || (p.from_row >= 0 && row_of(from) != p.from_row))
         return false;
@@ -136,24 +136,24 @@ bool fits(const SanPattern &p, Move m)
 
 }  // namespace
 
-bool is_legal_move(Move move)
+bool is_legal_move(Position &pos, Move move)
 {
-    if (!make_move(move))
+    if (!make_move(pos, move))
         return false;
-    take_back();
+    take_back(pos);
     return true;
 }
 
-SanResult parse_san(const char *text, Move &move)
+SanResult parse_san(Position &pos, const char *text, Move &move)
 {
     SanPattern p;
     if (!read_pattern(text, p))
         return SAN_NOT_SAN;
-    generate_moves();
+    generate_moves(pos);
     int found = 0;
-    for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; i++) {
-        const Move m = move_list[i].move;
-        if (fits(p, m) && is_legal_move(m)) {
+    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++) {
+        const Move m = pos.move_list[i].move;
+        if (fits(pos, p, m) && is_legal_move(pos, m)) {
             move = m;
             found++;
         }
@@ -161,12 +161,12 @@ SanResult parse_san(const char *text, Move &move)
     return found == 0 ? SAN_NO_MOVE : found == 1 ? SAN_FOUND : SAN_AMBIGUOUS;
 }
 
-void write_san(Move move, char *text)
+void write_san(Position &pos, Move move, char *text)
 {
     const int from = move_from(move), to = move_to(move), flags = move_flags(move);
-    const int piece = square_piece[from];
+    const int piece = pos.square_piece[from];
     int len = 0;
-    generate_moves();
+    generate_moves(pos);
     if (flags & MOVE_CASTLE) {
         strcpy(text, file_of(to) == 6 ? "O-O" : "O-O-O");
         len = static_cast<int>(strlen(text));
@@ -181,11 +181,11 @@ void write_san(Move move, char *text)
         // decide how much of the origin is named: the file if it tells
         // them apart, else the rank, else both.
         bool rivals = false, same_file = false, same_row = false;
-        for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; i++) {
-            const Move m = move_list[i].move;
+        for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++) {
+            const Move m = pos.move_list[i].move;
             const int f = move_from(m);
-            if (m == move || f == from || move_to(m) != to || square_piece[f] != piece ||
-                (move_flags(m) & MOVE_CASTLE) || !is_legal_move(m))
+            if (m == move || f == from || move_to(m) != to || pos.square_piece[f] != piece ||
+                (move_flags(m) & MOVE_CASTLE) || !is_legal_move(pos, m))
                 continue;
             rivals = true;
             same_file = same_file || file_of(f) == file_of(from);
@@ -208,15 +208,15 @@ void write_san(Move move, char *text)
     }
 
     // Check and mate: the reply list one ply up.
-    if (make_move(move)) {
-        if (side_in_check(side_to_move)) {
-            generate_moves();
+    if (make_move(pos, move)) {
+        if (side_in_check(pos, pos.side_to_move)) {
+            generate_moves(pos);
             bool reply = false;
-            for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1] && !reply; i++)
-                reply = is_legal_move(move_list[i].move);
+            for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1] && !reply; i++)
+                reply = is_legal_move(pos, pos.move_list[i].move);
             text[len++] = reply ? '+' : '#';
         }
-        take_back();
+        take_back(pos);
     }
     text[len] = '\0';
 }

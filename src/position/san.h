@@ -24,10 +24,10 @@ enum SanResult {
 // promotion letter may follow '=' or stand right after the square, in
 // either case; castling is O-O / O-O-O (or with zeros).  Trailing '+', '#',
 // '!' and '?' are ignored.  On SAN_FOUND the move is in `move`.
-SanResult parse_san(const char *text, Move &move);
+SanResult parse_san(Position &pos, const char *text, Move &move);
 // True when the move, taken from the generators, is legal here.
-bool is_legal_move(Move move);
+bool is_legal_move(Position &pos, Move move);
 // The move's text, with '+' or '#' when it gives check or mate.  The move
 // must be legal in the current position, and the history must have room
 // for it and a reply (game_ply below UNDO_STACK_SIZE).
-void write_san(Move move, char *text);
+void write_san(Position &pos, Move move, char *text);

@@ -78,6 +78,9 @@ constexpr int CASTLE_WHITE_QUEEN = 2;
 constexpr int CASTLE_BLACK_KING = 4;
 constexpr int CASTLE_BLACK_QUEEN = 8;
 
+// The position with its history (board.h).
+struct Position;
+
 // Capacities.  The move list reserves 256 entries for each of the 32 plies;
 // the generators never write past its end (see push_move).
 constexpr int PLY_LIMIT = 32;

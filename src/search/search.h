@@ -1,51 +1,109 @@
-// The search: the driver's iterative deepening, the alpha-beta search and
-// the quiescence search.
+// The search: iterative deepening over an alpha-beta search with a
+// quiescence search, on a position it is handed, with everything it keeps
+// in a search context it is handed.  It prints nothing and reads nothing:
+// a front end hears of each completed iteration through the report hook
+// and is asked at every clock check whether to stop.
 #pragma once
 
-#include "position/types.h"
+#include <climits>
+#include <cstdint>
+
+#include "eval/evaluate.h"
+#include "position/board.h"
 
 constexpr int MATE_SCORE = 10000;
 constexpr int MATE_BOUND = 9000;
 constexpr int NULL_MOVE_MATERIAL = 1500;
 constexpr int FIFTY_MOVE_LIMIT = 100;
 constexpr int NO_TIME_LIMIT_MS = 33554432;
+constexpr int CLOCK_CHECK_INTERVAL = 1024;
 
-// What find_best_move prints for each completed iteration.
-enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2, OUTPUT_UCI = 3 };
-
-// Budgets of one search, set by the front ends.
-extern int time_limit_ms;  // milliseconds from the start of the search
-extern int depth_limit;    // last iteration depth; 0 or less: none
-
-// The root moves a search may choose among ("go searchmoves"): when
-// search_root_move_count is above 0, the root searches only the moves of
-// search_root_moves and the others not at all.  0: every move.
+// At most this many root moves may be named for a search to choose among.
 constexpr int MAX_SEARCH_ROOT_MOVES = 256;
-extern Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
-extern int search_root_move_count;
 
-// The last search's last completed iteration: its depth (0 when none was
-// completed, or the book answered), its score and its line (the line an
-// unfinished iteration leaves in pv_line may be shorter or another).
-extern int completed_depth;
-extern int completed_score;
-extern Move completed_line[PLY_LIMIT];
-extern int completed_line_length;
+struct SearchContext;
 
-// Hard ceilings on both budgets, for harnesses that must keep every search
-// short (fuzzing).  The engine itself leaves them wide open.
-extern int search_depth_ceiling;
-extern int search_time_ceiling_ms;
+// One completed iteration, as the report hook hears of it.
+struct IterationReport {
+    int depth;
+    int score;           // from the view of the side to move at the root
+    long long nodes;     // since the start of the search
+    int64_t elapsed_ms;  // since the start of the search
+    const Move *line;    // the principal variation
+    int line_length;
+};
+// Called after each completed iteration; formats the front end's line.
+using ReportHook = void (*)(const SearchContext &search, const IterationReport &report);
+// Called at every clock check (every CLOCK_CHECK_INTERVAL nodes), after
+// the deadline has been looked at; true ends the search as a time-out
+// would.  It may change the budgets (a ponder search becoming a timed one).
+using StopHook = bool (*)(SearchContext &search);
 
-// The depth of the iteration in progress (or last run).
-extern int iteration_depth;
+// Everything one search keeps: its budgets and hooks, set by the front
+// end; its clock and node count; the line and history tables; the
+// evaluation's pawn table; and what the last completed iteration found.
+struct SearchContext {
+    // Budgets.  time_limit_ms: milliseconds from the start of the search;
+    // depth_limit: the last iteration's depth (read before every
+    // iteration, 0 or less: none).  The ceilings cap both for harnesses
+    // that must keep every search short (fuzzing); the engine leaves them
+    // wide open.
+    int time_limit_ms = NO_TIME_LIMIT_MS;
+    int depth_limit = 4;
+    int search_depth_ceiling = INT_MAX;
+    int search_time_ceiling_ms = INT_MAX;
+    // When search_root_move_count is above 0, the root searches only the
+    // moves of search_root_moves and the others not at all ("go
+    // searchmoves"); 0: every move.
+    Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
+    int search_root_move_count = 0;
 
-// Chooses the engine's move: from the book, or by iterative deepening.
+    ReportHook report = nullptr;  // none: the search is silent
+    StopHook stop = nullptr;      // none: only the clock ends it
+
+    // The clock: when the search started and when its time is up, in
+    // get_ms() milliseconds.  subsecond_clock_seen: some reading of the
+    // clock had a non-zero millisecond part.
+    int64_t search_start_ms = 0;
+    int64_t search_deadline_ms = 0;
+    bool subsecond_clock_seen = false;
+    // Nodes entered since the start of the search, full-width and
+    // quiescence alike.  64 bits wide, so that an analysis of hours
+    // cannot wrap it.
+    long long node_count = 0;
+    bool time_expired = false;  // raised once the search must end
+    int iteration_depth = 0;    // the iteration in progress (or last run)
+
+    // pv_line[p][c]: the best line found by the node at search ply p, its
+    // own move in column p, the reply in column p + 1, ... up to
+    // pv_line_end[p] - 1.  Row 0 is the line from the root; pv_line[0][0]
+    // is the engine's move.
+    Move pv_line[PLY_LIMIT][PLY_LIMIT];
+    int pv_line_end[PLY_LIMIT];
+    // True while the search still walks the line of the previous iteration.
+    bool follow_previous_line = false;
+    // history_score[from][to]: credit of the move from..to in this search.
+    int history_score[64][64];
+
+    // What the evaluation remembers of pawn structures; kept from search to
+    // search (an entry answers only for exactly its pawns).
+    PawnTable pawn_table;
+
+    // The last completed iteration: its depth (0 when none was completed),
+    // its score and its line (the line an unfinished iteration leaves in
+    // pv_line may be shorter or another).
+    int completed_depth = 0;
+    int completed_score = 0;
+    Move completed_line[PLY_LIMIT];
+    int completed_line_length = 0;
+};
+
+// Chooses a move by iterative deepening within the context's budgets.
 // Leaves it in pv_line[0][0] and the line it begins in
-// pv_line[0][0 .. pv_line_end[0]-1] (a book move is a line of one).  The
-// move is 0 only when the search may play no legal move: a search stopped
-// before it had one leaves the first legal move it may play, as a line of
-// one.  The position is as before the call.
-void find_best_move(int output_mode);
-int alpha_beta_search(int alpha, int beta, int depth, bool null_move_allowed);
-int quiescence_search(int alpha, int beta);
+// pv_line[0][0 .. pv_line_end[0]-1].  The move is 0 only when the search
+// may play no legal move: a search stopped before it had one leaves the
+// first legal move it may play, as a line of one.  The position is as
+// before the call.
+void search_position(Position &pos, SearchContext &search);
+int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta, int depth, bool null_move_allowed);
+int quiescence_search(Position &pos, SearchContext &search, int alpha, int beta);

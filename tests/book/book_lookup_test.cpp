@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "book/book.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/fen.h"
 #include "support.h"
 
@@ -105,7 +105,7 @@ TEST_P(BookLookup, OpensTheFirstPlaceThatHoldsABook)
     ASSERT_NE(book_stream, nullptr);
     const Move m = choose_book_move();
     ASSERT_NE(m, -1);
-    EXPECT_STREQ(format_move(m), c.expected);
+    EXPECT_STREQ(format_move(m).text, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,14 +143,14 @@ TEST_F(BookLookup, MovedInstallationFindsItsBookFromTheBinary)
 
     EXPECT_EQ(printed_by(open_book_file), "");
     ASSERT_NE(book_stream, nullptr);
-    EXPECT_STREQ(format_move(choose_book_move()), INSTALLED_MOVE);
+    EXPECT_STREQ(format_move(choose_book_move()).text, INSTALLED_MOVE);
     close_book_file();
 
     std::filesystem::create_directories(std::string(root_) + "/built-for");
     make(built_for, Place::file, NAMED_MOVE);
     EXPECT_EQ(printed_by(open_book_file), "");
     ASSERT_NE(book_stream, nullptr);
-    EXPECT_STREQ(format_move(choose_book_move()), NAMED_MOVE);
+    EXPECT_STREQ(format_move(choose_book_move()).text, NAMED_MOVE);
 }
 
 TEST(OpenRegularFile, RefusesWhatIsNoFileWithItsReason)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "book/book.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -132,8 +132,8 @@ protected:
                 counts["-1"]++;
                 continue;
             }
-            EXPECT_TRUE(is_legal_root_move(m)) << format_move(m);
-            counts[format_move(m)]++;
+            EXPECT_TRUE(is_legal_root_move(m)) << format_move(m).text;
+            counts[format_move(m).text]++;
         }
         EXPECT_EQ(position_hash, hash);
         EXPECT_EQ(game_ply, ply);
@@ -222,7 +222,7 @@ TEST_F(Book, FindBestMoveTakesTheBookMove)
     time_limit_ms = NO_TIME_LIMIT_MS;
     for (int i = 0; i < 20; i++) {
         EXPECT_EQ(printed_by([] { find_best_move(OUTPUT_CONSOLE); }), "");
-        const std::string m = format_move(pv_line[0][0]);
+        const std::string m = format_move(pv_line[0][0]).text;
         EXPECT_TRUE(m == "e2e4" || m == "d2d4") << m;
     }
     ASSERT_TRUE(play("e2e4 e7e5 g1f3"));
@@ -309,7 +309,7 @@ TEST_F(Book, PromotionsInTheBookAndInTheGameText)
     EXPECT_NEAR(share(promotions, "b7c8r", 4000), 0.25, 0.05);
 
     const Move m = choose_book_move();
-    EXPECT_TRUE(move_flags(m) & MOVE_PROMOTION) << format_move(m);
+    EXPECT_TRUE(move_flags(m) & MOVE_PROMOTION) << format_move(m).text;
 
     struct AfterCase {
         const char *promotion;
@@ -426,7 +426,7 @@ TEST_F(Book, MoreThanFiftyDistinctContinuations)
     std::vector<std::string> legal;
     for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
         if (is_legal_root_move(move_list[i].move))
-            legal.push_back(format_move(move_list[i].move));
+            legal.push_back(format_move(move_list[i].move).text);
     ASSERT_EQ(legal.size(), 59u);
 
     std::string book;

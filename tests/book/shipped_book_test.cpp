@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "book/book.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -94,8 +94,8 @@ TEST(ShippedBook, EveryLineIsWellFormedAndLegal)
                 break;
             }
             const Move m = move_list[index].move;
-            if (format_move(m) != w) {
-                ADD_FAILURE() << at_move << "the game would write it as " << format_move(m);
+            if (format_move(m).text != w) {
+                ADD_FAILURE() << at_move << "the game would write it as " << format_move(m).text;
                 break;
             }
             if (!make_move(m)) {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/movegen.h"
@@ -103,7 +103,7 @@ class FormatMove : public testing::TestWithParam<FormatCase> {};
 TEST_P(FormatMove, CoordinateText)
 {
     const FormatCase &c = GetParam();
-    EXPECT_STREQ(format_move(make_move_value(c.from, c.to, c.promotion, c.flags)), c.text);
+    EXPECT_STREQ(format_move(make_move_value(c.from, c.to, c.promotion, c.flags)).text, c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, FormatMove,
@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, FormatMove,
 
 TEST(FormatMove, OneBufferForEveryCall)
 {
-    const char *first = format_move(make_move_value(12, 4, ROOK, MOVE_PAWN | MOVE_PROMOTION));
+    const char *first = format_move(make_move_value(12, 4, ROOK, MOVE_PAWN | MOVE_PROMOTION)).text;
     EXPECT_STREQ(first, "e7e8r");
-    const char *second = format_move(make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE));
+    const char *second = format_move(make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE)).text;
     EXPECT_EQ(first, second);
     // The shorter text ends where it should, with no promotion letter left.
     EXPECT_STREQ(first, "e2e4");
@@ -137,7 +137,7 @@ TEST(MoveText, EveryGeneratedMoveRoundTrips)
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-            const std::string text = format_move(move_list[i].move);
+            const std::string text = format_move(move_list[i].move).text;
             EXPECT_EQ(parse_coordinate_move(text.c_str()), i) << fen << " " << text;
             moves++;
         }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/gamerecord.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "frontend/pgn.h"
 #include "position/board.h"
 #include "position/fen.h"

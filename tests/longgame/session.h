@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -294,7 +294,7 @@ inline bool RandomGame::check(const std::string &output)
         const Move m = history_[static_cast<size_t>(ply)];
         if (!make_move(m)) {
             engine.restore();
-            return fail("history move " + std::string(format_move(m)) + " refused in the replay");
+            return fail("history move " + std::string(format_move(m).text) + " refused in the replay");
         }
         replay_.emplace_back();
         replay_.back().take();
@@ -382,7 +382,7 @@ inline bool RandomGame::take_engine_move(const std::string &output)
     const size_t start = at + marker.size();
     const std::string text = output.substr(start, output.find('\n', start) - start);
     for (const Move m : legal_) {
-        if (text == format_move(m)) {
+        if (text == format_move(m).text) {
             history_.push_back(m);
             engine_moves_++;
             return true;
@@ -419,7 +419,7 @@ inline std::string RandomGame::pick_command()
             return "";
         if (!legal_.empty() && roll < 60) {
             expect_ = MOVE_REFUSED_GAME_TOO_LONG;
-            return format_move(legal_[static_cast<size_t>(random_() % legal_.size())]);
+            return format_move(legal_[static_cast<size_t>(random_() % legal_.size())]).text;
         }
         if (roll < 75) {
             expect_ = ENGINE_TOO_LONG;
@@ -473,7 +473,7 @@ inline std::string RandomGame::pick_command()
     const Move m = legal_[static_cast<size_t>(random_() % legal_.size())];
     history_.push_back(m);
     expect_ = MOVE_PLAYED;
-    return format_move(m);
+    return format_move(m).text;
 }
 
 inline std::string RandomGame::next(const std::string &output)

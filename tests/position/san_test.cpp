@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/san.h"
@@ -48,7 +48,7 @@ TEST_P(SanRead, NamesTheMove)
     Move m = 0;
     EXPECT_EQ(parse_san(c.word, m), c.result) << c.word;
     if (c.result == SAN_FOUND) {
-        EXPECT_STREQ(format_move(m), c.move) << c.word;
+        EXPECT_STREQ(format_move(m).text, c.move) << c.word;
     }
     EXPECT_EQ(board_snapshot(), before) << "the position must be left as it was";
 }

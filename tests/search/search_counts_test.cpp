@@ -8,7 +8,7 @@
 #include <string>
 
 #include "book/book.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "search/clock.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -25,7 +25,7 @@ std::string principal_variation()
     for (int k = 0; k < pv_line_end[0]; k++) {
         if (k)
             text += ' ';
-        text += format_move(pv_line[0][k]);
+        text += format_move(pv_line[0][k]).text;
     }
     return text;
 }

@@ -13,7 +13,7 @@
 
 #include "book/book.h"
 #include "frontend/bench.h"
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gameend.h"
@@ -147,7 +147,7 @@ TEST_F(Search, MateInOneEndsTheDeepening)
     EXPECT_EQ(second.depth, 2);
     EXPECT_EQ(second.score, MATE_SCORE - 1);
     EXPECT_NE(lines[2].find("  a1a8"), std::string::npos) << lines[2];
-    EXPECT_STREQ(format_move(pv_line[0][0]), "a1a8");
+    EXPECT_STREQ(format_move(pv_line[0][0]).text, "a1a8");
     expect_unchanged(before, "mate in one");
 }
 
@@ -186,9 +186,9 @@ TEST_F(Search, DepthLimitZeroPrintsOnlyTheHeader)
     const Snapshot before = Snapshot::take();
     depth_limit = 0;
     EXPECT_EQ(search(OUTPUT_CONSOLE), "ply      nodes  score  pv\n");
-    EXPECT_STREQ(format_move(pv_line[0][0]), "a2a3");
+    EXPECT_STREQ(format_move(pv_line[0][0]).text, "a2a3");
     EXPECT_EQ(search(OUTPUT_SILENT), "");
-    EXPECT_STREQ(format_move(pv_line[0][0]), "a2a3");
+    EXPECT_STREQ(format_move(pv_line[0][0]).text, "a2a3");
     expect_unchanged(before, "depth limit 0");
 }
 
@@ -209,14 +209,14 @@ TEST_F(Search, StartPositionTableToDepthFive)
         EXPECT_EQ(lines[d], signature::console_line(it));
     }
     EXPECT_EQ(node_count, signature::START[4].nodes);
-    EXPECT_EQ(format_move(pv_line[0][0]), signature::first_move(signature::START[4]));
+    EXPECT_EQ(format_move(pv_line[0][0]).text, signature::first_move(signature::START[4]));
     expect_unchanged(before, "start position depth 5");
 
     // The same search again, silent: the tables are cleared, so it is the
     // same search.
     EXPECT_EQ(search(OUTPUT_SILENT), "");
     EXPECT_EQ(node_count, signature::START[4].nodes);
-    EXPECT_EQ(format_move(pv_line[0][0]), signature::first_move(signature::START[4]));
+    EXPECT_EQ(format_move(pv_line[0][0]).text, signature::first_move(signature::START[4]));
 }
 
 // The XBoard thinking line: depth, score, centiseconds, nodes, the line.
@@ -302,7 +302,7 @@ TEST_F(Search, TimeOutStopsAtTheClockCheck)
     ASSERT_EQ(lines.size(), 4u);
     for (int d = 1; d <= 3; d++)
         EXPECT_EQ(lines[d], signature::console_line(signature::START[d - 1]));
-    EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << format_move(pv_line[0][0]);
+    EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << format_move(pv_line[0][0]).text;
     expect_unchanged(before, "time-out at the start");
 }
 
@@ -321,7 +321,7 @@ TEST_F(Search, TimeOutRestoresThePositionEverywhere)
         search(OUTPUT_SILENT);
         EXPECT_TRUE(time_expired) << fen;
         EXPECT_LE(node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT) << fen;
-        EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]);
+        EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]).text;
         expect_unchanged(before, fen);
         positions++;
     }
@@ -349,7 +349,7 @@ TEST_F(Search, DeadlineBeforeTheFirstMoveLeavesTheFirstLegalMove)
         depth_limit = 30;
         search(OUTPUT_SILENT);
         EXPECT_TRUE(time_expired) << c.fen;
-        EXPECT_STREQ(format_move(pv_line[0][0]), c.move) << c.fen;
+        EXPECT_STREQ(format_move(pv_line[0][0]).text, c.move) << c.fen;
         expect_unchanged(before, c.fen);
     }
 }
@@ -366,7 +366,7 @@ TEST_F(Search, CompletedSearchesRestoreThePosition)
         const Snapshot before = Snapshot::take();
         search(OUTPUT_SILENT);
         EXPECT_FALSE(time_expired) << fen;
-        EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]);
+        EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]).text;
         expect_unchanged(before, fen);
     }
 }
@@ -395,7 +395,7 @@ TEST_F(Search, RootUndoStackCap)
     depth_limit = 3;
     Snapshot before = Snapshot::take();
     search(OUTPUT_SILENT);
-    EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << "game_ply 399: " << format_move(pv_line[0][0]);
+    EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << "game_ply 399: " << format_move(pv_line[0][0]).text;
     expect_unchanged(before, "game_ply 399");
 
     ASSERT_TRUE(make_move(cycle[(UNDO_STACK_SIZE - 1) % 4]));

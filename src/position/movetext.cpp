@@ -1,8 +1,8 @@
-#include "frontend/movetext.h"
+#include "position/movetext.h"
 
 #include "position/board.h"
 
-int parse_coordinate_move(const char *text)
+int parse_coordinate_move(const Position &pos, const char *text)
 {
     for (int k = 0; k < 4; k++) {
         const char c = text[k];
@@ -12,8 +12,8 @@ int parse_coordinate_move(const char *text)
     }
     const int from = (text[0] - 'a') + 8 * (8 - (text[1] - '0'));
     const int to = (text[2] - 'a') + 8 * (8 - (text[3] - '0'));
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        const Move m = move_list[i].move;
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+        const Move m = pos.move_list[i].move;
         if (move_from(m) != from || move_to(m) != to)
             continue;
         if (!(move_flags(m) & MOVE_PROMOTION))
@@ -31,9 +31,10 @@ int parse_coordinate_move(const char *text)
     return NO_SUCH_MOVE;
 }
 
-const char *format_move(Move move)
+MoveText format_move(Move move)
 {
-    static char text[6];
+    MoveText result{};
+    char *const text = result.text;
     const int from = move_from(move), to = move_to(move);
     text[0] = static_cast<char>('a' + file_of(from));
     text[1] = static_cast<char>('8' - row_of(from));
@@ -45,5 +46,5 @@ const char *format_move(Move move)
         text[4] = piece == KNIGHT ? 'n' : piece == BISHOP ? 'b' : piece == ROOK ? 'r' : 'q';
         text[5] = '\0';
     }
-    return text;
+    return result;
 }

@@ -34,6 +34,8 @@
 
 #include <cstdio>
 
+#include "search/search.h"
+
 // Size of the pending-input buffer.  A line holds at most
 // INPUT_BUFFER_SIZE - 1 characters before its line end.  A longer line is
 // dropped whole in UCI, with an "info string" line saying so; for XBoard it
@@ -47,7 +49,7 @@ enum InputListener { LISTEN_UCI, LISTEN_XBOARD_MOVE, LISTEN_XBOARD_ANALYSIS };
 
 // What poll_input listens for (see above).
 extern InputListener input_listener;
-// count_node calls poll_input every CLOCK_CHECK_INTERVAL nodes while set.
+// While set, find_best_move hands the search poll_input as its stop hook.
 extern bool input_polling;
 // poll_input ends the search at the first clock check at or past this many
 // nodes.
@@ -85,13 +87,14 @@ void add_read_ahead(const char *text, int length);
 // Before each search: clears stop_requested and move_now_requested and
 // rescans the pending lines.
 void begin_search_input();
-// The clock-check hook (see above); also enforces search_node_limit.
-void poll_input();
+// The search's stop hook (see above); also enforces search_node_limit.
+// True when the search is to end.
+bool poll_input(SearchContext &search);
 // UCI, after a search: returns at once unless answer_on_stop_only is set;
 // otherwise blocks until "stop", "quit" or (when that ends the wait)
 // "ponderhit" arrives, or the input ends, answering "isready" meanwhile and
 // keeping every other line.
-void wait_for_stop();
+void wait_for_stop(SearchContext &search);
 // The next whole line, without its line end, into line (room for
 // INPUT_BUFFER_SIZE characters).  Blocks until one is there; false when the
 // input has ended and nothing is left.  A last line without a line end still

@@ -1,4 +1,4 @@
-#include "search/interrupt.h"
+#include "frontend/interrupt.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "search/clock.h"
-#include "search/search.h"
 
 InputListener input_listener = LISTEN_UCI;
 bool input_polling;
@@ -202,27 +201,27 @@ LineAction classify(int from, int to)
 // "ponderhit": the search goes on under the budgets of the timed search
 // from now on.  A search already deeper than the depth budget ends with the
 // iterations it has completed.
-void hit_ponder()
+void hit_ponder(SearchContext &search)
 {
     if (!pondering)
         return;
     pondering = false;
     answer_on_stop_only = ponderhit_answer_on_stop_only;
     const int limit =
-        ponderhit_time_limit_ms < search_time_ceiling_ms ? ponderhit_time_limit_ms : search_time_ceiling_ms;
-    search_deadline_ms = get_ms() + limit;
-    depth_limit = ponderhit_depth_limit;
-    search_node_limit = ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - node_count
+        ponderhit_time_limit_ms < search.search_time_ceiling_ms ? ponderhit_time_limit_ms : search.search_time_ceiling_ms;
+    search.search_deadline_ms = get_ms() + limit;
+    search.depth_limit = ponderhit_depth_limit;
+    search_node_limit = ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - search.node_count
                             ? NO_NODE_LIMIT
-                            : node_count + ponderhit_node_limit;
-    if (iteration_depth > depth_limit)
-        time_expired = true;
+                            : search.node_count + ponderhit_node_limit;
+    if (search.iteration_depth > search.depth_limit)
+        search.time_expired = true;
 }
 
-void print_status()
+void print_status(SearchContext &search)
 {
-    printf("stat01: %lld %lld %d 0 0\n", static_cast<long long>((get_ms() - search_start_ms) / 10), node_count,
-           iteration_depth);
+    printf("stat01: %lld %lld %d 0 0\n", static_cast<long long>((get_ms() - search.search_start_ms) / 10), search.node_count,
+           search.iteration_depth);
     fflush(stdout);
 }
 
@@ -230,7 +229,7 @@ void print_status()
 // that ends the search.  Lines after it are not looked at: they belong to
 // what the front end does next.  A line that would only wait is dropped
 // when it reaches into the reserve.
-void scan()
+void scan(SearchContext &search)
 {
     int pos = scan_mark;
     while (!stop_requested) {
@@ -271,11 +270,11 @@ void scan()
             break;
         case PONDER_HIT:
             remove_bytes(pos, next);
-            hit_ponder();
+            hit_ponder(search);
             break;
         case PRINT_STATUS:
             remove_bytes(pos, next);
-            print_status();
+            print_status(search);
             break;
         }
     }
@@ -313,19 +312,18 @@ void begin_search_input()
     scan_mark = 0;
 }
 
-void poll_input()
+bool poll_input(SearchContext &search)
 {
-    scan();
+    scan(search);
     for (int reads = 0; !stop_requested && reads < READS_PER_CHECK && fill(false, true); reads++)
-        scan();
-    if (stop_requested || (ended && stop_at_input_end) || node_count >= search_node_limit)
-        time_expired = true;
+        scan(search);
+    return stop_requested || (ended && stop_at_input_end) || search.node_count >= search_node_limit;
 }
 
-void wait_for_stop()
+void wait_for_stop(SearchContext &search)
 {
     for (;;) {
-        scan();
+        scan(search);
         if (stop_requested || ended || !answer_on_stop_only)
             return;
         if (!fill(true, true))

@@ -1,0 +1,18 @@
+// How the front ends make the engine choose a move: the opening book first,
+// then the search, whose completed iterations each front end shows in its
+// own way, and which listens to the GUI while it runs when the front end
+// reads its input through frontend/interrupt.h.
+#pragma once
+
+#include "frontend/game.h"
+
+// What find_best_move prints for each completed iteration.
+enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2, OUTPUT_UCI = 3 };
+
+// Chooses the engine's move in the engine's game: from the book (unless
+// use_book is false), or by the search.  Leaves it in pv_line[0][0] of the
+// search context and the line it begins in pv_line[0][0 ..
+// pv_line_end[0]-1] (a book move is a line of one); completed_depth is 0
+// after a book move.  The console's mode prints a header before the
+// search's lines.
+void find_best_move(Engine &engine, OutputMode output_mode, bool use_book = true);
