@@ -25,12 +25,12 @@ struct PositionSnapshot {
     {
         PositionSnapshot s;
         s.board = board_snapshot();
-        s.key = board_key;
-        memcpy(s.colours, colour_squares, sizeof s.colours);
-        memcpy(s.pieces, piece_squares, sizeof s.pieces);
-        memcpy(s.counts, piece_count, sizeof s.counts);
-        memcpy(s.sums, piece_square_sum, sizeof s.sums);
-        memcpy(s.materials, piece_material_sum, sizeof s.materials);
+        s.key = pos.board_key;
+        memcpy(s.colours, pos.colour_squares, sizeof s.colours);
+        memcpy(s.pieces, pos.piece_squares, sizeof s.pieces);
+        memcpy(s.counts, pos.piece_count, sizeof s.counts);
+        memcpy(s.sums, pos.piece_square_sum, sizeof s.sums);
+        memcpy(s.materials, pos.piece_material_sum, sizeof s.materials);
         return s;
     }
     bool operator==(const PositionSnapshot &) const = default;

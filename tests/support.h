@@ -15,15 +15,24 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 
-// Sets up a position from FEN text as the front ends do: keys made once,
-// the game started from the text, the moves of ply 0 generated.
+// The position the in-process tests work on: the engine's own game in the
+// folders whose tests drive the front ends (they link them), else one of
+// the tests' own.
+#ifdef VEXA_TESTS_FRONTEND
+#include "frontend/game.h"
+inline Position &pos = engine.pos;
+#else
+inline Position test_position;
+inline Position &pos = test_position;
+#endif
+
+// Sets up a position from FEN text as the front ends do: the game started
+// from the text, the moves of ply 0 generated.
 inline void load_position(const char *fen)
 {
-    static const bool keys_made = (init_hash_keys(), true);
-    (void)keys_made;
-    set_position(fen);
-    search_ply = 0;
-    generate_moves();
+    set_position(pos, fen);
+    pos.search_ply = 0;
+    generate_moves(pos);
 }
 
 // The square a name such as "e4" stands for (a8 = 0 .. h1 = 63); reads two characters.
@@ -36,8 +45,8 @@ inline Move find_root_move(const char *text)
     int promotion = QUEEN;
     if (strlen(text) > 4)
         promotion = static_cast<int>(strchr("pnbrqk", text[4]) - "pnbrqk");
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        const Move m = move_list[i].move;
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+        const Move m = pos.move_list[i].move;
         if (move_from(m) == from && move_to(m) == to &&
             (!(move_flags(m) & MOVE_PROMOTION) || move_promotion(m) == promotion))
             return m;
@@ -49,10 +58,10 @@ inline Move find_root_move(const char *text)
 inline bool play(const char *text)
 {
     const Move m = find_root_move(text);
-    if (!m || !make_move(m))
+    if (!m || !make_move(pos, m))
         return false;
-    search_ply = 0;
-    generate_moves();
+    pos.search_ply = 0;
+    generate_moves(pos);
     return true;
 }
 
@@ -68,16 +77,16 @@ struct BoardSnapshot {
 inline BoardSnapshot board_snapshot()
 {
     BoardSnapshot s{};
-    std::memcpy(s.color.data(), square_color, sizeof square_color);
-    std::memcpy(s.piece.data(), square_piece, sizeof square_piece);
-    s.side = side_to_move;
-    s.waiting = side_waiting;
-    s.rights = castle_rights;
-    s.ep = ep_square;
-    s.clock = halfmove_clock;
-    s.hash = position_hash;
-    s.sply = search_ply;
-    s.gply = game_ply;
+    std::memcpy(s.color.data(), pos.square_color, sizeof pos.square_color);
+    std::memcpy(s.piece.data(), pos.square_piece, sizeof pos.square_piece);
+    s.side = pos.side_to_move;
+    s.waiting = pos.side_waiting;
+    s.rights = pos.castle_rights;
+    s.ep = pos.ep_square;
+    s.clock = pos.halfmove_clock;
+    s.hash = pos.position_hash;
+    s.sply = pos.search_ply;
+    s.gply = pos.game_ply;
     return s;
 }
 

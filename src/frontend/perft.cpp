@@ -1,34 +1,19 @@
-#include "frontend/game.h"
 #include "frontend/perft.h"
 
 #include <cstdio>
 
+#include "frontend/game.h"
 #include "position/movetext.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/perft.h"
 #include "search/clock.h"
 
 // Deepest perft whose generation plies fit ply_first_move.
 constexpr int PERFT_DEPTH_LIMIT = PLY_LIMIT - 2;
 
 int perft_depth_ceiling = PERFT_DEPTH_LIMIT;
-
-unsigned long long perft(int depth)
-{
-    if (depth <= 0)
-        return 1;
-    generate_moves(engine.pos);
-    const int first = engine.pos.ply_first_move[engine.pos.search_ply], end = engine.pos.ply_first_move[engine.pos.search_ply + 1];
-    unsigned long long nodes = 0;
-    for (int i = first; i < end; i++) {
-        if (!make_move(engine.pos, engine.pos.move_list[i].move))
-            continue;
-        nodes += depth == 1 ? 1 : perft(depth - 1);
-        take_back(engine.pos);
-    }
-    return nodes;
-}
 
 void run_perft(int depth)
 {
@@ -46,7 +31,7 @@ void run_perft(int depth)
             const Move m = engine.pos.move_list[i].move;
             if (!make_move(engine.pos, m))
                 continue;
-            const unsigned long long nodes = perft(depth - 1);
+            const unsigned long long nodes = perft(engine.pos, depth - 1);
             take_back(engine.pos);
             printf("%s: %llu\n", format_move(m).text, nodes);
             total += nodes;
