@@ -11,11 +11,15 @@
 namespace {
 
 // The ways the pieces change.  Each keeps the board arrays, the square
-// sets, the piece counts, the two sums and board_key in step.  They are
-// small and run several times per move, so they are always inlined.
+// sets, the piece counts and the two sums in step, and the board's key in
+// `key`: make_move and take_back hold the key in a local variable while
+// they work and store it once, since a store to the position through the
+// reference could otherwise be taken to change any field read after it.
+// They are small and run several times per move, so they are always
+// inlined.
 
 // Puts a piece on an empty square.
-[[gnu::always_inline]] inline void add_piece(Position &pos, int sq, int colour, int piece)
+[[gnu::always_inline]] inline void add_piece(Position &pos, int &key, int sq, int colour, int piece)
 {
     pos.square_color[sq] = colour;
     pos.square_piece[sq] = piece;
@@ -24,11 +28,11 @@ namespace {
     pos.piece_count[colour][piece]++;
     pos.piece_square_sum[colour] += piece_square_values.value[colour][piece][sq];
     pos.piece_material_sum[colour] += piece_square_values.material[piece];
-    pos.board_key ^= zobrist_piece[colour][piece][sq];
+    key ^= zobrist_piece[colour][piece][sq];
 }
 
 // Takes the given piece off its square.
-[[gnu::always_inline]] inline void remove_piece(Position &pos, int sq, int colour, int piece)
+[[gnu::always_inline]] inline void remove_piece(Position &pos, int &key, int sq, int colour, int piece)
 {
     pos.square_color[sq] = EMPTY;
     pos.square_piece[sq] = EMPTY;
@@ -37,19 +41,19 @@ namespace {
     pos.piece_count[colour][piece]--;
     pos.piece_square_sum[colour] -= piece_square_values.value[colour][piece][sq];
     pos.piece_material_sum[colour] -= piece_square_values.material[piece];
-    pos.board_key ^= zobrist_piece[colour][piece][sq];
+    key ^= zobrist_piece[colour][piece][sq];
 }
 
 // Empties a square, whatever stands there (nothing when it is empty).
-[[gnu::always_inline]] inline void clear_square(Position &pos, int sq)
+[[gnu::always_inline]] inline void clear_square(Position &pos, int &key, int sq)
 {
     if (pos.square_color[sq] != EMPTY)
-        remove_piece(pos, sq, pos.square_color[sq], pos.square_piece[sq]);
+        remove_piece(pos, key, sq, pos.square_color[sq], pos.square_piece[sq]);
 }
 
 // Moves the given piece from its square to the empty square `to`: one
 // change of the sets for both squares, and the counts stay as they are.
-[[gnu::always_inline]] inline void move_piece(Position &pos, int from, int to, int colour, int piece)
+[[gnu::always_inline]] inline void move_piece(Position &pos, int &key, int from, int to, int colour, int piece)
 {
     pos.square_color[to] = colour;
     pos.square_piece[to] = piece;
@@ -60,7 +64,7 @@ namespace {
     pos.piece_squares[colour][piece] ^= both;
     const int *values = piece_square_values.value[colour][piece];
     pos.piece_square_sum[colour] += values[to] - values[from];
-    pos.board_key ^= zobrist_piece[colour][piece][from] ^ zobrist_piece[colour][piece][to];
+    key ^= zobrist_piece[colour][piece][from] ^ zobrist_piece[colour][piece][to];
 }
 
 // The rook's corner and castled square for a castling king move to `to`.
@@ -117,6 +121,7 @@ bool make_move(Position &pos, Move m)
     const int from = move_from(m);
     const int to = move_to(m);
     const int flags = move_flags(m);
+    int key = pos.board_key;
 
     // 1. Castling conditions, then the rook's move.
     if (flags & MOVE_CASTLE) {
@@ -125,7 +130,7 @@ bool make_move(Position &pos, Move m)
         int corner, castled;
         castling_rook_squares(to, corner, castled);
         if (pos.square_color[corner] != EMPTY)
-            move_piece(pos, corner, castled, pos.square_color[corner], pos.square_piece[corner]);
+            move_piece(pos, key, corner, castled, pos.square_color[corner], pos.square_piece[corner]);
     }
 
     // 2. The undo record.
@@ -141,7 +146,7 @@ bool make_move(Position &pos, Move m)
 
     // 3.-5. Rights, en-passant square, fifty-move count.  The key loses the
     // old side and en-passant part here and gains the new one in step 9.
-    pos.board_key ^= turn_key(pos);
+    key ^= turn_key(pos);
     pos.castle_rights &= castle_rights_mask[from] & castle_rights_mask[to];
     if (flags & MOVE_PAWN_DOUBLE)
         pos.ep_square = s == WHITE ? to + 8 : to - 8;
@@ -154,20 +159,20 @@ bool make_move(Position &pos, Move m)
 
     // 6.-8. The pieces.
     if (record.captured != EMPTY)
-        remove_piece(pos, to, pos.square_color[to], record.captured);
+        remove_piece(pos, key, to, pos.square_color[to], record.captured);
     if (flags & MOVE_PROMOTION) {
-        remove_piece(pos, from, s, PAWN);
-        add_piece(pos, to, s, move_promotion(m));
+        remove_piece(pos, key, from, s, PAWN);
+        add_piece(pos, key, to, s, move_promotion(m));
     } else {
-        move_piece(pos, from, to, s, pos.square_piece[from]);
+        move_piece(pos, key, from, to, s, pos.square_piece[from]);
     }
     if (flags & MOVE_EN_PASSANT)
-        clear_square(pos, s == WHITE ? to + 8 : to - 8);
+        clear_square(pos, key, s == WHITE ? to + 8 : to - 8);
 
     // 9. The turn passes.
     pos.side_to_move = s ^ 1;
     pos.side_waiting = x ^ 1;
-    pos.board_key ^= turn_key(pos);
+    pos.board_key = key ^ turn_key(pos);
 
     // 10. A move that leaves the mover's king attacked is refused.
     if (side_in_check(pos, s)) {
@@ -183,7 +188,7 @@ bool make_move(Position &pos, Move m)
 void take_back(Position &pos)
 {
     assert(pos.game_ply > 0);
-    pos.board_key ^= turn_key(pos);
+    int key = pos.board_key ^ turn_key(pos);
     pos.side_to_move ^= 1;
     pos.side_waiting ^= 1;
     const int s = pos.side_to_move;
@@ -199,7 +204,7 @@ void take_back(Position &pos)
     pos.ep_square = record.ep_square;
     pos.halfmove_clock = record.halfmove_clock;
     pos.position_hash = record.saved_hash;
-    pos.board_key ^= turn_key(pos);
+    key ^= turn_key(pos);
 
     // The piece goes back to its origin, which the move left empty, in the
     // colour of the side now to move.  That is its own colour, unless the
@@ -207,25 +212,26 @@ void take_back(Position &pos)
     // and "black" do); then the pieces come back as they always have.
     const int piece = pos.square_piece[to];
     if (!(flags & MOVE_PROMOTION) && pos.square_color[to] == s) {
-        move_piece(pos, to, from, s, piece);
+        move_piece(pos, key, to, from, s, piece);
     } else {
-        clear_square(pos, to);
-        add_piece(pos, from, s, (flags & MOVE_PROMOTION) ? PAWN : piece);
+        clear_square(pos, key, to);
+        add_piece(pos, key, from, s, (flags & MOVE_PROMOTION) ? PAWN : piece);
     }
     if (record.captured != EMPTY)
-        add_piece(pos, to, x, record.captured);
+        add_piece(pos, key, to, x, record.captured);
     if (flags & MOVE_CASTLE) {
         int corner, castled;
         castling_rook_squares(to, corner, castled);
-        clear_square(pos, castled);
-        clear_square(pos, corner);
-        add_piece(pos, corner, s, ROOK);
+        clear_square(pos, key, castled);
+        clear_square(pos, key, corner);
+        add_piece(pos, key, corner, s, ROOK);
     }
     if (flags & MOVE_EN_PASSANT) {
         const int pawn_sq = s == WHITE ? to + 8 : to - 8;
-        clear_square(pos, pawn_sq);
-        add_piece(pos, pawn_sq, x, PAWN);
+        clear_square(pos, key, pawn_sq);
+        add_piece(pos, key, pawn_sq, x, PAWN);
     }
+    pos.board_key = key;
 }
 
 void pass_turn(Position &pos, TurnPassRecord &record)

@@ -10,7 +10,7 @@ namespace {
 // list stays at hand instead of being read and stored through
 // ply_first_move at every move; it is stored there once at the end.
 struct MoveWriter {
-    ScoredMove *list;
+    Position &pos;
     int end;
 
     // Past the end of the move list nothing is written: a position set up
@@ -20,7 +20,7 @@ struct MoveWriter {
     {
         if (end >= MOVE_LIST_SIZE)
             return;
-        list[end].move = m;
+        pos.move_list[end].move = m;
         end++;
     }
     void push(int from, int to, int flags) { push(make_move_value(from, to, 0, flags)); }
@@ -206,7 +206,7 @@ SquareSet pieces_to_move(const Position &pos) { return pos.side_to_move == WHITE
 // upwards, which is the board's reading order.
 void generate_moves(Position &pos)
 {
-    MoveWriter out{pos.move_list, pos.ply_first_move[pos.search_ply]};
+    MoveWriter out{pos, pos.ply_first_move[pos.search_ply]};
     for (SquareSet pieces = pieces_to_move(pos); pieces;) {
         const int sq = pop_lowest_square(pieces);
         const int piece = pos.square_piece[sq];
@@ -226,7 +226,7 @@ void generate_moves(Position &pos)
 // beforehand, which leaves the order of the others as it is.
 void generate_captures(Position &pos)
 {
-    MoveWriter out{pos.move_list, pos.ply_first_move[pos.search_ply]};
+    MoveWriter out{pos, pos.ply_first_move[pos.search_ply]};
     SquareSet pieces = pieces_to_move(pos);
     if (pieces) {
         const SquareSet pawns = pos.piece_squares[pos.side_to_move][PAWN];
