@@ -117,18 +117,22 @@ constexpr int piece_slides[6] = {0, 0, 1, 1, 1, 0};
 // castle_rights_mask[sq] is AND-ed into the rights for both squares of every
 // move: a king or rook leaving home, or a capture on a rook's corner, clears
 // the matching rights.
-// clang-format off
-constexpr int castle_rights_mask[64] = {
-     7, 15, 15, 15,  3, 15, 15, 11,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    15, 15, 15, 15, 15, 15, 15, 15,
-    13, 15, 15, 15, 12, 15, 15, 14,
+struct CastleRightsMask {
+    int mask[64];
 };
-// clang-format on
+constexpr CastleRightsMask make_castle_rights_mask()
+{
+    CastleRightsMask t{};
+    for (int &m : t.mask)
+        m = CASTLE_ALL_RIGHTS;
+    for (const Castling &c : castlings) {
+        t.mask[c.king_from] &= ~c.right;
+        t.mask[c.rook_from] &= ~c.right;
+    }
+    return t;
+}
+inline constexpr CastleRightsMask castle_rights_masks = make_castle_rights_mask();
+inline constexpr const auto &castle_rights_mask = castle_rights_masks.mask;
 
 // mirror_square[sq]: the square reflected between the first and eighth rank.
 constexpr int mirror_square(int sq) { return sq ^ 56; }

@@ -30,18 +30,9 @@ bool holds(const Position &pos, int sq, int colour, int piece) { return pos.squa
 // castling moves the rook without looking at it.
 void drop_unsupported_rights(Position &pos)
 {
-    if (!holds(pos, 60, WHITE, KING))
-        pos.castle_rights &= ~(CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN);
-    if (!holds(pos, 63, WHITE, ROOK))
-        pos.castle_rights &= ~CASTLE_WHITE_KING;
-    if (!holds(pos, 56, WHITE, ROOK))
-        pos.castle_rights &= ~CASTLE_WHITE_QUEEN;
-    if (!holds(pos, 4, BLACK, KING))
-        pos.castle_rights &= ~(CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN);
-    if (!holds(pos, 7, BLACK, ROOK))
-        pos.castle_rights &= ~CASTLE_BLACK_KING;
-    if (!holds(pos, 0, BLACK, ROOK))
-        pos.castle_rights &= ~CASTLE_BLACK_QUEEN;
+    for (const Castling &c : castlings)
+        if (!holds(pos, c.king_from, c.colour, KING) || !holds(pos, c.rook_from, c.colour, ROOK))
+            pos.castle_rights &= ~c.right;
 }
 
 // The en-passant square must be one a pawn of the side waiting has just
@@ -70,8 +61,7 @@ bool is_initial_position(const Position &pos)
         if (pos.square_color[sq] != colour || (colour != EMPTY && pos.square_piece[sq] != piece))
             return false;
     }
-    constexpr int ALL_RIGHTS = CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN;
-    return pos.side_to_move == WHITE && pos.castle_rights == ALL_RIGHTS && pos.ep_square == NO_SQUARE;
+    return pos.side_to_move == WHITE && pos.castle_rights == CASTLE_ALL_RIGHTS && pos.ep_square == NO_SQUARE;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "position/hash.h"
 #include "position/piecevalues.h"
 #include "position/squareset.h"
+#include "position/verify.h"
 
 namespace {
 
@@ -67,48 +68,15 @@ namespace {
     key ^= zobrist_piece[colour][piece][from] ^ zobrist_piece[colour][piece][to];
 }
 
-// The rook's corner and castled square for a castling king move to `to`.
-void castling_rook_squares(int to, int &corner, int &castled)
-{
-    switch (to) {
-    case 62:
-        corner = 63;
-        castled = 61;
-        break;
-    case 58:
-        corner = 56;
-        castled = 59;
-        break;
-    case 6:
-        corner = 7;
-        castled = 5;
-        break;
-    default:
-        corner = 0;
-        castled = 3;
-        break;
-    }
-}
-
 // The extra conditions of castling: not out of check, the squares between
 // king and rook empty, the squares the king crosses and lands on safe.
-bool castling_allowed(const Position &pos, int to, int side, int enemy)
+bool castling_allowed(const Position &pos, const Castling &castling, int side, int enemy)
 {
     if (side_in_check(pos, side))
         return false;
-    switch (to) {
-    case 62:
-        return pos.square_color[61] == EMPTY && pos.square_color[62] == EMPTY && !is_attacked(pos, 61, enemy) &&
-               !is_attacked(pos, 62, enemy);
-    case 58:
-        return pos.square_color[57] == EMPTY && pos.square_color[58] == EMPTY && pos.square_color[59] == EMPTY &&
-               !is_attacked(pos, 58, enemy) && !is_attacked(pos, 59, enemy);
-    case 6:
-        return pos.square_color[5] == EMPTY && pos.square_color[6] == EMPTY && !is_attacked(pos, 5, enemy) && !is_attacked(pos, 6, enemy);
-    default:
-        return pos.square_color[1] == EMPTY && pos.square_color[2] == EMPTY && pos.square_color[3] == EMPTY &&
-               !is_attacked(pos, 2, enemy) && !is_attacked(pos, 3, enemy);
-    }
+    const SquareSet occupied = pos.colour_squares[WHITE] | pos.colour_squares[BLACK];
+    return !(occupied & castling.between) && !is_attacked(pos, castling.crossed, enemy) &&
+           !is_attacked(pos, castling.landing, enemy);
 }
 
 }  // namespace
@@ -125,12 +93,12 @@ bool make_move(Position &pos, Move m)
 
     // 1. Castling conditions, then the rook's move.
     if (flags & MOVE_CASTLE) {
-        if (!castling_allowed(pos, to, s, x))
+        const Castling &castling = castling_to(to);
+        if (!castling_allowed(pos, castling, s, x))
             return false;
-        int corner, castled;
-        castling_rook_squares(to, corner, castled);
+        const int corner = castling.rook_from;
         if (pos.square_color[corner] != EMPTY)
-            move_piece(pos, key, corner, castled, pos.square_color[corner], pos.square_piece[corner]);
+            move_piece(pos, key, corner, castling.rook_to, pos.square_color[corner], pos.square_piece[corner]);
     }
 
     // 2. The undo record.
@@ -182,6 +150,7 @@ bool make_move(Position &pos, Move m)
 
     // 11. The hash of the new position, kept up to date by steps 1-9.
     pos.position_hash = pos.board_key;
+    assert(position_is_consistent(pos));
     return true;
 }
 
@@ -220,11 +189,10 @@ void take_back(Position &pos)
     if (record.captured != EMPTY)
         add_piece(pos, key, to, x, record.captured);
     if (flags & MOVE_CASTLE) {
-        int corner, castled;
-        castling_rook_squares(to, corner, castled);
-        clear_square(pos, key, castled);
-        clear_square(pos, key, corner);
-        add_piece(pos, key, corner, s, ROOK);
+        const Castling &castling = castling_to(to);
+        clear_square(pos, key, castling.rook_to);
+        clear_square(pos, key, castling.rook_from);
+        add_piece(pos, key, castling.rook_from, s, ROOK);
     }
     if (flags & MOVE_EN_PASSANT) {
         const int pawn_sq = s == WHITE ? to + 8 : to - 8;
@@ -232,6 +200,7 @@ void take_back(Position &pos)
         add_piece(pos, key, pawn_sq, x, PAWN);
     }
     pos.board_key = key;
+    assert(board_is_consistent(pos));
 }
 
 void pass_turn(Position &pos, TurnPassRecord &record)

@@ -162,17 +162,9 @@ void generate_piece_captures(const Position &pos, MoveWriter &out, int sq, int p
 // Castling by the rights alone; make_move checks the rest.
 void generate_castling(const Position &pos, MoveWriter &out)
 {
-    if (pos.side_to_move == WHITE) {
-        if (pos.castle_rights & CASTLE_WHITE_KING)
-            out.push(60, 62, MOVE_CASTLE);
-        if (pos.castle_rights & CASTLE_WHITE_QUEEN)
-            out.push(60, 58, MOVE_CASTLE);
-    } else if (pos.side_to_move == BLACK) {
-        if (pos.castle_rights & CASTLE_BLACK_KING)
-            out.push(4, 6, MOVE_CASTLE);
-        if (pos.castle_rights & CASTLE_BLACK_QUEEN)
-            out.push(4, 2, MOVE_CASTLE);
-    }
+    for (const Castling &c : castlings)
+        if (c.colour == pos.side_to_move && (pos.castle_rights & c.right))
+            out.push(c.king_from, c.king_to, MOVE_CASTLE);
 }
 
 bool holds_pawn(const Position &pos, int sq, int side) { return pos.square_color[sq] == side && pos.square_piece[sq] == PAWN; }

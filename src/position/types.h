@@ -77,6 +77,37 @@ constexpr int CASTLE_WHITE_KING = 1;
 constexpr int CASTLE_WHITE_QUEEN = 2;
 constexpr int CASTLE_BLACK_KING = 4;
 constexpr int CASTLE_BLACK_QUEEN = 8;
+constexpr int CASTLE_ALL_RIGHTS = 15;
+
+// The four castlings, each as the king's move that stands for it: the
+// right that allows it; the king's and the rook's squares before and
+// after; the squares between king and rook, which must be empty; and the
+// two squares the king crosses and lands on, which must not be attacked.
+struct Castling {
+    int colour;
+    int right;
+    int king_from, king_to;
+    int rook_from, rook_to;
+    SquareSet between;
+    int crossed, landing;
+};
+constexpr SquareSet squares_of(int a, int b, int c = -1)
+{
+    return (SquareSet{1} << a) | (SquareSet{1} << b) | (c >= 0 ? SquareSet{1} << c : 0);
+}
+// White's before Black's, the king's side before the queen's: the order in
+// which castlings are generated.
+constexpr Castling castlings[4] = {
+    {WHITE, CASTLE_WHITE_KING, 60, 62, 63, 61, squares_of(61, 62), 61, 62},
+    {WHITE, CASTLE_WHITE_QUEEN, 60, 58, 56, 59, squares_of(57, 58, 59), 59, 58},
+    {BLACK, CASTLE_BLACK_KING, 4, 6, 7, 5, squares_of(5, 6), 5, 6},
+    {BLACK, CASTLE_BLACK_QUEEN, 4, 2, 0, 3, squares_of(1, 2, 3), 3, 2},
+};
+// The castling whose king's move ends on `to` (g1, c1, g8 or c8).
+constexpr const Castling &castling_to(int to)
+{
+    return castlings[to == 62 ? 0 : to == 58 ? 1 : to == 6 ? 2 : 3];
+}
 
 // The position with its history (board.h).
 struct Position;

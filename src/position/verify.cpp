@@ -89,7 +89,7 @@ bool piece_square_sums_match_board(const Position &pos)
 
 }  // namespace
 
-bool position_is_consistent(const Position &pos, const char **why)
+bool board_is_consistent(const Position &pos, const char **why)
 {
     const char *fault = nullptr;
     for (int sq = 0; sq < 64 && !fault; sq++) {
@@ -105,7 +105,7 @@ bool position_is_consistent(const Position &pos, const char **why)
         fault = "fifty-move count exceeds the history";
     if (!fault && (pos.ep_square < -1 || pos.ep_square > 63))
         fault = "en-passant square out of range";
-    if (!fault && (pos.castle_rights < 0 || pos.castle_rights > 15))
+    if (!fault && (pos.castle_rights < 0 || pos.castle_rights > CASTLE_ALL_RIGHTS))
         fault = "castling rights out of range";
     if (!fault &&
         (pos.side_to_move < -1 || pos.side_to_move > BLACK || pos.side_waiting != (pos.side_to_move < 0 ? -1 : pos.side_to_move ^ 1)))
@@ -116,8 +116,6 @@ bool position_is_consistent(const Position &pos, const char **why)
         fault = "piece-square or material sums differ from a fresh computation";
     if (!fault && pos.board_key != hash_of_position(pos))
         fault = "board key differs from a fresh computation";
-    if (!fault && pos.position_hash != hash_of_position(pos))
-        fault = "hash differs from a fresh computation";
     for (int sq = 0; sq < 64 && !fault; sq++)
         for (int side = 0; side < 2; side++)
             if (is_attacked(pos, sq, side) != is_attacked_by_scan(pos, sq, side))
@@ -128,4 +126,15 @@ bool position_is_consistent(const Position &pos, const char **why)
     if (why)
         *why = fault;
     return fault == nullptr;
+}
+
+bool position_is_consistent(const Position &pos, const char **why)
+{
+    if (!board_is_consistent(pos, why))
+        return false;
+    if (pos.position_hash == hash_of_position(pos))
+        return true;
+    if (why)
+        *why = "hash differs from a fresh computation";
+    return false;
 }

@@ -1,5 +1,7 @@
 // From-scratch checks of everything the position keeps move by move.  Tests
-// call them after every make and take back; they prove the fast paths.
+// call them after every make and take back, and builds with assertions on
+// (Debug builds, the fuzzers) check after every one that the engine makes;
+// they prove the fast paths.
 #pragma once
 
 #include "position/types.h"
@@ -7,9 +9,14 @@
 // Walks out from every piece of `side`, the plain way, and tells whether
 // one of them attacks `target`.
 bool is_attacked_by_scan(const Position &pos, int target, int side);
-// True when the board arrays agree with each other, the square sets, piece
-// counts, piece-square and material sums agree with the arrays, board_key and the hash equal a fresh
-// computation, the counters agree with the undo stack, and every square's
-// attack answer and both sides' check answers equal the plain scan.  Writes the first disagreement into
-// `why` (if given).
+// True when the board arrays agree with each other, the counters and
+// fields are within their ranges and agree with each other, the square
+// sets, piece counts, piece-square and material sums agree with the
+// arrays, board_key equals a fresh computation, and every square's attack
+// answer and both sides' check answers equal the plain scan.  Writes the
+// first disagreement into `why` (if given).
+bool board_is_consistent(const Position &pos, const char **why = nullptr);
+// The same, and position_hash equals a fresh computation too.  It does not
+// while the search has passed a turn (the null move: position_hash keeps
+// the key from before the pass), so take_back can only assert the board.
 bool position_is_consistent(const Position &pos, const char **why = nullptr);
