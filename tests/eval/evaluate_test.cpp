@@ -14,10 +14,13 @@
 
 namespace {
 
+// The evaluation's pawn table (too big for the stack).
+PawnTable pawn_table;
+
 int evaluate_fen(const char *fen)
 {
     load_position(fen);
-    return evaluate();
+    return evaluate(pos, pawn_table);
 }
 
 char swap_case(char c)
@@ -121,11 +124,11 @@ TEST(Evaluate, HandComputedPositions)
 TEST(Evaluate, AfterE2E4PlayedOnTheBoard)
 {
     load_position(START_FEN);
-    ASSERT_EQ(evaluate(), 0);
-    ASSERT_TRUE(make_move(make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE)));
-    EXPECT_EQ(evaluate(), -48);
-    take_back();
-    EXPECT_EQ(evaluate(), 0);
+    ASSERT_EQ(evaluate(pos, pawn_table), 0);
+    ASSERT_TRUE(make_move(pos, make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE)));
+    EXPECT_EQ(evaluate(pos, pawn_table), -48);
+    take_back(pos);
+    EXPECT_EQ(evaluate(pos, pawn_table), 0);
 }
 
 // A full hand count of the king-shield example.
@@ -203,25 +206,25 @@ TEST(Evaluate, ColourSymmetryOverThePerftSuite)
         const std::string twin = mirror_fen(fen);
 
         load_position(fen.c_str());
-        const int score = evaluate();
+        const int score = evaluate(pos, pawn_table);
         int colour[64], piece[64];
         for (int sq = 0; sq < 64; sq++) {
-            colour[sq] = square_color[sq];
-            piece[sq] = square_piece[sq];
+            colour[sq] = pos.square_color[sq];
+            piece[sq] = pos.square_piece[sq];
         }
-        const int side = side_to_move;
-        side_to_move ^= 1;
-        side_waiting ^= 1;
-        EXPECT_EQ(evaluate(), -score) << "other side to move: " << fen;
+        const int side = pos.side_to_move;
+        pos.side_to_move ^= 1;
+        pos.side_waiting ^= 1;
+        EXPECT_EQ(evaluate(pos, pawn_table), -score) << "other side to move: " << fen;
 
         load_position(twin.c_str());
-        ASSERT_EQ(side_to_move, side ^ 1) << twin;
+        ASSERT_EQ(pos.side_to_move, side ^ 1) << twin;
         for (int sq = 0; sq < 64; sq++) {
             const int m = mirror_square(sq);
-            ASSERT_EQ(square_piece[m], piece[sq]) << twin;
-            ASSERT_EQ(square_color[m], colour[sq] == EMPTY ? EMPTY : colour[sq] ^ 1) << twin;
+            ASSERT_EQ(pos.square_piece[m], piece[sq]) << twin;
+            ASSERT_EQ(pos.square_color[m], colour[sq] == EMPTY ? EMPTY : colour[sq] ^ 1) << twin;
         }
-        EXPECT_EQ(evaluate(), score) << fen << " against " << twin;
+        EXPECT_EQ(evaluate(pos, pawn_table), score) << fen << " against " << twin;
         positions++;
     }
     EXPECT_EQ(positions, 128);
@@ -235,7 +238,7 @@ TEST(Evaluate, DoesNotCarryStateBetweenCalls)
 {
     EXPECT_EQ(evaluate_fen("4k3/8/8/8/4P3/4P3/4P3/4K3 w - -"), 268);
     EXPECT_EQ(evaluate_fen("4k3/8/8/8/4P3/8/8/4K3 w - -"), 138);
-    EXPECT_EQ(evaluate(), 138);
+    EXPECT_EQ(evaluate(pos, pawn_table), 138);
     // Opponent material 2800 followed by none: the king table switches.
     EXPECT_EQ(evaluate_fen("kqrr4/1bbn4/8/8/8/8/8/6K1 w - -") - evaluate_fen("kqrr4/1bbn4/8/8/8/8/8/8 w - -"), -54);
     EXPECT_EQ(evaluate_fen("k7/8/8/8/8/8/8/6K1 w - -"), 10);
@@ -254,16 +257,16 @@ int sum_of_rows(const EvalTerms &t, int c)
 // evaluation: its rows make its totals and its totals make evaluate().
 ::testing::AssertionResult breakdown_adds_up(EvalTerms &t)
 {
-    evaluate_terms(t);
+    evaluate_terms(pos, t);
     for (int c = 0; c < 2; c++)
         if (sum_of_rows(t, c) != t.total[c])
             return ::testing::AssertionFailure()
                    << "rows of colour " << c << " add to " << sum_of_rows(t, c) << ", total " << t.total[c];
-    const int own = side_to_move == WHITE ? WHITE : BLACK;
+    const int own = pos.side_to_move == WHITE ? WHITE : BLACK;
     if (t.score != t.total[own] - t.total[own ^ 1])
         return ::testing::AssertionFailure() << "score " << t.score << " is not the difference of the totals";
-    if (t.score != evaluate())
-        return ::testing::AssertionFailure() << "score " << t.score << ", evaluate() " << evaluate();
+    if (t.score != evaluate(pos, pawn_table))
+        return ::testing::AssertionFailure() << "score " << t.score << ", evaluate() " << evaluate(pos, pawn_table);
     return ::testing::AssertionSuccess();
 }
 
@@ -278,8 +281,8 @@ TEST(EvaluateTerms, AddUpToEvaluateOverThePerftSuite)
         load_position(fen.c_str());
         EvalTerms t;
         EXPECT_TRUE(breakdown_adds_up(t)) << fen;
-        side_to_move ^= 1;
-        side_waiting ^= 1;
+        pos.side_to_move ^= 1;
+        pos.side_waiting ^= 1;
         EXPECT_TRUE(breakdown_adds_up(t)) << "other side to move: " << fen;
         positions++;
     }
@@ -337,7 +340,7 @@ TEST(EvaluateTerms, HandCountedRows)
     // How the king-shield example's White king term came about.
     load_position("kqrr4/1bbn1ppp/8/8/8/6P1/5P1P/6K1 w - -");
     EvalTerms t;
-    evaluate_terms(t);
+    evaluate_terms(pos, t);
     EXPECT_FALSE(t.king_endgame[WHITE]);
     EXPECT_EQ(t.king_table[WHITE], 40);
     EXPECT_EQ(t.king_shelter[WHITE], -10);

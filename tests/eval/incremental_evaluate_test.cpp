@@ -11,6 +11,9 @@
 
 namespace {
 
+// The evaluation's pawn table (too big for the stack).
+PawnTable pawn_table;
+
 struct Disagreement {
     int count = 0;
     std::string first;
@@ -18,7 +21,7 @@ struct Disagreement {
 
 void compare_here(Disagreement &log)
 {
-    const int fast = evaluate(), plain = evaluate_from_scratch();
+    const int fast = evaluate(pos, pawn_table), plain = evaluate_from_scratch(pos);
     if (fast != plain && log.count++ == 0)
         log.first = "evaluate " + std::to_string(fast) + ", from scratch " + std::to_string(plain);
 }
@@ -29,12 +32,12 @@ void walk(int depth, Disagreement &log)
     compare_here(log);
     if (depth == 0)
         return;
-    generate_moves();
-    for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; i++) {
-        if (!make_move(move_list[i].move))
+    generate_moves(pos);
+    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++) {
+        if (!make_move(pos, pos.move_list[i].move))
             continue;
         walk(depth - 1, log);
-        take_back();
+        take_back(pos);
     }
 }
 
@@ -65,25 +68,25 @@ TEST(Evaluate, AgreesWithFromScratchInRandomGames)
     for (int seed = 1; seed <= 40; seed++) {
         std::mt19937 random(seed);
         load_position(START_FEN);
-        while (game_ply < 300) {
+        while (pos.game_ply < 300) {
             compare_here(log);
-            side_to_move ^= 1;
-            side_waiting ^= 1;
+            pos.side_to_move ^= 1;
+            pos.side_waiting ^= 1;
             compare_here(log);
-            side_to_move ^= 1;
-            side_waiting ^= 1;
+            pos.side_to_move ^= 1;
+            pos.side_waiting ^= 1;
             positions++;
-            search_ply = 0;
-            generate_moves();
+            pos.search_ply = 0;
+            generate_moves(pos);
             std::vector<Move> moves;
-            for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-                if (make_move(move_list[i].move)) {
-                    take_back();
-                    moves.push_back(move_list[i].move);
+            for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+                if (make_move(pos, pos.move_list[i].move)) {
+                    take_back(pos);
+                    moves.push_back(pos.move_list[i].move);
                 }
             if (moves.empty())
                 break;
-            make_move(moves[random() % moves.size()]);
+            make_move(pos, moves[random() % moves.size()]);
         }
     }
     EXPECT_GT(positions, 5000);

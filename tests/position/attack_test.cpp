@@ -42,39 +42,39 @@ class AttackSquares : public testing::TestWithParam<AttackCase> {};
 TEST_P(AttackSquares, ExactlyTheseSquares)
 {
     const AttackCase &c = GetParam();
-    parse_fen(c.fen);
+    parse_fen(pos, c.fen);
     std::set<int> expected;
     for (const char *name : c.attacked)
         expected.insert(square_of(name));
     std::set<int> fast, scan;
     for (int sq = 0; sq < 64; sq++) {
-        if (is_attacked(sq, c.side))
+        if (is_attacked(pos, sq, c.side))
             fast.insert(sq);
-        if (is_attacked_by_scan(sq, c.side))
+        if (is_attacked_by_scan(pos, sq, c.side))
             scan.insert(sq);
     }
     EXPECT_EQ(names(fast), names(expected)) << c.fen;
     EXPECT_EQ(names(scan), names(expected)) << c.fen;
 
     for (int sq = 0; sq < 64; sq++) {
-        const int colour = square_color[sq], piece = square_piece[sq];
-        const bool answer = is_attacked(sq, c.side);
+        const int colour = pos.square_color[sq], piece = pos.square_piece[sq];
+        const bool answer = is_attacked(pos, sq, c.side);
         if (colour == EMPTY) {
             for (int occupant = WHITE; occupant <= BLACK; occupant++) {
-                square_color[sq] = occupant;
-                square_piece[sq] = KNIGHT;
-                sync_board_state();
-                EXPECT_EQ(is_attacked(sq, c.side), answer) << c.fen << " occupied " << square_names[sq];
+                pos.square_color[sq] = occupant;
+                pos.square_piece[sq] = KNIGHT;
+                sync_board_state(pos);
+                EXPECT_EQ(is_attacked(pos, sq, c.side), answer) << c.fen << " occupied " << square_names[sq];
             }
         } else {
-            square_color[sq] = EMPTY;
-            square_piece[sq] = EMPTY;
-            sync_board_state();
-            EXPECT_EQ(is_attacked(sq, c.side), answer) << c.fen << " emptied " << square_names[sq];
+            pos.square_color[sq] = EMPTY;
+            pos.square_piece[sq] = EMPTY;
+            sync_board_state(pos);
+            EXPECT_EQ(is_attacked(pos, sq, c.side), answer) << c.fen << " emptied " << square_names[sq];
         }
-        square_color[sq] = colour;
-        square_piece[sq] = piece;
-        sync_board_state();
+        pos.square_color[sq] = colour;
+        pos.square_piece[sq] = piece;
+        sync_board_state(pos);
     }
 }
 
@@ -103,19 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Check, NoKingCountsAsCheck)
 {
-    parse_fen("4k3/8/8/8/8/8/8/8 w - -");
-    EXPECT_TRUE(side_in_check(WHITE));
-    EXPECT_FALSE(side_in_check(BLACK));
+    parse_fen(pos, "4k3/8/8/8/8/8/8/8 w - -");
+    EXPECT_TRUE(side_in_check(pos, WHITE));
+    EXPECT_FALSE(side_in_check(pos, BLACK));
 }
 
 TEST(Check, KingsSideBySideAreBothInCheck)
 {
-    parse_fen("8/8/8/8/8/8/8/3Kk3 w - -");
-    EXPECT_TRUE(side_in_check(WHITE));
-    EXPECT_TRUE(side_in_check(BLACK));
-    parse_fen("8/8/8/8/8/8/8/3K1k2 w - -");
-    EXPECT_FALSE(side_in_check(WHITE));
-    EXPECT_FALSE(side_in_check(BLACK));
+    parse_fen(pos, "8/8/8/8/8/8/8/3Kk3 w - -");
+    EXPECT_TRUE(side_in_check(pos, WHITE));
+    EXPECT_TRUE(side_in_check(pos, BLACK));
+    parse_fen(pos, "8/8/8/8/8/8/8/3K1k2 w - -");
+    EXPECT_FALSE(side_in_check(pos, WHITE));
+    EXPECT_FALSE(side_in_check(pos, BLACK));
 }
 
 struct CheckCase {
@@ -130,9 +130,9 @@ class CheckCases : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckCases, KingAttacked)
 {
-    parse_fen(GetParam().fen);
-    EXPECT_EQ(side_in_check(WHITE), GetParam().white_in_check) << GetParam().fen;
-    EXPECT_EQ(side_in_check(BLACK), GetParam().black_in_check) << GetParam().fen;
+    parse_fen(pos, GetParam().fen);
+    EXPECT_EQ(side_in_check(pos, WHITE), GetParam().white_in_check) << GetParam().fen;
+    EXPECT_EQ(side_in_check(pos, BLACK), GetParam().black_in_check) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,18 +155,18 @@ TEST(Attack, AgreesWithThePlainScanOverTheSuite)
     auto compare_all = [&](const std::string &where) {
         for (int sq = 0; sq < 64; sq++)
             for (int side = WHITE; side <= BLACK; side++)
-                ASSERT_EQ(is_attacked(sq, side), is_attacked_by_scan(sq, side))
+                ASSERT_EQ(is_attacked(pos, sq, side), is_attacked_by_scan(pos, sq, side))
                     << where << " square " << square_names[sq] << " side " << side;
         positions++;
     };
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         compare_all(fen);
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-            if (!make_move(move_list[i].move))
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+            if (!make_move(pos, pos.move_list[i].move))
                 continue;
             compare_all(fen + " after move " + std::to_string(i));
-            take_back();
+            take_back(pos);
         }
     }
     EXPECT_GT(positions, 128 * 10);

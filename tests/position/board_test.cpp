@@ -30,8 +30,8 @@ std::vector<int> steps_from(int from, int piece)
 
 Move find_move(int from, int to, int promotion)
 {
-    for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; i++) {
-        const Move m = move_list[i].move;
+    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++) {
+        const Move m = pos.move_list[i].move;
         if (move_from(m) == from && move_to(m) == to && move_promotion(m) == promotion)
             return m;
     }
@@ -178,10 +178,10 @@ TEST_P(DoublePushSquare, RecordsThePassedSquare)
     load_position(c.fen);
     const Move m = find_move(square_of(c.move), square_of(c.move + 2), 0);
     ASSERT_NE(m, 0) << c.move;
-    ASSERT_TRUE(make_move(m));
-    EXPECT_EQ(ep_square, c.ep) << c.move;
+    ASSERT_TRUE(make_move(pos, m));
+    EXPECT_EQ(pos.ep_square, c.ep) << c.move;
     const char *why = nullptr;
-    EXPECT_TRUE(position_is_consistent(&why)) << why;
+    EXPECT_TRUE(position_is_consistent(pos, &why)) << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,9 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BoardRights, RookCapturingOnH8ClearsOnlyBlacksKingSide)
 {
     load_position("r3k2r/8/8/7R/8/8/8/R3K2R w KQkq -");
-    ASSERT_EQ(castle_rights, 15);
+    ASSERT_EQ(pos.castle_rights, 15);
     const Move m = find_move(square_of("h5"), square_of("h8"), 0);
     ASSERT_NE(m, 0);
-    ASSERT_TRUE(make_move(m));
-    EXPECT_EQ(castle_rights, CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_QUEEN);
+    ASSERT_TRUE(make_move(pos, m));
+    EXPECT_EQ(pos.castle_rights, CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN | CASTLE_BLACK_QUEEN);
 }

@@ -15,7 +15,7 @@ namespace {
 bool board_is_empty()
 {
     for (int sq = 0; sq < 64; sq++)
-        if (square_color[sq] != EMPTY || square_piece[sq] != EMPTY)
+        if (pos.square_color[sq] != EMPTY || pos.square_piece[sq] != EMPTY)
             return false;
     return true;
 }
@@ -34,7 +34,7 @@ class FenPrint : public testing::TestWithParam<PrintCase> {};
 TEST_P(FenPrint, WritesSixFields)
 {
     load_position(GetParam().fen);
-    EXPECT_EQ(printed_by(print_fen), std::string(GetParam().expected) + "\n") << GetParam().fen;
+    EXPECT_EQ(printed_by([] { print_fen(pos); }), std::string(GetParam().expected) + "\n") << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +58,7 @@ TEST(FenPrint, AfterE2E4)
 {
     load_position(START_FEN);
     ASSERT_TRUE(play("e2e4"));
-    EXPECT_EQ(printed_by(print_fen), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
+    EXPECT_EQ(printed_by([] { print_fen(pos); }), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
 }
 
 TEST(FenPrint, MoveNumberCountsFullMoves)
@@ -67,8 +67,8 @@ TEST(FenPrint, MoveNumberCountsFullMoves)
     const char *shuffle[4] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int ply = 0; ply < 21; ply++)
         ASSERT_TRUE(play(shuffle[ply % 4])) << "ply " << ply;
-    EXPECT_EQ(game_ply, 21);
-    EXPECT_EQ(printed_by(print_fen), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 21 11\n");
+    EXPECT_EQ(pos.game_ply, 21);
+    EXPECT_EQ(printed_by([] { print_fen(pos); }), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 21 11\n");
 }
 
 // Every position of the perft suite reads and writes back unchanged (the
@@ -85,7 +85,7 @@ TEST(FenPrint, SuitePositionsRoundTrip)
             end = fen.find(' ', end + (field ? 1 : 0));
         fen = fen.substr(0, end);
         load_position(fen.c_str());
-        EXPECT_EQ(printed_by(print_fen), fen + " 0 1\n");
+        EXPECT_EQ(printed_by([] { print_fen(pos); }), fen + " 0 1\n");
         positions++;
     }
     EXPECT_EQ(positions, 128);
@@ -106,11 +106,11 @@ class FenRead : public testing::TestWithParam<ReadCase> {};
 TEST_P(FenRead, LenientFields)
 {
     const ReadCase &c = GetParam();
-    parse_fen(c.fen);
-    EXPECT_EQ(side_to_move, c.side) << c.fen;
-    EXPECT_EQ(side_waiting, c.side == -1 ? -1 : c.side ^ 1) << c.fen;
-    EXPECT_EQ(castle_rights, c.rights) << c.fen;
-    EXPECT_EQ(ep_square, c.ep) << c.fen;
+    parse_fen(pos, c.fen);
+    EXPECT_EQ(pos.side_to_move, c.side) << c.fen;
+    EXPECT_EQ(pos.side_waiting, c.side == -1 ? -1 : c.side ^ 1) << c.fen;
+    EXPECT_EQ(pos.castle_rights, c.rights) << c.fen;
+    EXPECT_EQ(pos.ep_square, c.ep) << c.fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, FenRead,
@@ -132,29 +132,29 @@ INSTANTIATE_TEST_SUITE_P(Fields, FenRead,
 
 TEST(FenRead, BoardLettersLandOnTheirSquares)
 {
-    parse_fen("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6");
-    EXPECT_EQ(square_color[square_of("a8")], BLACK);
-    EXPECT_EQ(square_piece[square_of("a8")], ROOK);
-    EXPECT_EQ(square_piece[square_of("e8")], KING);
-    EXPECT_EQ(square_color[square_of("d5")], BLACK);
-    EXPECT_EQ(square_piece[square_of("d5")], PAWN);
-    EXPECT_EQ(square_color[square_of("e5")], WHITE);
-    EXPECT_EQ(square_piece[square_of("e5")], PAWN);
-    EXPECT_EQ(square_color[square_of("h1")], WHITE);
-    EXPECT_EQ(square_piece[square_of("h1")], ROOK);
-    EXPECT_EQ(square_color[square_of("b1")], EMPTY);
-    EXPECT_EQ(square_piece[square_of("b1")], EMPTY);
-    EXPECT_EQ(ep_square, square_of("d6"));
+    parse_fen(pos, "r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6");
+    EXPECT_EQ(pos.square_color[square_of("a8")], BLACK);
+    EXPECT_EQ(pos.square_piece[square_of("a8")], ROOK);
+    EXPECT_EQ(pos.square_piece[square_of("e8")], KING);
+    EXPECT_EQ(pos.square_color[square_of("d5")], BLACK);
+    EXPECT_EQ(pos.square_piece[square_of("d5")], PAWN);
+    EXPECT_EQ(pos.square_color[square_of("e5")], WHITE);
+    EXPECT_EQ(pos.square_piece[square_of("e5")], PAWN);
+    EXPECT_EQ(pos.square_color[square_of("h1")], WHITE);
+    EXPECT_EQ(pos.square_piece[square_of("h1")], ROOK);
+    EXPECT_EQ(pos.square_color[square_of("b1")], EMPTY);
+    EXPECT_EQ(pos.square_piece[square_of("b1")], EMPTY);
+    EXPECT_EQ(pos.ep_square, square_of("d6"));
 }
 
 TEST(FenRead, LeadingSpaceGivesAnEmptyBoard)
 {
     load_position(" rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     EXPECT_TRUE(board_is_empty());
-    EXPECT_EQ(side_to_move, -1);
-    EXPECT_EQ(castle_rights, 0);
-    EXPECT_EQ(ep_square, NO_SQUARE);
-    EXPECT_EQ(ply_first_move[1], ply_first_move[0]) << "no side, no moves";
+    EXPECT_EQ(pos.side_to_move, -1);
+    EXPECT_EQ(pos.castle_rights, 0);
+    EXPECT_EQ(pos.ep_square, NO_SQUARE);
+    EXPECT_EQ(pos.ply_first_move[1], pos.ply_first_move[0]) << "no side, no moves";
 }
 
 TEST(FenRead, SquaresPastH1AreIgnored)
@@ -162,18 +162,18 @@ TEST(FenRead, SquaresPastH1AreIgnored)
     // Nine ranks: the ninth must not be written anywhere.
     load_position("8/8/8/8/8/8/8/8/KKKKKKKK w - -");
     EXPECT_TRUE(board_is_empty());
-    EXPECT_EQ(side_to_move, WHITE);
-    EXPECT_EQ(castle_rights, 0);
-    EXPECT_EQ(ep_square, NO_SQUARE);
+    EXPECT_EQ(pos.side_to_move, WHITE);
+    EXPECT_EQ(pos.castle_rights, 0);
+    EXPECT_EQ(pos.ep_square, NO_SQUARE);
     const char *why = nullptr;
-    EXPECT_TRUE(position_is_consistent(&why)) << why;
+    EXPECT_TRUE(position_is_consistent(pos, &why)) << why;
 
     load_position("4k3/8/8/8/8/8/8/4K3/QQQQQQQQ/RRRRRRRR b - -");
-    EXPECT_EQ(printed_by(print_fen), "4k3/8/8/8/8/8/8/4K3 b - - 0 1\n");
+    EXPECT_EQ(printed_by([] { print_fen(pos); }), "4k3/8/8/8/8/8/8/4K3 b - - 0 1\n");
 
     // Digits that run past the end are clamped too.
     load_position("4k3/8/8/8/8/8/8/4K38888Q w - -");
-    EXPECT_EQ(printed_by(print_fen), "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n");
+    EXPECT_EQ(printed_by([] { print_fen(pos); }), "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n");
 }
 
 TEST(FenRead, PawnsOnTheirLastRankAreDropped)
@@ -181,9 +181,9 @@ TEST(FenRead, PawnsOnTheirLastRankAreDropped)
     // White pawn on the eighth and black pawn on the first go; the squares
     // after them are still counted.  The other way round they stay.
     load_position("Pk6/8/8/8/8/8/8/6Kp w - -");
-    EXPECT_EQ(printed_by(print_fen), "1k6/8/8/8/8/8/8/6K1 w - - 0 1\n");
+    EXPECT_EQ(printed_by([] { print_fen(pos); }), "1k6/8/8/8/8/8/8/6K1 w - - 0 1\n");
     load_position("pk6/8/8/8/8/8/8/6KP w - -");
-    EXPECT_EQ(printed_by(print_fen), "pk6/8/8/8/8/8/8/6KP w - - 0 1\n");
+    EXPECT_EQ(printed_by([] { print_fen(pos); }), "pk6/8/8/8/8/8/8/6KP w - - 0 1\n");
 }
 
 struct EpCase {
@@ -198,7 +198,7 @@ class FenEnPassant : public testing::TestWithParam<EpCase> {};
 TEST_P(FenEnPassant, KeptOnlyWhenAPawnJustPassedOverIt)
 {
     load_position(GetParam().fen);
-    EXPECT_EQ(ep_square, GetParam().expected) << GetParam().fen;
+    EXPECT_EQ(pos.ep_square, GetParam().expected) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,7 +242,7 @@ class FenCastlingRights : public testing::TestWithParam<RightsCase> {};
 TEST_P(FenCastlingRights, DroppedWithoutKingAndRookAtHome)
 {
     load_position(GetParam().fen);
-    EXPECT_EQ(castle_rights, GetParam().expected) << GetParam().fen;
+    EXPECT_EQ(pos.castle_rights, GetParam().expected) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, FenCastlingRights,

@@ -30,11 +30,11 @@ std::vector<std::string> announcements(const char *fen, const std::vector<const 
             ADD_FAILURE() << "cannot play " << m;
             break;
         }
-        const int ply = game_ply;
-        lines.push_back(printed_by([] { announce_game_end(PROTOCOL_RULES); }));
-        EXPECT_EQ(game_ply, ply) << "announce_game_end changed the game";
+        const int ply = pos.game_ply;
+        lines.push_back(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }));
+        EXPECT_EQ(pos.game_ply, ply) << "announce_game_end changed the game";
         const char *why = nullptr;
-        EXPECT_TRUE(position_is_consistent(&why)) << m << ": " << why;
+        EXPECT_TRUE(position_is_consistent(pos, &why)) << m << ": " << why;
     }
     return lines;
 }
@@ -46,11 +46,11 @@ std::vector<std::string> announcements(const char *fen, const std::vector<const 
 void pretend_quiet_history(int n)
 {
     for (int j = 0; j < n; j++) {
-        undo_stack[j].saved_hash = ~position_hash;
-        undo_stack[j].castle_rights = castle_rights;
+        pos.undo_stack[j].saved_hash = ~pos.position_hash;
+        pos.undo_stack[j].castle_rights = pos.castle_rights;
     }
-    game_ply = n;
-    halfmove_clock = n;
+    pos.game_ply = n;
+    pos.halfmove_clock = n;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ TEST(GameEnd, FoolsMate)
 {
     const std::vector<std::string> lines = announcements(START_FEN, {"f2f3", "e7e5", "g2g4", "d8h4"});
     EXPECT_EQ(lines, (std::vector<std::string>{"", "", "", "0-1 {Black mates}\n"}));
-    EXPECT_FALSE(has_legal_move());
+    EXPECT_FALSE(has_legal_move(pos));
 }
 
 TEST(GameEnd, ScholarsMate)
@@ -92,7 +92,7 @@ TEST_P(GameEndPriority, ResultLine)
 {
     load_position(GetParam().fen);
     pretend_quiet_history(GetParam().quiet_plies);
-    EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), GetParam().expected)
+    EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), GetParam().expected)
         << GetParam().fen << " clock " << GetParam().quiet_plies;
 }
 
@@ -117,8 +117,8 @@ TEST(GameEnd, KnightsOutAndBack)
     const std::vector<std::string> expected = {"", "",         "",         "",         "",         "",
                                                "", REPETITION, REPETITION, REPETITION, REPETITION, ""};
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(count_repetitions(), 3);
-    EXPECT_EQ(count_game_repetitions(), 3);
+    EXPECT_EQ(count_repetitions(pos), 3);
+    EXPECT_EQ(count_game_repetitions(pos), 3);
 }
 
 TEST(GameEnd, PawnMoveStartsTheCountAfresh)
@@ -131,7 +131,7 @@ TEST(GameEnd, PawnMoveStartsTheCountAfresh)
     std::vector<std::string> expected(14, "");
     expected[13] = REPETITION;
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(halfmove_clock, 8);
+    EXPECT_EQ(pos.halfmove_clock, 8);
 }
 
 TEST(GameEnd, RookBackInItsCornerIsANewPosition)
@@ -141,24 +141,24 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
     const std::vector<std::string> lines =
         announcements("4k2r/8/8/8/8/8/8/4K2R w Kk -", {"h1g1", "h8g8", "g1h1", "g8h8", "h1g1", "h8g8", "g1h1", "g8h8"});
     EXPECT_EQ(lines, std::vector<std::string>(8, ""));
-    EXPECT_EQ(castle_rights, 0);
+    EXPECT_EQ(pos.castle_rights, 0);
     // The start board for the third time: the search's count sees it, the
     // game's count leaves out the occurrence with rights.
-    EXPECT_EQ(count_repetitions(), 2);
-    EXPECT_EQ(count_game_repetitions(), 1);
+    EXPECT_EQ(count_repetitions(pos), 2);
+    EXPECT_EQ(count_game_repetitions(pos), 1);
 
     // The rook on g1 again: two earlier boards, one of them with the
     // black right still there.  Then both rooks on g1/g8: both earlier
     // occurrences had no rights either, so this is the first real third
     // occurrence.
     ASSERT_TRUE(play("h1g1"));
-    EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), "");
-    EXPECT_EQ(count_repetitions(), 2);
-    EXPECT_EQ(count_game_repetitions(), 1);
+    EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), "");
+    EXPECT_EQ(count_repetitions(pos), 2);
+    EXPECT_EQ(count_game_repetitions(pos), 1);
     ASSERT_TRUE(play("h8g8"));
-    EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), REPETITION);
-    EXPECT_EQ(count_repetitions(), 2);
-    EXPECT_EQ(count_game_repetitions(), 2);
+    EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), REPETITION);
+    EXPECT_EQ(count_repetitions(pos), 2);
+    EXPECT_EQ(count_game_repetitions(pos), 2);
 }
 
 // 100 plies of king moves, no position repeated: nothing until the
@@ -166,45 +166,45 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
 TEST(GameEnd, FiftyMoveRuleAfterAHundredQuietPlies)
 {
     load_position("8/8/3k4/8/8/3K4/8/8 w - -");
-    std::set<int> seen = {position_hash};
+    std::set<int> seen = {pos.position_hash};
     for (int ply = 1; ply <= 100; ply++) {
         std::vector<Move> moves;
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-            moves.push_back(move_list[i].move);
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+            moves.push_back(pos.move_list[i].move);
         bool moved = false;
         for (Move m : moves) {
-            if (!make_move(m))
+            if (!make_move(pos, m))
                 continue;
-            if (seen.count(position_hash)) {
-                take_back();
+            if (seen.count(pos.position_hash)) {
+                take_back(pos);
                 continue;
             }
-            seen.insert(position_hash);
+            seen.insert(pos.position_hash);
             moved = true;
             break;
         }
         ASSERT_TRUE(moved) << "no new position at ply " << ply;
-        search_ply = 0;
-        generate_moves();
-        ASSERT_EQ(halfmove_clock, ply);
-        EXPECT_EQ(printed_by([] { announce_game_end(PROTOCOL_RULES); }), ply < 100 ? "" : FIFTY) << "ply " << ply;
+        pos.search_ply = 0;
+        generate_moves(pos);
+        ASSERT_EQ(pos.halfmove_clock, ply);
+        EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), ply < 100 ? "" : FIFTY) << "ply " << ply;
     }
     const char *why = nullptr;
-    EXPECT_TRUE(position_is_consistent(&why)) << why;
+    EXPECT_TRUE(position_is_consistent(pos, &why)) << why;
 }
 
 TEST(GameEnd, HasLegalMoveLeavesThePositionAlone)
 {
     load_position("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq -");
-    const int hash = position_hash, ply = game_ply, first = ply_first_move[0], end = ply_first_move[1];
-    search_ply = 3;
-    EXPECT_TRUE(has_legal_move());
-    EXPECT_EQ(search_ply, 3);
-    search_ply = 0;
-    EXPECT_EQ(position_hash, hash);
-    EXPECT_EQ(game_ply, ply);
-    EXPECT_EQ(ply_first_move[0], first);
-    EXPECT_EQ(ply_first_move[1], end);
+    const int hash = pos.position_hash, ply = pos.game_ply, first = pos.ply_first_move[0], end = pos.ply_first_move[1];
+    pos.search_ply = 3;
+    EXPECT_TRUE(has_legal_move(pos));
+    EXPECT_EQ(pos.search_ply, 3);
+    pos.search_ply = 0;
+    EXPECT_EQ(pos.position_hash, hash);
+    EXPECT_EQ(pos.game_ply, ply);
+    EXPECT_EQ(pos.ply_first_move[0], first);
+    EXPECT_EQ(pos.ply_first_move[1], end);
 }
 
 struct MaterialCase {
@@ -219,7 +219,7 @@ class InsufficientMaterial : public testing::TestWithParam<MaterialCase> {};
 TEST_P(InsufficientMaterial, JudgedByTheMaterial)
 {
     load_position(GetParam().fen);
-    EXPECT_EQ(insufficient_material(), GetParam().dead) << GetParam().fen;
+    EXPECT_EQ(insufficient_material(pos), GetParam().dead) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GameEnd, DeadPositionUnderConsoleRules)
 {
     const std::string DEAD = "1/2-1/2 {Insufficient material}\n";
-    const auto console = [] { announce_game_end(CONSOLE_RULES); };
-    const auto protocol = [] { announce_game_end(PROTOCOL_RULES); };
+    const auto console = [] { announce_game_end(pos, CONSOLE_RULES); };
+    const auto protocol = [] { announce_game_end(pos, PROTOCOL_RULES); };
 
     // Capturing the last rook leaves bare kings.
     load_position("8/8/8/8/8/2k5/8/2rK4 w - -");

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,31 +27,50 @@ int hash_after(const char *fen, const std::vector<const char *> &moves)
             ADD_FAILURE() << "cannot play " << m;
             return 0;
         }
-    return position_hash;
+    return pos.position_hash;
 }
 
 int hash_of_fen(const char *fen)
 {
     load_position(fen);
-    return position_hash;
+    return pos.position_hash;
 }
 
 }  // namespace
 
-TEST(Hash, KeysAreTheSameAfterASecondInit)
+// The keys are constants drawn at compile time; they must be the keys the
+// engine has always used: the C library's rand() after srand(0), 32 draws a
+// key (draw i shifted left by i and XOR-ed), the pieces' keys by colour,
+// piece and square first, then the side's, then the en-passant keys.
+TEST(Hash, KeysAreTheDrawsOfTheCLibraryGenerator)
 {
-    load_position(START_FEN);
-    std::vector<int> first(&zobrist_piece[0][0][0], &zobrist_piece[0][0][0] + 2 * 6 * 64);
-    first.push_back(zobrist_side);
-    first.insert(first.end(), std::begin(zobrist_ep), std::end(zobrist_ep));
-    init_hash_keys();
-    std::vector<int> second(&zobrist_piece[0][0][0], &zobrist_piece[0][0][0] + 2 * 6 * 64);
-    second.push_back(zobrist_side);
-    second.insert(second.end(), std::begin(zobrist_ep), std::end(zobrist_ep));
-    EXPECT_EQ(first, second);
+    srand(0);
+    const auto draw = [] {
+        uint32_t key = 0;
+        for (int i = 0; i < 32; i++)
+            key ^= static_cast<uint32_t>(rand()) << i;
+        return static_cast<int>(key);
+    };
+    std::vector<int> drawn, stored;
+    for (int colour = 0; colour < 2; colour++)
+        for (int piece = 0; piece < 6; piece++)
+            for (int sq = 0; sq < 64; sq++) {
+                drawn.push_back(draw());
+                stored.push_back(zobrist_piece[colour][piece][sq]);
+            }
+    drawn.push_back(draw());
+    stored.push_back(zobrist_side);
+    for (int sq = 0; sq < 64; sq++) {
+        drawn.push_back(draw());
+        stored.push_back(zobrist_ep[sq]);
+    }
+    ASSERT_EQ(stored.size(), 2u * 6 * 64 + 1 + 64);
+    const auto differ = std::mismatch(drawn.begin(), drawn.end(), stored.begin());
+    EXPECT_TRUE(differ.first == drawn.end())
+        << "key " << (differ.first - drawn.begin()) << " is " << *differ.second << ", rand() gives " << *differ.first;
     // The keys tell squares apart: no two are the same, none is 0.
-    std::set<int> distinct(first.begin(), first.end());
-    EXPECT_EQ(distinct.size(), first.size());
+    std::set<int> distinct(stored.begin(), stored.end());
+    EXPECT_EQ(distinct.size(), stored.size());
     EXPECT_EQ(distinct.count(0), 0u);
 }
 
@@ -61,19 +80,19 @@ TEST(Hash, MakeAndTakeBackRestoreEveryMoveOfTheSuite)
     ASSERT_TRUE(suite.good());
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
-        const int before = position_hash;
-        ASSERT_EQ(before, hash_of_position()) << fen;
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-            const Move m = move_list[i].move;
-            if (!make_move(m)) {
-                EXPECT_EQ(position_hash, before) << fen << " refused move " << m;
+        const int before = pos.position_hash;
+        ASSERT_EQ(before, hash_of_position(pos)) << fen;
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+            const Move m = pos.move_list[i].move;
+            if (!make_move(pos, m)) {
+                EXPECT_EQ(pos.position_hash, before) << fen << " refused move " << m;
                 continue;
             }
-            EXPECT_EQ(position_hash, hash_of_position()) << fen << " move " << m;
-            EXPECT_NE(position_hash, before) << fen << " move " << m;
-            take_back();
-            EXPECT_EQ(position_hash, before) << fen << " move " << m;
-            EXPECT_EQ(hash_of_position(), before) << fen << " move " << m;
+            EXPECT_EQ(pos.position_hash, hash_of_position(pos)) << fen << " move " << m;
+            EXPECT_NE(pos.position_hash, before) << fen << " move " << m;
+            take_back(pos);
+            EXPECT_EQ(pos.position_hash, before) << fen << " move " << m;
+            EXPECT_EQ(hash_of_position(pos), before) << fen << " move " << m;
         }
     }
 }
@@ -108,7 +127,7 @@ TEST(Hash, SideAndEnPassantDifferByTheirKeys)
     const int white = hash_of_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
     const int black = hash_of_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
     const int black_ep = hash_of_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
-    ASSERT_EQ(ep_square, 44);
+    ASSERT_EQ(pos.ep_square, 44);
     EXPECT_EQ(white ^ black, zobrist_side);
     EXPECT_EQ(black ^ black_ep, zobrist_ep[44]);
     // A dropped en-passant square leaves no trace in the hash.
@@ -118,7 +137,7 @@ TEST(Hash, SideAndEnPassantDifferByTheirKeys)
 TEST(Hash, NoSideHashesLikeWhite)
 {
     const int none = hash_of_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
-    ASSERT_EQ(side_to_move, -1);
+    ASSERT_EQ(pos.side_to_move, -1);
     EXPECT_EQ(none, hash_of_fen(START_FEN));
 }
 

@@ -4,13 +4,11 @@
 // the position exactly.
 #include <random>
 
-#include "book/book.h"
 #include "kept_state.h"
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/verify.h"
-#include "search/search.h"
 #include "support.h"
 
 namespace {
@@ -28,7 +26,7 @@ struct FaultLog {
     void check_position(const char *where)
     {
         const char *why = nullptr;
-        if (!position_is_consistent(&why))
+        if (!position_is_consistent(pos, &why))
             note(std::string(where) + ": " + why);
     }
 };
@@ -38,11 +36,11 @@ unsigned long long walk(int depth, FaultLog &log)
 {
     if (depth == 0)
         return 1;
-    generate_moves();
+    generate_moves(pos);
     unsigned long long leaves = 0;
-    for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; i++) {
+    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++) {
         const PositionSnapshot before = PositionSnapshot::take();
-        if (!make_move(move_list[i].move)) {
+        if (!make_move(pos, pos.move_list[i].move)) {
             if (!(PositionSnapshot::take() == before))
                 log.note("a refused move changed the position");
             continue;
@@ -50,7 +48,7 @@ unsigned long long walk(int depth, FaultLog &log)
         log.check_position("after make_move");
         leaves += walk(depth - 1, log);
         // Equal to a position that was checked, so consistent as well.
-        take_back();
+        take_back(pos);
         if (!(PositionSnapshot::take() == before))
             log.note("take_back did not restore the position");
     }
@@ -60,12 +58,12 @@ unsigned long long walk(int depth, FaultLog &log)
 // The moves of the current position that make_move accepts.
 std::vector<Move> legal_moves()
 {
-    generate_moves();
+    generate_moves(pos);
     std::vector<Move> moves;
-    for (int i = ply_first_move[search_ply]; i < ply_first_move[search_ply + 1]; i++)
-        if (make_move(move_list[i].move)) {
-            take_back();
-            moves.push_back(move_list[i].move);
+    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++)
+        if (make_move(pos, pos.move_list[i].move)) {
+            take_back(pos);
+            moves.push_back(pos.move_list[i].move);
         }
     return moves;
 }
@@ -112,14 +110,14 @@ TEST(Incremental, PassingTheTurnKeepsTheKeysExact)
         load_position(entry.fen.c_str());
         const PositionSnapshot before = PositionSnapshot::take();
         TurnPassRecord pass;
-        pass_turn(pass);
-        EXPECT_EQ(board_key, hash_of_position()) << entry.fen;
-        EXPECT_EQ(position_hash, before.board.hash) << entry.fen;
-        EXPECT_EQ(side_to_move, before.board.waiting) << entry.fen;
-        EXPECT_EQ(ep_square, NO_SQUARE) << entry.fen;
-        EXPECT_EQ(halfmove_clock, 0) << entry.fen;
+        pass_turn(pos, pass);
+        EXPECT_EQ(pos.board_key, hash_of_position(pos)) << entry.fen;
+        EXPECT_EQ(pos.position_hash, before.board.hash) << entry.fen;
+        EXPECT_EQ(pos.side_to_move, before.board.waiting) << entry.fen;
+        EXPECT_EQ(pos.ep_square, NO_SQUARE) << entry.fen;
+        EXPECT_EQ(pos.halfmove_clock, 0) << entry.fen;
         walk(2, log);
-        restore_turn(pass);
+        restore_turn(pos, pass);
         EXPECT_TRUE(PositionSnapshot::take() == before) << entry.fen;
     }
     EXPECT_EQ(log.faults, 0) << log.first;
@@ -143,17 +141,17 @@ TEST(Incremental, TakingBackAfterTheSideWasSetKeepsEveryValue)
     for (const char *fen : positions)
         for (int side = WHITE; side <= BLACK; side++) {
             load_position(fen);
-            const int count = ply_first_move[1] - ply_first_move[0];
+            const int count = pos.ply_first_move[1] - pos.ply_first_move[0];
             for (int i = 0; i < count; i++) {
                 load_position(fen);
-                if (!make_move(move_list[ply_first_move[0] + i].move))
+                if (!make_move(pos, pos.move_list[pos.ply_first_move[0] + i].move))
                     continue;
-                side_to_move = side;
-                side_waiting = side ^ 1;
-                ep_square = NO_SQUARE;
-                compute_hash();
-                take_back();
-                position_hash = hash_of_position();
+                pos.side_to_move = side;
+                pos.side_waiting = side ^ 1;
+                pos.ep_square = NO_SQUARE;
+                compute_hash(pos);
+                take_back(pos);
+                pos.position_hash = hash_of_position(pos);
                 log.check_position(fen);
                 tried++;
             }
@@ -162,9 +160,9 @@ TEST(Incremental, TakingBackAfterTheSideWasSetKeepsEveryValue)
     EXPECT_EQ(log.faults, 0) << log.first;
 }
 
-// Long random games, every move checked on the way out and on the way back,
-// with a short search now and then that must leave the position as it was
-// (it passes the turn in its null moves and plays thousands of moves).
+// Long random games, every move checked on the way out and on the way back
+// (tests/search/position_search_test.cpp plays them with a search now and
+// then).
 TEST(Incremental, RandomGamesKeepEveryValue)
 {
     const char *const starts[] = {
@@ -174,8 +172,6 @@ TEST(Incremental, RandomGamesKeepEveryValue)
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
         "rnbqkbnr/ppppp1pp/7n/4Pp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
     };
-    close_book_file();
-    time_limit_ms = NO_TIME_LIMIT_MS;
     FaultLog log;
     int moves_played = 0;
     for (int seed = 1; seed <= 8; seed++) {
@@ -183,27 +179,20 @@ TEST(Incremental, RandomGamesKeepEveryValue)
             std::mt19937 random(seed);
             load_position(fen);
             std::vector<PositionSnapshot> path;
-            for (int ply = 0; ply < 250 && game_ply < UNDO_STACK_SIZE - PLY_LIMIT; ply++) {
+            for (int ply = 0; ply < 250 && pos.game_ply < UNDO_STACK_SIZE - PLY_LIMIT; ply++) {
                 // The front ends count search plies from each game position.
-                search_ply = 0;
-                if (ply % 40 == 39) {
-                    const PositionSnapshot before = PositionSnapshot::take();
-                    depth_limit = 3;
-                    find_best_move(OUTPUT_SILENT);
-                    if (!(PositionSnapshot::take() == before))
-                        log.note("the search did not leave the position as it was");
-                }
+                pos.search_ply = 0;
                 const std::vector<Move> moves = legal_moves();
                 if (moves.empty())
                     break;
                 path.push_back(PositionSnapshot::take());
-                make_move(moves[random() % moves.size()]);
+                make_move(pos, moves[random() % moves.size()]);
                 moves_played++;
                 log.check_position("after a game move");
             }
             while (!path.empty()) {
-                search_ply = 1;  // each game move was made from search ply 0
-                take_back();
+                pos.search_ply = 1;  // each game move was made from search ply 0
+                take_back(pos);
                 if (!(PositionSnapshot::take() == path.back()))
                     log.note("taking back the game did not retrace it");
                 path.pop_back();

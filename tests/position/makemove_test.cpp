@@ -32,7 +32,7 @@ std::string show(const BoardSnapshot &s)
 std::string consistency()
 {
     const char *why = nullptr;
-    return position_is_consistent(&why) ? "" : why;
+    return position_is_consistent(pos, &why) ? "" : why;
 }
 
 }  // namespace
@@ -43,19 +43,19 @@ TEST(MakeMove, DoublePushState)
     const BoardSnapshot before = board_snapshot();
     const Move m = find_root_move("e2e4");
     ASSERT_NE(m, 0);
-    ASSERT_TRUE(make_move(m));
-    EXPECT_EQ(square_color[square_of("e4")], WHITE);
-    EXPECT_EQ(square_piece[square_of("e4")], PAWN);
-    EXPECT_EQ(square_color[square_of("e2")], EMPTY);
-    EXPECT_EQ(square_piece[square_of("e2")], EMPTY);
-    EXPECT_EQ(side_to_move, BLACK);
-    EXPECT_EQ(side_waiting, WHITE);
-    EXPECT_EQ(ep_square, 44);
-    EXPECT_EQ(castle_rights, 15);
-    EXPECT_EQ(halfmove_clock, 0);
-    EXPECT_EQ(game_ply, 1);
-    EXPECT_EQ(search_ply, 1);
-    const UndoRecord &r = undo_stack[0];
+    ASSERT_TRUE(make_move(pos, m));
+    EXPECT_EQ(pos.square_color[square_of("e4")], WHITE);
+    EXPECT_EQ(pos.square_piece[square_of("e4")], PAWN);
+    EXPECT_EQ(pos.square_color[square_of("e2")], EMPTY);
+    EXPECT_EQ(pos.square_piece[square_of("e2")], EMPTY);
+    EXPECT_EQ(pos.side_to_move, BLACK);
+    EXPECT_EQ(pos.side_waiting, WHITE);
+    EXPECT_EQ(pos.ep_square, 44);
+    EXPECT_EQ(pos.castle_rights, 15);
+    EXPECT_EQ(pos.halfmove_clock, 0);
+    EXPECT_EQ(pos.game_ply, 1);
+    EXPECT_EQ(pos.search_ply, 1);
+    const UndoRecord &r = pos.undo_stack[0];
     EXPECT_EQ(r.move, m);
     EXPECT_EQ(r.captured, EMPTY);
     EXPECT_EQ(r.castle_rights, 15);
@@ -63,7 +63,7 @@ TEST(MakeMove, DoublePushState)
     EXPECT_EQ(r.halfmove_clock, 0);
     EXPECT_EQ(r.saved_hash, before.hash);
     EXPECT_EQ(consistency(), "");
-    take_back();
+    take_back(pos);
     EXPECT_EQ(show(board_snapshot()), show(before));
     EXPECT_EQ(consistency(), "");
 }
@@ -89,7 +89,7 @@ TEST_P(HalfmoveClock, CountsQuietPiecePlies)
         line += std::string(m) + " ";
         ASSERT_TRUE(play(m)) << line;
     }
-    EXPECT_EQ(halfmove_clock, GetParam().clock) << line;
+    EXPECT_EQ(pos.halfmove_clock, GetParam().clock) << line;
     EXPECT_EQ(consistency(), "") << line;
 }
 
@@ -126,11 +126,11 @@ TEST_P(Legality, AcceptedOrRefused)
     const BoardSnapshot before = board_snapshot();
     const Move m = find_root_move(c.move);
     ASSERT_NE(m, 0) << c.fen << " has no generated " << c.move;
-    EXPECT_EQ(make_move(m), c.legal) << c.fen << " " << c.move;
+    EXPECT_EQ(make_move(pos, m), c.legal) << c.fen << " " << c.move;
     EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
     if (c.legal) {
-        EXPECT_FALSE(side_in_check(side_waiting)) << c.fen << " " << c.move;
-        take_back();
+        EXPECT_FALSE(side_in_check(pos, pos.side_waiting)) << c.fen << " " << c.move;
+        take_back(pos);
         EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
     }
     EXPECT_EQ(show(board_snapshot()), show(before)) << c.fen << " " << c.move;
@@ -226,12 +226,12 @@ TEST_P(MoveEffects, BoardAndRightsAfterTheMove)
     const BoardSnapshot before = board_snapshot();
     const Move m = find_root_move(c.move);
     ASSERT_NE(m, 0) << c.fen << " " << c.move;
-    ASSERT_TRUE(make_move(m)) << c.fen << " " << c.move;
+    ASSERT_TRUE(make_move(pos, m)) << c.fen << " " << c.move;
     const std::string board = show(board_snapshot());
     EXPECT_EQ(board.substr(0, board.find(' ')), c.after) << c.fen << " " << c.move;
-    EXPECT_EQ(castle_rights, c.rights) << c.fen << " " << c.move;
+    EXPECT_EQ(pos.castle_rights, c.rights) << c.fen << " " << c.move;
     EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
-    take_back();
+    take_back(pos);
     EXPECT_EQ(show(board_snapshot()), show(before)) << c.fen << " " << c.move;
     EXPECT_EQ(consistency(), "") << c.fen << " " << c.move;
 }
@@ -290,27 +290,27 @@ TEST(MakeMove, TakeBackRestoresEverythingOverTheSuite)
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         const BoardSnapshot root = board_snapshot();
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-            const Move m = move_list[i].move;
-            if (!make_move(m)) {
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+            const Move m = pos.move_list[i].move;
+            if (!make_move(pos, m)) {
                 ASSERT_EQ(show(board_snapshot()), show(root)) << fen << " refused " << m;
                 continue;
             }
             accepted++;
             ASSERT_EQ(consistency(), "") << fen << " move " << m;
             const BoardSnapshot child = board_snapshot();
-            generate_moves();
-            for (int j = ply_first_move[1]; j < ply_first_move[2]; j++) {
-                const Move reply = move_list[j].move;
-                if (!make_move(reply)) {
+            generate_moves(pos);
+            for (int j = pos.ply_first_move[1]; j < pos.ply_first_move[2]; j++) {
+                const Move reply = pos.move_list[j].move;
+                if (!make_move(pos, reply)) {
                     ASSERT_EQ(show(board_snapshot()), show(child)) << fen << " " << m << " refused " << reply;
                     continue;
                 }
                 ASSERT_EQ(consistency(), "") << fen << " " << m << " " << reply;
-                take_back();
+                take_back(pos);
                 ASSERT_EQ(show(board_snapshot()), show(child)) << fen << " " << m << " " << reply;
             }
-            take_back();
+            take_back(pos);
             ASSERT_EQ(show(board_snapshot()), show(root)) << fen << " move " << m;
             ASSERT_EQ(consistency(), "") << fen << " move " << m;
         }

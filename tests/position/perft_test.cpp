@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/perft.h"
+#include "position/perft.h"
 #include "position/verify.h"
 #include "support.h"
 
@@ -32,10 +32,10 @@ TEST(Perft, StandardSuiteMatchesPublishedCounts)
             depth = std::stoi(tag.substr(1));
             if (expected > SUITE_LEAF_BUDGET)
                 break;
-            EXPECT_EQ(perft(depth), expected) << fen << " depth " << depth;
+            EXPECT_EQ(perft(pos, depth), expected) << fen << " depth " << depth;
         }
         const char *why = nullptr;
-        EXPECT_TRUE(position_is_consistent(&why)) << fen << ": " << (why ? why : "");
+        EXPECT_TRUE(position_is_consistent(pos, &why)) << fen << ": " << (why ? why : "");
         positions++;
     }
     EXPECT_EQ(positions, 128);

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/makemove.h"
+#include "position/movetext.h"
 #include "position/san.h"
 #include "support.h"
 
@@ -46,7 +46,7 @@ TEST_P(SanRead, NamesTheMove)
     load_position(c.fen);
     const BoardSnapshot before = board_snapshot();
     Move m = 0;
-    EXPECT_EQ(parse_san(c.word, m), c.result) << c.word;
+    EXPECT_EQ(parse_san(pos, c.word, m), c.result) << c.word;
     if (c.result == SAN_FOUND) {
         EXPECT_STREQ(format_move(m).text, c.move) << c.word;
     }
@@ -117,7 +117,7 @@ TEST_P(SanWrite, WritesTheMove)
     ASSERT_NE(m, 0) << c.move;
     const BoardSnapshot before = board_snapshot();
     char text[SAN_TEXT_SIZE];
-    write_san(m, text);
+    write_san(pos, m, text);
     EXPECT_STREQ(text, c.san);
     EXPECT_EQ(board_snapshot(), before);
 }
@@ -145,14 +145,14 @@ TEST(San, WritingAndReadingAgreeOnTheSuite)
     for (const std::string &fen : fens) {
         load_position(fen.c_str());
         std::vector<Move> moves;
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-            if (is_legal_move(move_list[i].move))
-                moves.push_back(move_list[i].move);
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+            if (is_legal_move(pos, pos.move_list[i].move))
+                moves.push_back(pos.move_list[i].move);
         for (Move m : moves) {
             char text[SAN_TEXT_SIZE];
-            write_san(m, text);
+            write_san(pos, m, text);
             Move read = 0;
-            ASSERT_EQ(parse_san(text, read), SAN_FOUND) << fen << " " << text;
+            ASSERT_EQ(parse_san(pos, text, read), SAN_FOUND) << fen << " " << text;
             ASSERT_EQ(read, m) << fen << " " << text;
             checked++;
         }

@@ -32,34 +32,36 @@ void set_up()
 }
 
 const Corruption corruptions[] = {
-    {"square_color_without_its_piece", [] { square_color[square_of("e4")] = EMPTY; }, "board arrays disagree"},
-    {"square_piece_out_of_range", [] { square_piece[square_of("e4")] = 7; }, "board arrays disagree"},
-    {"square_piece_of_another_kind", [] { square_piece[square_of("f3")] = BISHOP; },
+    {"square_color_without_its_piece", [] { pos.square_color[square_of("e4")] = EMPTY; }, "board arrays disagree"},
+    {"square_piece_out_of_range", [] { pos.square_piece[square_of("e4")] = 7; }, "board arrays disagree"},
+    {"square_piece_of_another_kind", [] { pos.square_piece[square_of("f3")] = BISHOP; },
      "square sets or piece counts differ from the board"},
-    {"colour_squares", [] { colour_squares[WHITE] ^= bit(square_of("e5")); },
+    {"colour_squares", [] { pos.colour_squares[WHITE] ^= bit(square_of("e5")); },
      "square sets or piece counts differ from the board"},
-    {"piece_squares", [] { piece_squares[BLACK][KNIGHT] ^= bit(square_of("b8")); },
+    {"piece_squares", [] { pos.piece_squares[BLACK][KNIGHT] ^= bit(square_of("b8")); },
      "square sets or piece counts differ from the board"},
-    {"piece_count", [] { piece_count[WHITE][PAWN]++; }, "square sets or piece counts differ from the board"},
-    {"piece_square_sum", [] { piece_square_sum[BLACK] += 1; },
+    {"piece_count", [] { pos.piece_count[WHITE][PAWN]++; }, "square sets or piece counts differ from the board"},
+    {"piece_square_sum", [] { pos.piece_square_sum[BLACK] += 1; },
      "piece-square or material sums differ from a fresh computation"},
-    {"piece_material_sum", [] { piece_material_sum[WHITE] -= 1; },
+    {"piece_material_sum", [] { pos.piece_material_sum[WHITE] -= 1; },
      "piece-square or material sums differ from a fresh computation"},
-    {"board_key", [] { board_key ^= 1; }, "board key differs from a fresh computation"},
-    {"position_hash", [] { position_hash ^= 1 << 20; }, "hash differs from a fresh computation"},
-    {"side_to_move", [] { side_to_move ^= 1; }, "side to move and side waiting disagree"},
-    {"side_waiting", [] { side_waiting ^= 1; }, "side to move and side waiting disagree"},
-    {"both_sides_swapped", [] { side_to_move ^= 1, side_waiting ^= 1; }, "board key differs from a fresh computation"},
-    {"en_passant_square_set", [] { ep_square = square_of("e3"); }, "board key differs from a fresh computation"},
-    {"en_passant_square_out_of_range", [] { ep_square = 64; }, "en-passant square out of range"},
-    {"en_passant_square_below_none", [] { ep_square = -2; }, "en-passant square out of range"},
-    {"castle_rights_out_of_range", [] { castle_rights = 16; }, "castling rights out of range"},
-    {"castle_rights_negative", [] { castle_rights = -1; }, "castling rights out of range"},
-    {"halfmove_clock_beyond_history", [] { halfmove_clock = game_ply + 1; }, "fifty-move count exceeds the history"},
-    {"halfmove_clock_negative", [] { halfmove_clock = -1; }, "fifty-move count exceeds the history"},
-    {"game_ply_past_the_stack", [] { game_ply = UNDO_STACK_SIZE + 1; }, "ply counters out of range"},
-    {"search_ply_past_game_ply", [] { search_ply = game_ply + 1; }, "ply counters out of range"},
-    {"search_ply_negative", [] { search_ply = -1; }, "ply counters out of range"},
+    {"board_key", [] { pos.board_key ^= 1; }, "board key differs from a fresh computation"},
+    {"position_hash", [] { pos.position_hash ^= 1 << 20; }, "hash differs from a fresh computation"},
+    {"side_to_move", [] { pos.side_to_move ^= 1; }, "side to move and side waiting disagree"},
+    {"side_waiting", [] { pos.side_waiting ^= 1; }, "side to move and side waiting disagree"},
+    {"both_sides_swapped", [] { pos.side_to_move ^= 1, pos.side_waiting ^= 1; },
+     "board key differs from a fresh computation"},
+    {"en_passant_square_set", [] { pos.ep_square = square_of("e3"); }, "board key differs from a fresh computation"},
+    {"en_passant_square_out_of_range", [] { pos.ep_square = 64; }, "en-passant square out of range"},
+    {"en_passant_square_below_none", [] { pos.ep_square = -2; }, "en-passant square out of range"},
+    {"castle_rights_out_of_range", [] { pos.castle_rights = 16; }, "castling rights out of range"},
+    {"castle_rights_negative", [] { pos.castle_rights = -1; }, "castling rights out of range"},
+    {"halfmove_clock_beyond_history", [] { pos.halfmove_clock = pos.game_ply + 1; },
+     "fifty-move count exceeds the history"},
+    {"halfmove_clock_negative", [] { pos.halfmove_clock = -1; }, "fifty-move count exceeds the history"},
+    {"game_ply_past_the_stack", [] { pos.game_ply = UNDO_STACK_SIZE + 1; }, "ply counters out of range"},
+    {"search_ply_past_game_ply", [] { pos.search_ply = pos.game_ply + 1; }, "ply counters out of range"},
+    {"search_ply_negative", [] { pos.search_ply = -1; }, "ply counters out of range"},
 };
 
 }  // namespace
@@ -70,12 +72,12 @@ TEST_P(CorruptPosition, IsCaughtWithItsReason)
 {
     set_up();
     const char *why = "not written";
-    ASSERT_TRUE(position_is_consistent(&why)) << why;
+    ASSERT_TRUE(position_is_consistent(pos, &why)) << why;
     EXPECT_EQ(why, nullptr);
 
     GetParam().corrupt();
     why = nullptr;
-    EXPECT_FALSE(position_is_consistent(&why));
+    EXPECT_FALSE(position_is_consistent(pos, &why));
     ASSERT_NE(why, nullptr);
     EXPECT_STREQ(why, GetParam().reason);
     // The position must not be used again as it is.
