@@ -29,34 +29,34 @@ void write_book(const uint8_t *data, size_t size)
 
 void check_book_answer()
 {
-    search_ply = 0;
-    generate_moves();
+    engine.pos.search_ply = 0;
+    generate_moves(engine.pos);
     PositionCopy before;
     before.take();
-    const Move m = choose_book_move();
+    const Move m = choose_book_move(engine.pos);
     FUZZ_CHECK(before.matches(), "choose_book_move changed the position");
     if (m == -1)
         return;
     bool generated = false;
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-        generated = generated || move_list[i].move == m;
+    for (int i = engine.pos.ply_first_move[0]; i < engine.pos.ply_first_move[1]; i++)
+        generated = generated || engine.pos.move_list[i].move == m;
     FUZZ_CHECK(generated, "book move %08x is not a generated move", static_cast<unsigned>(m));
-    FUZZ_CHECK(make_move(m), "book move %08x refused by make_move", static_cast<unsigned>(m));
+    FUZZ_CHECK(make_move(engine.pos, m), "book move %08x refused by make_move", static_cast<unsigned>(m));
     check_position("after the book move");
-    take_back();
+    take_back(engine.pos);
     FUZZ_CHECK(before.matches(), "take back of the book move");
 }
 
 // The legal moves of ply 0, for choosing the next move of the game.
 int legal_moves(Move *moves)
 {
-    search_ply = 0;
-    generate_moves();
+    engine.pos.search_ply = 0;
+    generate_moves(engine.pos);
     int count = 0;
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        if (make_move(move_list[i].move)) {
-            take_back();
-            moves[count++] = move_list[i].move;
+    for (int i = engine.pos.ply_first_move[0]; i < engine.pos.ply_first_move[1]; i++) {
+        if (make_move(engine.pos, engine.pos.move_list[i].move)) {
+            take_back(engine.pos);
+            moves[count++] = engine.pos.move_list[i].move;
         }
     }
     return count;
@@ -68,7 +68,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     silence_stdout();
     enter_scratch_folder("book");
-    init_hash_keys();
     return 0;
 }
 
@@ -89,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fen[n] = '\0';
         if (rest < end)
             rest++;
-        set_position(fen);
+        set_position(engine.pos, fen);
     } else {
-        set_position(START_FEN);
+        set_position(engine.pos, START_FEN);
     }
 
     close_book_file();
@@ -107,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int count = legal_moves(moves);
         if (count == 0)
             break;
-        FUZZ_CHECK(make_move(moves[*rest++ % count]), "legal move refused");
+        FUZZ_CHECK(make_move(engine.pos, moves[*rest++ % count]), "legal move refused");
     }
     close_book_file();
     check_position("at the end");

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "eval/evaluate.h"
-#include "frontend/perft.h"
+#include "frontend/thinking.h"
 #include "fuzz_support.h"
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/perft.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -26,7 +27,7 @@ void capture_fen(char *text, size_t size)
     if (!buffer)
         abort();
     stdout = buffer;
-    print_fen();
+    print_fen(engine.pos);
     fclose(buffer);
     stdout = saved;
 }
@@ -35,26 +36,27 @@ void capture_fen(char *text, size_t size)
 // a consistent position, and its take back restores the copy exactly.
 void make_and_take_back_all(const PositionCopy &before)
 {
-    const int first = ply_first_move[0], end = ply_first_move[1];
+    const int first = engine.pos.ply_first_move[0], end = engine.pos.ply_first_move[1];
     FUZZ_CHECK(first == 0 && end >= first && end <= MOVE_LIST_SIZE, "ply 0 segment %d..%d", first, end);
     for (int i = first; i < end; i++) {
-        const Move m = move_list[i].move;
+        const Move m = engine.pos.move_list[i].move;
         FUZZ_CHECK(move_from(m) < 64 && move_to(m) < 64, "move %08x", static_cast<unsigned>(m));
-        if (!make_move(m)) {
+        if (!make_move(engine.pos, m)) {
             FUZZ_CHECK(before.matches(), "refused move %08x changed the position", static_cast<unsigned>(m));
             continue;
         }
         check_position("after make_move");
-        FUZZ_CHECK(game_ply == before.game_ply + 1 && search_ply == before.search_ply + 1, "counters");
+        FUZZ_CHECK(engine.pos.game_ply == before.game_ply + 1 && engine.pos.search_ply == before.search_ply + 1,
+                   "counters");
         // The replies, made and taken back with the cheap checks only.
-        generate_moves();
-        for (int j = ply_first_move[1]; j < ply_first_move[2]; j++) {
-            if (!make_move(move_list[j].move))
+        generate_moves(engine.pos);
+        for (int j = engine.pos.ply_first_move[1]; j < engine.pos.ply_first_move[2]; j++) {
+            if (!make_move(engine.pos, engine.pos.move_list[j].move))
                 continue;
-            FUZZ_CHECK(position_hash == hash_of_position(), "hash after a reply");
-            take_back();
+            FUZZ_CHECK(engine.pos.position_hash == hash_of_position(engine.pos), "hash after a reply");
+            take_back(engine.pos);
         }
-        take_back();
+        take_back(engine.pos);
         // Equal to the checked position before the move, so consistent too.
         FUZZ_CHECK(before.matches(), "take back of %08x differs", static_cast<unsigned>(m));
     }
@@ -65,7 +67,6 @@ void make_and_take_back_all(const PositionCopy &before)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     silence_stdout();
-    init_hash_keys();
     bound_commands(2, 50, 2);
     return 0;
 }
@@ -77,48 +78,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(text, data, n);
     text[n] = '\0';
 
-    set_position(text);
+    set_position(engine.pos, text);
     check_position("after set_position");
-    search_ply = 0;
-    generate_moves();
+    engine.pos.search_ply = 0;
+    generate_moves(engine.pos);
     PositionCopy before;
     before.take();
     make_and_take_back_all(before);
 
-    (void)evaluate();
+    (void)evaluate(engine.pos, engine.search.pawn_table);
     FUZZ_CHECK(before.matches(), "evaluate changed the position");
 
     // FEN round trip: the printed text sets up the same position.
-    if (side_to_move != -1) {
+    if (engine.pos.side_to_move != -1) {
         char fen[256] = {};
         capture_fen(fen, sizeof fen - 1);
-        set_position(fen);
+        set_position(engine.pos, fen);
         FUZZ_CHECK(before.matches(), "FEN round trip: %s", fen);
     }
 
-    const unsigned long long nodes = perft(2);
+    const unsigned long long nodes = perft(engine.pos, 2);
     FUZZ_CHECK(before.matches(), "perft changed the position");
     (void)nodes;
 
     // A shallow search; its move, if any, is one the position accepts.
-    depth_limit = 2;
-    time_limit_ms = NO_TIME_LIMIT_MS;
-    search_ply = 0;
-    generate_moves();
-    find_best_move(OUTPUT_SILENT);
+    engine.search.depth_limit = 2;
+    engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+    engine.pos.search_ply = 0;
+    generate_moves(engine.pos);
+    find_best_move(engine, OUTPUT_SILENT, false);
     check_position("after the search");
     FUZZ_CHECK(before.matches(), "the search changed the position");
-    const Move best = pv_line[0][0];
+    const Move best = engine.search.pv_line[0][0];
     if (best != 0) {
-        search_ply = 0;
-        generate_moves();
+        engine.pos.search_ply = 0;
+        generate_moves(engine.pos);
         bool generated = false;
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-            generated = generated || move_list[i].move == best;
+        for (int i = engine.pos.ply_first_move[0]; i < engine.pos.ply_first_move[1]; i++)
+            generated = generated || engine.pos.move_list[i].move == best;
         FUZZ_CHECK(generated, "search move %08x is not generated", static_cast<unsigned>(best));
-        FUZZ_CHECK(make_move(best), "search move %08x refused", static_cast<unsigned>(best));
+        FUZZ_CHECK(make_move(engine.pos, best), "search move %08x refused", static_cast<unsigned>(best));
         check_position("after the search move");
-        take_back();
+        take_back(engine.pos);
     }
     return 0;
 }

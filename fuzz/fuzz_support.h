@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "frontend/game.h"
 #include "frontend/perft.h"
 #include "position/board.h"
 #include "position/verify.h"
@@ -26,7 +27,7 @@
 inline void check_position(const char *where)
 {
     const char *why = nullptr;
-    FUZZ_CHECK(position_is_consistent(&why), "%s: %s", where, why ? why : "?");
+    FUZZ_CHECK(position_is_consistent(engine.pos, &why), "%s: %s", where, why ? why : "?");
 }
 
 // Everything a move and its take back must leave as it was.
@@ -39,26 +40,28 @@ struct PositionCopy {
 
     void take()
     {
-        memcpy(color, square_color, sizeof color);
-        memcpy(piece, square_piece, sizeof piece);
-        side_to_move = ::side_to_move;
-        side_waiting = ::side_waiting;
-        castle_rights = ::castle_rights;
-        ep_square = ::ep_square;
-        halfmove_clock = ::halfmove_clock;
-        position_hash = ::position_hash;
-        search_ply = ::search_ply;
-        game_ply = ::game_ply;
-        memcpy(undo, undo_stack, sizeof undo);
+        memcpy(color, engine.pos.square_color, sizeof color);
+        memcpy(piece, engine.pos.square_piece, sizeof piece);
+        side_to_move = engine.pos.side_to_move;
+        side_waiting = engine.pos.side_waiting;
+        castle_rights = engine.pos.castle_rights;
+        ep_square = engine.pos.ep_square;
+        halfmove_clock = engine.pos.halfmove_clock;
+        position_hash = engine.pos.position_hash;
+        search_ply = engine.pos.search_ply;
+        game_ply = engine.pos.game_ply;
+        memcpy(undo, engine.pos.undo_stack, sizeof undo);
     }
 
     bool matches() const
     {
-        return !memcmp(color, square_color, sizeof color) && !memcmp(piece, square_piece, sizeof piece) &&
-               side_to_move == ::side_to_move && side_waiting == ::side_waiting && castle_rights == ::castle_rights &&
-               ep_square == ::ep_square && halfmove_clock == ::halfmove_clock && position_hash == ::position_hash &&
-               search_ply == ::search_ply && game_ply == ::game_ply &&
-               !memcmp(undo, undo_stack, sizeof(UndoRecord) * static_cast<size_t>(game_ply));
+        return !memcmp(color, engine.pos.square_color, sizeof color) &&
+               !memcmp(piece, engine.pos.square_piece, sizeof piece) && side_to_move == engine.pos.side_to_move &&
+               side_waiting == engine.pos.side_waiting && castle_rights == engine.pos.castle_rights &&
+               ep_square == engine.pos.ep_square && halfmove_clock == engine.pos.halfmove_clock &&
+               position_hash == engine.pos.position_hash && search_ply == engine.pos.search_ply &&
+               game_ply == engine.pos.game_ply &&
+               !memcmp(undo, engine.pos.undo_stack, sizeof(UndoRecord) * static_cast<size_t>(game_ply));
     }
 };
 
@@ -74,8 +77,8 @@ inline void silence_stdout()
 // fuzzer's time-out.
 inline void bound_commands(int depth, int milliseconds, int perft_depth)
 {
-    search_depth_ceiling = depth;
-    search_time_ceiling_ms = milliseconds;
+    engine.search.search_depth_ceiling = depth;
+    engine.search.search_time_ceiling_ms = milliseconds;
     perft_depth_ceiling = perft_depth;
 }
 

@@ -27,9 +27,9 @@
 #include "book/book.h"
 #include "frontend/console.h"
 #include "frontend/input.h"
+#include "frontend/interrupt.h"
 #include "frontend/uci.h"
 #include "fuzz_support.h"
-#include "frontend/interrupt.h"
 
 namespace {
 
@@ -78,21 +78,21 @@ void write_lines(int fd, const std::vector<char> &bytes, const std::atomic<bool>
     const auto over_budget = [&] {
         return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(SESSION_BUDGET_MS);
     };
-    size_t pos = 0;
-    while (pos < bytes.size() && !engine_done && !over_budget()) {
+    size_t at = 0;
+    while (at < bytes.size() && !engine_done && !over_budget()) {
         while (unread_bytes(fd) > 0 && !engine_done)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
-        size_t end = pos;
+        size_t end = at;
         while (end < bytes.size() && bytes[end] != '\n')
             end++;
         if (end < bytes.size())
             end++;
-        while (pos < end && !engine_done) {
-            const ssize_t w = write(fd, bytes.data() + pos, end - pos);
+        while (at < end && !engine_done) {
+            const ssize_t w = write(fd, bytes.data() + at, end - at);
             if (w < 0 && errno != EINTR && errno != EAGAIN)
                 return;
             if (w > 0)
-                pos += static_cast<size_t>(w);
+                at += static_cast<size_t>(w);
         }
     }
 }

@@ -39,17 +39,17 @@ TEST(Annotate, MarksTheBlunderAndShowsTheBetterMove)
     unlink(out.c_str());
 
     load_position("4k3/8/8/8/8/8/8/4K3 w - -");  // the console's game, which must survive
-    time_limit_ms = 5000;
-    depth_limit = 7;
+    engine.search.time_limit_ms = 5000;
+    engine.search.depth_limit = 7;
     bool done = false;
     const std::string progress = printed_by([&] { done = annotate_file(in.c_str(), out.c_str(), {0, 4}); });
     ASSERT_TRUE(done) << progress;
     EXPECT_NE(progress.find("Annotating game 1, move 1/7\n"), std::string::npos) << progress;
     EXPECT_NE(progress.find("Annotating game 1, move 7/7\nAnnotated 1 game into "), std::string::npos) << progress;
-    EXPECT_EQ(time_limit_ms, 5000);
-    EXPECT_EQ(depth_limit, 7);
+    EXPECT_EQ(engine.search.time_limit_ms, 5000);
+    EXPECT_EQ(engine.search.depth_limit, 7);
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen);
+    write_fen(pos, fen);
     EXPECT_STREQ(fen, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
 
     const std::string text = read_text(out);

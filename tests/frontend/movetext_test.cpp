@@ -1,13 +1,14 @@
 // Coordinate move text: reading it against the moves of ply 0, and writing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 #include "support.h"
 
 namespace {
@@ -33,14 +34,14 @@ TEST_P(ParseMove, NamesTheGeneratedMove)
 {
     const ParseCase &c = GetParam();
     load_position(PARSE_FEN);
-    const int result = parse_coordinate_move(c.text);
+    const int result = parse_coordinate_move(pos, c.text);
     if (c.code != 0) {
         EXPECT_EQ(result, c.code) << c.text;
         return;
     }
-    ASSERT_GE(result, ply_first_move[0]) << c.text;
-    ASSERT_LT(result, ply_first_move[1]) << c.text;
-    const Move m = move_list[result].move;
+    ASSERT_GE(result, pos.ply_first_move[0]) << c.text;
+    ASSERT_LT(result, pos.ply_first_move[1]) << c.text;
+    const Move m = pos.move_list[result].move;
     EXPECT_EQ(move_from(m), square_of(c.from)) << c.text;
     EXPECT_EQ(move_to(m), square_of(c.to)) << c.text;
     EXPECT_EQ(move_promotion(m), c.promotion) << c.text;
@@ -72,22 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseMove, NoMovesWithoutASide)
 {
     load_position("k7/4P3/8/8/8/8/4P3/R3K2R");
-    EXPECT_EQ(parse_coordinate_move("e2e4"), NO_SUCH_MOVE);
+    EXPECT_EQ(parse_coordinate_move(pos, "e2e4"), NO_SUCH_MOVE);
 }
 
 TEST(ParseMove, BlackPromotion)
 {
     load_position("4k3/8/8/8/8/8/6p1/4K2R b - -");
     for (const char *text : {"g2h1n", "g2h1b", "g2h1r", "g2h1q", "g2g1N", "g2g1"}) {
-        const int i = parse_coordinate_move(text);
+        const int i = parse_coordinate_move(pos, text);
         ASSERT_GE(i, 0) << text;
-        EXPECT_EQ(std::string(square_names[move_from(move_list[i].move)]) + square_names[move_to(move_list[i].move)],
+        EXPECT_EQ(std::string(square_names[move_from(pos.move_list[i].move)]) +
+                      square_names[move_to(pos.move_list[i].move)],
                   std::string(text, 4));
         const int expected = text[4] == 'n' || text[4] == 'N' ? KNIGHT
                              : text[4] == 'b'                 ? BISHOP
                              : text[4] == 'r'                 ? ROOK
                                                               : QUEEN;
-        EXPECT_EQ(move_promotion(move_list[i].move), expected) << text;
+        EXPECT_EQ(move_promotion(pos.move_list[i].move), expected) << text;
     }
 }
 
@@ -117,14 +119,20 @@ INSTANTIATE_TEST_SUITE_P(Moves, FormatMove,
                                          FormatCase{54, 63, QUEEN, MOVE_PAWN | MOVE_PROMOTION | MOVE_CAPTURE,
                                                     "g2h1q"}));
 
-TEST(FormatMove, OneBufferForEveryCall)
+// Each call's text is its own: two moves written in one expression both
+// come out whole, the longer text first and last, so that neither a shared
+// buffer nor a promotion letter left behind would go unseen.
+TEST(FormatMove, TwoTextsInOneExpressionStayApart)
 {
-    const char *first = format_move(make_move_value(12, 4, ROOK, MOVE_PAWN | MOVE_PROMOTION)).text;
-    EXPECT_STREQ(first, "e7e8r");
-    const char *second = format_move(make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE)).text;
-    EXPECT_EQ(first, second);
-    // The shorter text ends where it should, with no promotion letter left.
-    EXPECT_STREQ(first, "e2e4");
+    const Move promotion = make_move_value(12, 4, ROOK, MOVE_PAWN | MOVE_PROMOTION);
+    const Move push = make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE);
+    char line[16];
+    snprintf(line, sizeof line, "%s %s", format_move(promotion).text, format_move(push).text);
+    EXPECT_STREQ(line, "e7e8r e2e4");
+    snprintf(line, sizeof line, "%s %s", format_move(push).text, format_move(promotion).text);
+    EXPECT_STREQ(line, "e2e4 e7e8r");
+    EXPECT_EQ(std::string(format_move(push).text) + "-" + format_move(promotion).text + "-" + format_move(push).text,
+              "e2e4-e7e8r-e2e4");
 }
 
 // Every generated move of every suite position, written and read back,
@@ -136,9 +144,9 @@ TEST(MoveText, EveryGeneratedMoveRoundTrips)
     int moves = 0;
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-            const std::string text = format_move(move_list[i].move).text;
-            EXPECT_EQ(parse_coordinate_move(text.c_str()), i) << fen << " " << text;
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+            const std::string text = format_move(pos.move_list[i].move).text;
+            EXPECT_EQ(parse_coordinate_move(pos, text.c_str()), i) << fen << " " << text;
             moves++;
         }
     }

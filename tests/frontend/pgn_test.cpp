@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "frontend/gamerecord.h"
-#include "position/movetext.h"
 #include "frontend/pgn.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
+#include "position/movetext.h"
 #include "position/san.h"
 #include "support.h"
 
@@ -44,7 +44,7 @@ PgnStatus read_game(const std::string &text, int which, std::string &error)
 std::string current_fen()
 {
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen);
+    write_fen(pos, fen);
     return fen;
 }
 
@@ -69,7 +69,7 @@ TEST_P(PgnShapes, ReadsTheMainLine)
     std::string error;
     ASSERT_EQ(read_game(c.text, c.which, error), PGN_GAME) << error;
     EXPECT_EQ(game.move_count, c.moves);
-    EXPECT_EQ(game_ply, c.moves) << "the moves are the history";
+    EXPECT_EQ(pos.game_ply, c.moves) << "the moves are the history";
     EXPECT_EQ(current_fen(), c.fen);
     EXPECT_STREQ(game.result, c.result);
 }
@@ -208,8 +208,8 @@ std::string written_game()
 std::vector<Move> history()
 {
     std::vector<Move> moves;
-    for (int i = 0; i < game_ply; i++)
-        moves.push_back(undo_stack[i].move);
+    for (int i = 0; i < pos.game_ply; i++)
+        moves.push_back(pos.undo_stack[i].move);
     return moves;
 }
 
@@ -219,15 +219,15 @@ void play_walk(int count, unsigned seed)
 {
     for (int k = 0; k < count; k++) {
         std::vector<Move> legal;
-        for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-            if (is_legal_move(move_list[i].move))
-                legal.push_back(move_list[i].move);
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+            if (is_legal_move(pos, pos.move_list[i].move))
+                legal.push_back(pos.move_list[i].move);
         if (legal.empty())
             return;
         seed = seed * 1103515245u + 12345u;
-        ASSERT_TRUE(make_move(legal[(seed >> 8) % legal.size()]));
-        search_ply = 0;
-        generate_moves();
+        ASSERT_TRUE(make_move(pos, legal[(seed >> 8) % legal.size()]));
+        pos.search_ply = 0;
+        generate_moves(pos);
     }
 }
 

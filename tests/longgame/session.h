@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "position/movetext.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 #include "position/verify.h"
+#include "support.h"
 
 // Standard output goes to a scratch file between begin() and end(); what the
 // engine printed since the last call is read back with take_new().
@@ -97,38 +98,38 @@ struct EngineState {
 
     void save()
     {
-        memcpy(color, square_color, sizeof color);
-        memcpy(piece, square_piece, sizeof piece);
-        side_to_move = ::side_to_move;
-        side_waiting = ::side_waiting;
-        castle_rights = ::castle_rights;
-        ep_square = ::ep_square;
-        halfmove_clock = ::halfmove_clock;
-        position_hash = ::position_hash;
-        search_ply = ::search_ply;
-        game_ply = ::game_ply;
-        memcpy(undo, undo_stack, sizeof(UndoRecord) * static_cast<size_t>(game_ply + 1));
-        first_move[0] = ply_first_move[0];
-        first_move[1] = ply_first_move[1];
-        memcpy(root_moves, move_list, sizeof(ScoredMove) * static_cast<size_t>(first_move[1]));
+        memcpy(color, pos.square_color, sizeof color);
+        memcpy(piece, pos.square_piece, sizeof piece);
+        side_to_move = pos.side_to_move;
+        side_waiting = pos.side_waiting;
+        castle_rights = pos.castle_rights;
+        ep_square = pos.ep_square;
+        halfmove_clock = pos.halfmove_clock;
+        position_hash = pos.position_hash;
+        search_ply = pos.search_ply;
+        game_ply = pos.game_ply;
+        memcpy(undo, pos.undo_stack, sizeof(UndoRecord) * static_cast<size_t>(game_ply + 1));
+        first_move[0] = pos.ply_first_move[0];
+        first_move[1] = pos.ply_first_move[1];
+        memcpy(root_moves, pos.move_list, sizeof(ScoredMove) * static_cast<size_t>(first_move[1]));
     }
     void restore() const
     {
-        memcpy(square_color, color, sizeof color);
-        memcpy(square_piece, piece, sizeof piece);
-        ::side_to_move = side_to_move;
-        ::side_waiting = side_waiting;
-        ::castle_rights = castle_rights;
-        ::ep_square = ep_square;
-        ::halfmove_clock = halfmove_clock;
-        ::position_hash = position_hash;
-        ::search_ply = search_ply;
-        ::game_ply = game_ply;
-        memcpy(undo_stack, undo, sizeof(UndoRecord) * static_cast<size_t>(game_ply + 1));
-        ply_first_move[0] = first_move[0];
-        ply_first_move[1] = first_move[1];
-        memcpy(move_list, root_moves, sizeof(ScoredMove) * static_cast<size_t>(first_move[1]));
-        sync_board_state();
+        memcpy(pos.square_color, color, sizeof color);
+        memcpy(pos.square_piece, piece, sizeof piece);
+        pos.side_to_move = side_to_move;
+        pos.side_waiting = side_waiting;
+        pos.castle_rights = castle_rights;
+        pos.ep_square = ep_square;
+        pos.halfmove_clock = halfmove_clock;
+        pos.position_hash = position_hash;
+        pos.search_ply = search_ply;
+        pos.game_ply = game_ply;
+        memcpy(pos.undo_stack, undo, sizeof(UndoRecord) * static_cast<size_t>(game_ply + 1));
+        pos.ply_first_move[0] = first_move[0];
+        pos.ply_first_move[1] = first_move[1];
+        memcpy(pos.move_list, root_moves, sizeof(ScoredMove) * static_cast<size_t>(first_move[1]));
+        sync_board_state(pos);
     }
 };
 
@@ -144,53 +145,53 @@ struct ReplayedPosition {
 
     void take()
     {
-        memcpy(color, square_color, sizeof color);
-        memcpy(piece, square_piece, sizeof piece);
-        side_to_move = ::side_to_move;
-        side_waiting = ::side_waiting;
-        castle_rights = ::castle_rights;
-        ep_square = ::ep_square;
-        halfmove_clock = ::halfmove_clock;
-        position_hash = ::position_hash;
-        game_ply = ::game_ply;
+        memcpy(color, pos.square_color, sizeof color);
+        memcpy(piece, pos.square_piece, sizeof piece);
+        side_to_move = pos.side_to_move;
+        side_waiting = pos.side_waiting;
+        castle_rights = pos.castle_rights;
+        ep_square = pos.ep_square;
+        halfmove_clock = pos.halfmove_clock;
+        position_hash = pos.position_hash;
+        game_ply = pos.game_ply;
         if (game_ply > 0)
-            record = undo_stack[game_ply - 1];
+            record = pos.undo_stack[game_ply - 1];
     }
     // Makes this the engine's position, for the next move of the replay.
     void put(int ply) const
     {
-        memcpy(square_color, color, sizeof color);
-        memcpy(square_piece, piece, sizeof piece);
-        ::side_to_move = side_to_move;
-        ::side_waiting = side_waiting;
-        ::castle_rights = castle_rights;
-        ::ep_square = ep_square;
-        ::halfmove_clock = halfmove_clock;
-        ::position_hash = position_hash;
-        ::game_ply = ply;
-        ::search_ply = 0;
-        sync_board_state();
+        memcpy(pos.square_color, color, sizeof color);
+        memcpy(pos.square_piece, piece, sizeof piece);
+        pos.side_to_move = side_to_move;
+        pos.side_waiting = side_waiting;
+        pos.castle_rights = castle_rights;
+        pos.ep_square = ep_square;
+        pos.halfmove_clock = halfmove_clock;
+        pos.position_hash = position_hash;
+        pos.game_ply = ply;
+        pos.search_ply = 0;
+        sync_board_state(pos);
     }
     // What differs between the engine's position and this one ("" if
     // nothing), the undo records compared with those of the whole replay.
     std::string difference(const std::vector<ReplayedPosition> &replay) const
     {
-        if (memcmp(color, square_color, sizeof color) || memcmp(piece, square_piece, sizeof piece))
+        if (memcmp(color, pos.square_color, sizeof color) || memcmp(piece, pos.square_piece, sizeof piece))
             return "board";
-        if (side_to_move != ::side_to_move || side_waiting != ::side_waiting)
+        if (side_to_move != pos.side_to_move || side_waiting != pos.side_waiting)
             return "side";
-        if (castle_rights != ::castle_rights)
+        if (castle_rights != pos.castle_rights)
             return "castling rights";
-        if (ep_square != ::ep_square)
+        if (ep_square != pos.ep_square)
             return "en-passant square";
-        if (halfmove_clock != ::halfmove_clock)
+        if (halfmove_clock != pos.halfmove_clock)
             return "fifty-move count";
-        if (position_hash != ::position_hash)
+        if (position_hash != pos.position_hash)
             return "hash";
-        if (game_ply != ::game_ply)
+        if (game_ply != pos.game_ply)
             return "game ply";
         for (int i = 0; i < game_ply; i++)
-            if (memcmp(&replay[static_cast<size_t>(i) + 1].record, &undo_stack[i], sizeof(UndoRecord)))
+            if (memcmp(&replay[static_cast<size_t>(i) + 1].record, &pos.undo_stack[i], sizeof(UndoRecord)))
                 return "undo record " + std::to_string(i);
         return "";
     }
@@ -234,7 +235,7 @@ private:
     bool check(const std::string &output);
     bool fail(const std::string &why)
     {
-        failure_ = why + " (ply " + std::to_string(game_ply) + ", step " + std::to_string(steps_) + ")";
+        failure_ = why + " (ply " + std::to_string(pos.game_ply) + ", step " + std::to_string(steps_) + ")";
         return false;
     }
     std::string pick_command();
@@ -271,20 +272,20 @@ inline bool RandomGame::check(const std::string &output)
     if (expect_ == ENGINE_MOVE && !take_engine_move(output))
         return false;
     const char *why = nullptr;
-    if (!position_is_consistent(&why))
+    if (!position_is_consistent(pos, &why))
         return fail(std::string("inconsistent position: ") + why);
-    if (game_ply != static_cast<int>(history_.size()))
-        return fail("game_ply " + std::to_string(game_ply) + " but " + std::to_string(history_.size()) +
+    if (pos.game_ply != static_cast<int>(history_.size()))
+        return fail("game_ply " + std::to_string(pos.game_ply) + " but " + std::to_string(history_.size()) +
                     " moves expected after \"" + last_command_ + "\"");
-    for (int i = 0; i < game_ply; i++)
-        if (undo_stack[i].move != history_[static_cast<size_t>(i)])
+    for (int i = 0; i < pos.game_ply; i++)
+        if (pos.undo_stack[i].move != history_[static_cast<size_t>(i)])
             return fail("undo record " + std::to_string(i) + " holds another move");
 
-    EngineState engine;
-    engine.save();
+    EngineState saved;
+    saved.save();
     // Bring the replay up to the end of the history, one make_move per ply.
     if (replay_.empty()) {
-        set_position(start_fen_.c_str());
+        set_position(pos, start_fen_.c_str());
         replay_.emplace_back();
         replay_.back().take();
     }
@@ -292,30 +293,30 @@ inline bool RandomGame::check(const std::string &output)
         const int ply = static_cast<int>(replay_.size()) - 1;
         replay_.back().put(ply);
         const Move m = history_[static_cast<size_t>(ply)];
-        if (!make_move(m)) {
-            engine.restore();
+        if (!make_move(pos, m)) {
+            saved.restore();
             return fail("history move " + std::string(format_move(m).text) + " refused in the replay");
         }
         replay_.emplace_back();
         replay_.back().take();
     }
-    engine.restore();
+    saved.restore();
     const std::string difference = replay_.back().difference(replay_);
     if (!difference.empty())
         return fail("replayed position differs in " + difference + " after \"" + last_command_ + "\"");
 
     // The legal moves, for choosing what to play next.
     legal_.clear();
-    search_ply = 0;
-    generate_moves();
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++) {
-        if (make_move(move_list[i].move)) {
-            take_back();
-            legal_.push_back(move_list[i].move);
+    pos.search_ply = 0;
+    generate_moves(pos);
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+        if (make_move(pos, pos.move_list[i].move)) {
+            take_back(pos);
+            legal_.push_back(pos.move_list[i].move);
         }
     }
-    const bool in_check = side_in_check(side_to_move);
-    engine.restore();
+    const bool in_check = side_in_check(pos, pos.side_to_move);
+    saved.restore();
 
     // The reply to the last command.
     const bool refused_too_long = output.find("Illegal move (game too long): ") != std::string::npos;
@@ -359,7 +360,7 @@ inline bool RandomGame::check(const std::string &output)
         if (legal_.empty() && !in_check)
             result = "1/2-1/2 {Stalemate}";
         else if (legal_.empty())
-            result = side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
+            result = pos.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}";
         const bool announced =
             output.find("mates}") != std::string::npos || output.find("{Stalemate}") != std::string::npos;
         if (result ? output.find(result) == std::string::npos : announced)
@@ -395,14 +396,14 @@ inline bool RandomGame::take_engine_move(const std::string &output)
 // starting text gives the replay's last position too.
 inline bool RandomGame::rebuild_from_start()
 {
-    EngineState engine;
-    engine.save();
-    set_position(start_fen_.c_str());
+    EngineState saved;
+    saved.save();
+    set_position(pos, start_fen_.c_str());
     bool all_made = true;
     for (const Move m : history_)
-        all_made = all_made && make_move(m);
+        all_made = all_made && make_move(pos, m);
     const std::string difference = all_made ? replay_.back().difference(replay_) : "a refused move";
-    engine.restore();
+    saved.restore();
     if (!difference.empty())
         return fail("rebuild from the starting FEN differs in " + difference);
     return true;
@@ -412,7 +413,7 @@ inline std::string RandomGame::pick_command()
 {
     std::uniform_int_distribution<int> percent(0, 99);
     const int roll = percent(random_);
-    if (game_ply == UNDO_STACK_SIZE) {
+    if (pos.game_ply == UNDO_STACK_SIZE) {
         // At the bound: the engine refuses moves and its own turn; after a
         // few steps there the game is over.
         if (++steps_at_bound_ > 6)
@@ -432,14 +433,14 @@ inline std::string RandomGame::pick_command()
             return frontend_ == CONSOLE ? "perft 1" : "hint";
         }
     }
-    if (game_ply == UNDO_STACK_SIZE - 1 && !legal_.empty() && roll < 25) {
+    if (pos.game_ply == UNDO_STACK_SIZE - 1 && !legal_.empty() && roll < 25) {
         // "off" and "force" keep the engine from playing on by itself.
         expect_ = ENGINE_MOVE;
         return frontend_ == CONSOLE ? "on\noff" : "go\nforce";
     }
-    if (legal_.empty() && game_ply == 0)
+    if (legal_.empty() && pos.game_ply == 0)
         return "";
-    if (game_ply > 0 && (legal_.empty() || roll < 6 || (game_ply == UNDO_STACK_SIZE && roll >= 85))) {
+    if (pos.game_ply > 0 && (legal_.empty() || roll < 6 || (pos.game_ply == UNDO_STACK_SIZE && roll >= 85))) {
         // A take back: "undo" one ply, or in XBoard mode now and then
         // "remove" two.  After a mate or stalemate half the time the game
         // ends there instead.
@@ -449,7 +450,7 @@ inline std::string RandomGame::pick_command()
         }
         expect_ = TAKEN_BACK;
         take_backs_++;
-        if (frontend_ == XBOARD && game_ply >= 2 && roll % 3 == 0) {
+        if (frontend_ == XBOARD && pos.game_ply >= 2 && roll % 3 == 0) {
             take_back_history(2);
             return "remove";
         }
@@ -490,8 +491,8 @@ inline std::string RandomGame::next(const std::string &output)
     if (!check(output))
         return "";
     steps_++;
-    if (game_ply > max_ply_)
-        max_ply_ = game_ply;
+    if (pos.game_ply > max_ply_)
+        max_ply_ = pos.game_ply;
     last_command_ = pick_command();
     if (last_command_.empty()) {
         rebuild_from_start();

@@ -115,6 +115,6 @@ TEST(UciBudget, GoSetsTheSearchBudget)
         command_input = previous;
         fclose(in);
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
-        EXPECT_EQ(time_limit_ms, c.budget) << c.commands;
+        EXPECT_EQ(engine.search.time_limit_ms, c.budget) << c.commands;
     }
 }

@@ -12,16 +12,14 @@
 #include "frontend/input.h"
 #include "frontend/xboard.h"
 #include "position/board.h"
-#include "position/hash.h"
 #include "position/verify.h"
+#include "support.h"
 
 namespace {
 
 // Runs the XBoard loop over the script with its output thrown away.
 void run_xboard_script(const std::string &script)
 {
-    static const bool keys_made = (init_hash_keys(), true);
-    (void)keys_made;
     FILE *input = fmemopen(const_cast<char *>(script.data()), script.size(), "r");
     ASSERT_NE(input, nullptr);
     FILE *saved_stdout = stdout;
@@ -40,7 +38,7 @@ int sq(const char *name) { return (name[0] - 'a') + 8 * ('8' - name[1]); }
 
 bool holds(const char *square, int colour, int piece)
 {
-    return square_color[sq(square)] == colour && square_piece[sq(square)] == piece;
+    return pos.square_color[sq(square)] == colour && pos.square_piece[sq(square)] == piece;
 }
 
 struct SideChangeCase {
@@ -73,12 +71,13 @@ TEST(XboardSideChange, TakeBackAcrossASideChangeIsRefused)
         SCOPED_TRACE(c.script);
         run_xboard_script(c.script);
         const char *why = nullptr;
-        EXPECT_TRUE(position_is_consistent(&why)) << why;
-        EXPECT_EQ(game_ply, c.game_ply);
-        EXPECT_EQ(side_to_move, c.side);
+        EXPECT_TRUE(position_is_consistent(pos, &why)) << why;
+        EXPECT_EQ(pos.game_ply, c.game_ply);
+        EXPECT_EQ(pos.side_to_move, c.side);
         EXPECT_TRUE(holds(c.pawn_square, WHITE, PAWN));
         for (int s = 0; s < 64; s++)
-            EXPECT_FALSE(square_piece[s] == PAWN && square_color[s] == BLACK && s >= 56) << "black pawn on rank 1";
+            EXPECT_FALSE(pos.square_piece[s] == PAWN && pos.square_color[s] == BLACK && s >= 56)
+                << "black pawn on rank 1";
     }
 }
 
@@ -91,7 +90,7 @@ TEST(XboardSideChange, FuzzerInputLeavesAConsistentPosition)
                       "ew\nforce\nte\ngo\nblack\nforce\nund\x90"
                       "ew\nforce\nte\ngo\nblack\nforce\nundo\n");
     const char *why = nullptr;
-    EXPECT_TRUE(position_is_consistent(&why)) << why;
-    EXPECT_EQ(game_ply, 2);
-    EXPECT_EQ(side_to_move, BLACK);
+    EXPECT_TRUE(position_is_consistent(pos, &why)) << why;
+    EXPECT_EQ(pos.game_ply, 2);
+    EXPECT_EQ(pos.side_to_move, BLACK);
 }
