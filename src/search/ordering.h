@@ -18,7 +18,9 @@ constexpr int PV_MOVE_BONUS = 10000000;
 constexpr int HISTORY_SCORE_CAP = 2147483647 - PV_MOVE_BONUS;
 
 // Gives the freshly generated moves of the position's search ply their
-// ordering scores.  Inline: every node calls it once.
+// ordering scores.  Inline: every node calls it once.  Every move's three
+// candidate scores are computed and one is selected without a branch: the
+// kinds of move come in no predictable order.
 inline void score_moves(Position &pos, const SearchContext &search)
 {
     const int ply = pos.search_ply;
@@ -27,12 +29,11 @@ inline void score_moves(Position &pos, const SearchContext &search)
         ScoredMove &entry = pos.move_list[i];
         const Move m = entry.move;
         const int from = move_from(m), to = move_to(m);
-        if (move_flags(m) & MOVE_PROMOTION)
-            entry.order_score = CAPTURE_SCORE_BASE + 10 * move_promotion(m);
-        else if (pos.square_color[to] != EMPTY)
-            entry.order_score = CAPTURE_SCORE_BASE + 10 * pos.square_piece[to] - pos.square_piece[from];
-        else
-            entry.order_score = search.history_score[from][to];
+        const int capture = CAPTURE_SCORE_BASE + 10 * pos.square_piece[to] - pos.square_piece[from];
+        const int quiet = search.history_score[from][to];
+        const int promotion = CAPTURE_SCORE_BASE + 10 * move_promotion(m);
+        const int score = pos.square_color[to] != EMPTY ? capture : quiet;
+        entry.order_score = (move_flags(m) & MOVE_PROMOTION) ? promotion : score;
     }
 }
 
