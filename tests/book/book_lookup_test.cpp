@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "book/book.h"
-#include "position/movetext.h"
 #include "position/fen.h"
+#include "position/movetext.h"
 #include "support.h"
 
 namespace {
@@ -98,12 +98,12 @@ TEST_P(BookLookup, OpensTheFirstPlaceThatHoldsABook)
     if (!c.expected) {
         EXPECT_EQ(printed, "Opening book missing.\n");
         EXPECT_EQ(book_stream, nullptr);
-        EXPECT_EQ(choose_book_move(), -1);
+        EXPECT_EQ(choose_book_move(pos), -1);
         return;
     }
     EXPECT_EQ(printed, "");
     ASSERT_NE(book_stream, nullptr);
-    const Move m = choose_book_move();
+    const Move m = choose_book_move(pos);
     ASSERT_NE(m, -1);
     EXPECT_STREQ(format_move(m).text, c.expected);
 }
@@ -143,14 +143,14 @@ TEST_F(BookLookup, MovedInstallationFindsItsBookFromTheBinary)
 
     EXPECT_EQ(printed_by(open_book_file), "");
     ASSERT_NE(book_stream, nullptr);
-    EXPECT_STREQ(format_move(choose_book_move()).text, INSTALLED_MOVE);
+    EXPECT_STREQ(format_move(choose_book_move(pos)).text, INSTALLED_MOVE);
     close_book_file();
 
     std::filesystem::create_directories(std::string(root_) + "/built-for");
     make(built_for, Place::file, NAMED_MOVE);
     EXPECT_EQ(printed_by(open_book_file), "");
     ASSERT_NE(book_stream, nullptr);
-    EXPECT_STREQ(format_move(choose_book_move()).text, NAMED_MOVE);
+    EXPECT_STREQ(format_move(choose_book_move(pos)).text, NAMED_MOVE);
 }
 
 TEST(OpenRegularFile, RefusesWhatIsNoFileWithItsReason)

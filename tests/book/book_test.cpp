@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "book/book.h"
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "search/ordering.h"
-#include "search/search.h"
+#include "position/movetext.h"
 #include "support.h"
 
 namespace {
@@ -46,12 +44,12 @@ std::string read_fixture(const char *name)
 bool is_legal_root_move(Move m)
 {
     bool listed = false;
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-        listed = listed || move_list[i].move == m;
-    if (!listed || !make_move(m))
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+        listed = listed || pos.move_list[i].move == m;
+    if (!listed || !make_move(pos, m))
         return false;
-    take_back();
-    search_ply = 0;
+    take_back(pos);
+    pos.search_ply = 0;
     return true;
 }
 
@@ -106,16 +104,16 @@ protected:
     ::testing::AssertionResult play(const std::string &moves)
     {
         for (const std::string &w : words_of(moves)) {
-            search_ply = 0;
-            generate_moves();
-            const int index = parse_coordinate_move(w.c_str());
+            pos.search_ply = 0;
+            generate_moves(pos);
+            const int index = parse_coordinate_move(pos, w.c_str());
             if (index < 0)
                 return ::testing::AssertionFailure() << w << " is not a move here";
-            if (!make_move(move_list[index].move))
+            if (!make_move(pos, pos.move_list[index].move))
                 return ::testing::AssertionFailure() << w << " is illegal here";
         }
-        search_ply = 0;
-        generate_moves();
+        pos.search_ply = 0;
+        generate_moves(pos);
         return ::testing::AssertionSuccess();
     }
 
@@ -125,9 +123,9 @@ protected:
     std::map<std::string, int> draw(int n)
     {
         std::map<std::string, int> counts;
-        const int hash = position_hash, ply = game_ply, side = side_to_move;
+        const int hash = pos.position_hash, ply = pos.game_ply, side = pos.side_to_move;
         for (int i = 0; i < n; i++) {
-            const Move m = choose_book_move();
+            const Move m = choose_book_move(pos);
             if (m == -1) {
                 counts["-1"]++;
                 continue;
@@ -135,10 +133,10 @@ protected:
             EXPECT_TRUE(is_legal_root_move(m)) << format_move(m).text;
             counts[format_move(m).text]++;
         }
-        EXPECT_EQ(position_hash, hash);
-        EXPECT_EQ(game_ply, ply);
-        EXPECT_EQ(side_to_move, side);
-        EXPECT_EQ(search_ply, 0);
+        EXPECT_EQ(pos.position_hash, hash);
+        EXPECT_EQ(pos.game_ply, ply);
+        EXPECT_EQ(pos.side_to_move, side);
+        EXPECT_EQ(pos.search_ply, 0);
         return counts;
     }
 
@@ -213,25 +211,6 @@ TEST_F(Book, FourLineBookOtherBranches)
     }
 }
 
-// The engine's move choice asks the book first and, with a book move,
-// neither searches nor prints.
-TEST_F(Book, FindBestMoveTakesTheBookMove)
-{
-    open_book(read_fixture("four_lines.txt"));
-    depth_limit = 3;
-    time_limit_ms = NO_TIME_LIMIT_MS;
-    for (int i = 0; i < 20; i++) {
-        EXPECT_EQ(printed_by([] { find_best_move(OUTPUT_CONSOLE); }), "");
-        const std::string m = format_move(pv_line[0][0]).text;
-        EXPECT_TRUE(m == "e2e4" || m == "d2d4") << m;
-    }
-    ASSERT_TRUE(play("e2e4 e7e5 g1f3"));
-    const std::string out = printed_by([] { find_best_move(OUTPUT_CONSOLE); });
-    EXPECT_EQ(out.rfind("ply      nodes  score  pv\n", 0), 0u) << out;
-    EXPECT_TRUE(is_legal_root_move(pv_line[0][0]));
-    depth_limit = 4;
-}
-
 // The book is consulted while at most 25 plies have been played.  The
 // fixture is one line of 30 plies: after 0..25 plies its next move is the
 // only answer, after 26..29 there is none.
@@ -242,7 +221,7 @@ TEST_F(Book, ConsultedUpToTwentyFivePlies)
     ASSERT_EQ(moves.size(), 30u);
     open_book(line);
     for (int ply = 0; ply < 30; ply++) {
-        ASSERT_EQ(game_ply, ply);
+        ASSERT_EQ(pos.game_ply, ply);
         const Counts answers = draw(5);
         if (ply <= 25) {
             EXPECT_EQ(answers, (Counts{{moves[ply], 5}})) << "after " << ply << " plies";
@@ -308,7 +287,7 @@ TEST_F(Book, PromotionsInTheBookAndInTheGameText)
     EXPECT_NEAR(share(promotions, "b7a8n", 4000), 0.25, 0.05);
     EXPECT_NEAR(share(promotions, "b7c8r", 4000), 0.25, 0.05);
 
-    const Move m = choose_book_move();
+    const Move m = choose_book_move(pos);
     EXPECT_TRUE(move_flags(m) & MOVE_PROMOTION) << format_move(m).text;
 
     struct AfterCase {
@@ -405,14 +384,14 @@ TEST_F(Book, DirectoryNamedBookTxtCountsAsMissing)
     ASSERT_EQ(mkdir("book.txt", 0700), 0);
     EXPECT_EQ(printed_by(open_book_file), "Opening book missing.\n");
     EXPECT_EQ(book_stream, nullptr);
-    EXPECT_EQ(choose_book_move(), -1);
+    EXPECT_EQ(choose_book_move(pos), -1);
 }
 
 TEST_F(Book, MissingBookTxt)
 {
     EXPECT_EQ(printed_by(open_book_file), "Opening book missing.\n");
     EXPECT_EQ(book_stream, nullptr);
-    EXPECT_EQ(choose_book_move(), -1);
+    EXPECT_EQ(choose_book_move(pos), -1);
 }
 
 // Only the first 50 distinct continuations get votes.  After this game
@@ -424,9 +403,9 @@ TEST_F(Book, MoreThanFiftyDistinctContinuations)
         "e2e3 f7f6 d1g4 b8a6 f1b5 e7e5 g4e6 f8e7 d2d4 a6b4 e1e2 b4a6 g1f3 g7g5 e3e4 b7b6 f3e5 h7h5";
     ASSERT_TRUE(play(game));
     std::vector<std::string> legal;
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-        if (is_legal_root_move(move_list[i].move))
-            legal.push_back(format_move(move_list[i].move).text);
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+        if (is_legal_root_move(pos.move_list[i].move))
+            legal.push_back(format_move(pos.move_list[i].move).text);
     ASSERT_EQ(legal.size(), 59u);
 
     std::string book;

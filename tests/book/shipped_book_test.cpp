@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "book/book.h"
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 #include "support.h"
 
 namespace {
@@ -86,19 +86,19 @@ TEST(ShippedBook, EveryLineIsWellFormedAndLegal)
                 ADD_FAILURE() << at_move << "malformed (lower-case coordinate moves only)";
                 break;
             }
-            search_ply = 0;
-            generate_moves();
-            const int index = parse_coordinate_move(w.c_str());
+            pos.search_ply = 0;
+            generate_moves(pos);
+            const int index = parse_coordinate_move(pos, w.c_str());
             if (index < 0) {
                 ADD_FAILURE() << at_move << "no such move in the position";
                 break;
             }
-            const Move m = move_list[index].move;
+            const Move m = pos.move_list[index].move;
             if (format_move(m).text != w) {
                 ADD_FAILURE() << at_move << "the game would write it as " << format_move(m).text;
                 break;
             }
-            if (!make_move(m)) {
+            if (!make_move(pos, m)) {
                 ADD_FAILURE() << at_move << "illegal";
                 break;
             }

@@ -6,9 +6,12 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "search/ordering.h"
+#include "search/search.h"
 #include "support.h"
 
 namespace {
+
+SearchContext ctx;
 
 // Distinct stand-in moves for slots of the move list.
 Move token(int i) { return make_move_value(i, i + 1, 0, 0); }
@@ -39,17 +42,17 @@ TEST(Ordering, PickNextMoveTakesTheBestAndTheNearestOfEqualBest)
     for (const PickCase &c : cases) {
         const int end = static_cast<int>(c.scores.size());
         for (int i = 0; i < end; i++)
-            move_list[i] = {token(i), c.scores[i]};
-        pick_next_move(c.slot, end);
-        EXPECT_EQ(move_list[c.slot].move, token(c.chosen)) << c.why;
-        EXPECT_EQ(move_list[c.slot].order_score, c.scores[c.chosen]) << c.why;
+            pos.move_list[i] = {token(i), c.scores[i]};
+        pick_next_move(pos, c.slot, end);
+        EXPECT_EQ(pos.move_list[c.slot].move, token(c.chosen)) << c.why;
+        EXPECT_EQ(pos.move_list[c.slot].order_score, c.scores[c.chosen]) << c.why;
         if (c.chosen != c.slot) {
-            EXPECT_EQ(move_list[c.chosen].move, token(c.slot)) << c.why;
-            EXPECT_EQ(move_list[c.chosen].order_score, c.scores[c.slot]) << c.why;
+            EXPECT_EQ(pos.move_list[c.chosen].move, token(c.slot)) << c.why;
+            EXPECT_EQ(pos.move_list[c.chosen].order_score, c.scores[c.slot]) << c.why;
         }
         for (int i = 0; i < end; i++) {
             if (i != c.slot && i != c.chosen) {
-                EXPECT_EQ(move_list[i].move, token(i)) << c.why << ": slot " << i << " moved";
+                EXPECT_EQ(pos.move_list[i].move, token(i)) << c.why << ": slot " << i << " moved";
             }
         }
     }
@@ -60,12 +63,12 @@ TEST(Ordering, RepeatedPicksGiveAStableOrderForEqualScores)
 {
     const int scores[] = {2, 7, 2, 7, 5, 2};
     for (int i = 0; i < 6; i++)
-        move_list[i] = {token(i), scores[i]};
+        pos.move_list[i] = {token(i), scores[i]};
     for (int i = 0; i < 6; i++)
-        pick_next_move(i, 6);
+        pick_next_move(pos, i, 6);
     const int expected[] = {1, 3, 4, 0, 2, 5};
     for (int i = 0; i < 6; i++)
-        EXPECT_EQ(move_list[i].move, token(expected[i])) << "slot " << i;
+        EXPECT_EQ(pos.move_list[i].move, token(expected[i])) << "slot " << i;
 }
 
 // A capped credit with the previous line's bonus on top must still fit.
@@ -89,44 +92,45 @@ TEST(Ordering, HistoryCreditSaturatesAtTheCap)
         {HISTORY_SCORE_CAP, INT_MAX, HISTORY_SCORE_CAP},
     };
     for (const CreditCase &c : cases) {
-        history_score[12][28] = c.start;
-        credit_history(12, 28, c.depth);
-        EXPECT_EQ(history_score[12][28], c.expected) << "credit " << c.start << " + depth " << c.depth;
+        ctx.history_score[12][28] = c.start;
+        credit_history(ctx, 12, 28, c.depth);
+        EXPECT_EQ(ctx.history_score[12][28], c.expected) << "credit " << c.start << " + depth " << c.depth;
     }
     // Other entries are left alone.
-    history_score[12][29] = 0;
-    credit_history(12, 28, 1);
-    EXPECT_EQ(history_score[12][29], 0);
-    clear_search_tables();
-    EXPECT_EQ(history_score[12][28], 0);
+    ctx.history_score[12][29] = 0;
+    credit_history(ctx, 12, 28, 1);
+    EXPECT_EQ(ctx.history_score[12][29], 0);
+    clear_search_tables(ctx);
+    EXPECT_EQ(ctx.history_score[12][28], 0);
 }
 
 // A quiet move's ordering score is its history credit; with the credit at
 // the cap and the previous line's bonus on top, the sum is exactly INT_MAX.
 TEST(Ordering, CappedCreditPlusPreviousLineBonusFitsAnInt)
 {
-    clear_search_tables();
-    history_score[52][36] = HISTORY_SCORE_CAP;  // e2e4
+    clear_search_tables(ctx);
+    ctx.history_score[52][36] = HISTORY_SCORE_CAP;  // e2e4
     load_position(START_FEN);
+    score_moves(pos, ctx);
     const Move e2e4 = make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE);
     int at = -1;
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-        if (move_list[i].move == e2e4)
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+        if (pos.move_list[i].move == e2e4)
             at = i;
     ASSERT_GE(at, 0);
-    EXPECT_EQ(move_list[at].order_score, HISTORY_SCORE_CAP);
+    EXPECT_EQ(pos.move_list[at].order_score, HISTORY_SCORE_CAP);
 
-    pv_line[0][0] = e2e4;
-    follow_previous_line = true;
-    boost_pv_move(0);
-    EXPECT_TRUE(follow_previous_line);
-    EXPECT_EQ(move_list[at].order_score, INT_MAX);
-    pick_next_move(ply_first_move[0], ply_first_move[1]);
-    EXPECT_EQ(move_list[ply_first_move[0]].move, e2e4);
+    ctx.pv_line[0][0] = e2e4;
+    ctx.follow_previous_line = true;
+    boost_pv_move(pos, ctx, 0);
+    EXPECT_TRUE(ctx.follow_previous_line);
+    EXPECT_EQ(pos.move_list[at].order_score, INT_MAX);
+    pick_next_move(pos, pos.ply_first_move[0], pos.ply_first_move[1]);
+    EXPECT_EQ(pos.move_list[pos.ply_first_move[0]].move, e2e4);
 
     // A previous-line move the node does not have ends the following.
-    pv_line[0][0] = make_move_value(52, 28, 0, MOVE_PAWN);  // e2e5: not a move here
-    boost_pv_move(0);
-    EXPECT_FALSE(follow_previous_line);
-    clear_search_tables();
+    ctx.pv_line[0][0] = make_move_value(52, 28, 0, MOVE_PAWN);  // e2e5: not a move here
+    boost_pv_move(pos, ctx, 0);
+    EXPECT_FALSE(ctx.follow_previous_line);
+    clear_search_tables(ctx);
 }

@@ -7,38 +7,26 @@
 #include <sstream>
 #include <string>
 
-#include "book/book.h"
-#include "position/movetext.h"
-#include "search/clock.h"
-#include "search/ordering.h"
 #include "search/search.h"
+#include "search_support.h"
 #include "signatures.h"
 #include "support.h"
 
 namespace {
 
 using signature::Iteration;
+using namespace search_tests;
 
-std::string principal_variation()
-{
-    std::string text;
-    for (int k = 0; k < pv_line_end[0]; k++) {
-        if (k)
-            text += ' ';
-        text += format_move(pv_line[0][k]).text;
-    }
-    return text;
-}
+SearchContext ctx;
 
 // A search to depth d counts the nodes of all its iterations, as the
-// thinking table does.  The iterations named by depth are searched, each
-// from scratch.
+// thinking table does.  The depths named are searched, each from scratch,
+// and every iteration of each search is held to the table.
 template <size_t N>
 void expect_iterations(const char *fen, const Iteration (&table)[N], std::initializer_list<int> depths,
                        const char *moves = "")
 {
-    close_book_file();
-    time_limit_ms = NO_TIME_LIMIT_MS;
+    ctx.time_limit_ms = NO_TIME_LIMIT_MS;
     for (int depth : depths) {
         const Iteration &it = table[depth - 1];
         ASSERT_EQ(it.depth, depth);
@@ -46,10 +34,12 @@ void expect_iterations(const char *fen, const Iteration (&table)[N], std::initia
         std::istringstream game(moves);
         for (std::string m; game >> m;)
             ASSERT_TRUE(play(m.c_str())) << m;
-        depth_limit = depth;
-        find_best_move(OUTPUT_SILENT);
-        EXPECT_EQ(node_count, it.nodes) << fen << " depth " << depth;
-        EXPECT_EQ(principal_variation(), it.line) << fen << " depth " << depth;
+        ctx.depth_limit = depth;
+        run_search(pos, ctx);
+        const std::string where = std::string(fen) + " depth " + std::to_string(depth);
+        EXPECT_EQ(ctx.node_count, it.nodes) << where;
+        EXPECT_EQ(principal_variation(ctx), it.line) << where;
+        expect_heard(table, depth, where);
     }
 }
 

@@ -1,131 +1,48 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "book/book.h"
-#include "frontend/bench.h"
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gameend.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "position/verify.h"
+#include "position/movetext.h"
 #include "search/clock.h"
-#include "search/ordering.h"
 #include "search/search.h"
+#include "search_support.h"
 #include "signatures.h"
 #include "support.h"
 
 namespace {
 
-using signature::BENCHMARK_FEN;
+using namespace search_tests;
+using signature::Iteration;
 
-// Everything a search must leave as it found it: the position and the
-// undo records of the game.
-struct Snapshot : BoardSnapshot {
-    std::vector<UndoRecord> history;
-
-    static Snapshot take() { return {board_snapshot(), std::vector<UndoRecord>(undo_stack, undo_stack + game_ply)}; }
-};
-
-void expect_unchanged(const Snapshot &before, const std::string &where)
-{
-    const Snapshot after = Snapshot::take();
-    for (int sq = 0; sq < 64; sq++) {
-        EXPECT_EQ(after.color[sq], before.color[sq]) << where << ": colour of " << square_names[sq];
-        EXPECT_EQ(after.piece[sq], before.piece[sq]) << where << ": piece of " << square_names[sq];
-    }
-    EXPECT_EQ(after.side, before.side) << where;
-    EXPECT_EQ(after.waiting, before.waiting) << where;
-    EXPECT_EQ(after.rights, before.rights) << where;
-    EXPECT_EQ(after.ep, before.ep) << where;
-    EXPECT_EQ(after.clock, before.clock) << where;
-    EXPECT_EQ(after.hash, before.hash) << where;
-    EXPECT_EQ(after.sply, before.sply) << where;
-    ASSERT_EQ(after.gply, before.gply) << where;
-    for (int i = 0; i < after.gply; i++) {
-        EXPECT_EQ(after.history[i].move, before.history[i].move) << where << ": undo record " << i;
-        EXPECT_EQ(after.history[i].saved_hash, before.history[i].saved_hash) << where << ": undo record " << i;
-    }
-    if (before.side == WHITE || before.side == BLACK) {
-        const char *why = nullptr;
-        EXPECT_TRUE(position_is_consistent(&why)) << where << ": " << (why ? why : "");
-    }
-}
-
-// One search with the given output, its printed text returned.
-std::string search(int output_mode)
-{
-    return printed_by([output_mode] { find_best_move(output_mode); });
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
-struct TableLine {
-    int depth;
-    long long nodes;
-    int score;
-};
-
-TableLine parse_table_line(const std::string &line)
-{
-    TableLine t{-1, -1, 0};
-    std::sscanf(line.c_str(), "%d %lld %d", &t.depth, &t.nodes, &t.score);
-    return t;
-}
-
-// True when the move is one of the ply-0 moves and make_move accepts it.
-bool is_legal_root_move(Move m)
-{
-    if (m == 0)
-        return false;
-    const int saved_ply = search_ply;
-    search_ply = 0;
-    generate_moves();
-    bool listed = false;
-    for (int i = ply_first_move[0]; i < ply_first_move[1]; i++)
-        listed = listed || move_list[i].move == m;
-    bool legal = false;
-    if (listed && make_move(m)) {
-        take_back();
-        legal = true;
-    }
-    search_ply = saved_ply;
-    return legal;
-}
+SearchContext ctx;
 
 class Search : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { reset_budgets(); }
+    void TearDown() override { reset_budgets(); }
+
+    static void reset_budgets()
     {
-        close_book_file();
-        time_limit_ms = NO_TIME_LIMIT_MS;
-        depth_limit = 4;
-    }
-    void TearDown() override
-    {
-        time_limit_ms = NO_TIME_LIMIT_MS;
-        depth_limit = 4;
+        ctx.time_limit_ms = NO_TIME_LIMIT_MS;
+        ctx.depth_limit = 4;
+        ctx.search_depth_ceiling = INT_MAX;
+        ctx.search_time_ceiling_ms = INT_MAX;
+        ctx.stop = nullptr;
     }
 };
+
+// The root mated: in check, no legal move, one node: -10000 at ply 0.
+constexpr Iteration MATED_AT_ROOT[] = {{1, 1, -MATE_SCORE, ""}};
 
 }  // namespace
 
@@ -137,29 +54,28 @@ TEST_F(Search, MateInOneEndsTheDeepening)
 {
     load_position("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
     const Snapshot before = Snapshot::take();
-    depth_limit = 10;
-    const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "ply      nodes  score  pv");
-    const TableLine first = parse_table_line(lines[1]), second = parse_table_line(lines[2]);
-    EXPECT_EQ(first.depth, 1);
-    EXPECT_LT(first.score, MATE_BOUND);
-    EXPECT_EQ(second.depth, 2);
-    EXPECT_EQ(second.score, MATE_SCORE - 1);
-    EXPECT_NE(lines[2].find("  a1a8"), std::string::npos) << lines[2];
-    EXPECT_STREQ(format_move(pv_line[0][0]).text, "a1a8");
+    ctx.depth_limit = 10;
+    run_search(pos, ctx);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].depth, 1);
+    EXPECT_LT(heard[0].score, MATE_BOUND);
+    EXPECT_EQ(heard[1].depth, 2);
+    EXPECT_EQ(heard[1].score, MATE_SCORE - 1);
+    EXPECT_EQ(heard[1].line.rfind("a1a8", 0), 0u) << heard[1].line;
+    EXPECT_STREQ(format_move(ctx.pv_line[0][0]).text, "a1a8");
+    EXPECT_EQ(ctx.completed_depth, 2);
+    EXPECT_EQ(ctx.completed_score, MATE_SCORE - 1);
     expect_unchanged(before, "mate in one");
 }
 
-// The root mated: in check, no legal move, one node: -10000 at ply 0.
-TEST_F(Search, RootMatedPrintsOneLineAndNoMove)
+TEST_F(Search, RootMatedReportsOneIterationAndNoMove)
 {
     load_position("R5k1/5ppp/8/8/8/8/8/6K1 b - -");
     const Snapshot before = Snapshot::take();
-    depth_limit = 6;
-    EXPECT_EQ(search(OUTPUT_CONSOLE), "ply      nodes  score  pv\n"
-                                      "  1          1  -10000 \n");
-    EXPECT_EQ(pv_line[0][0], 0);
+    ctx.depth_limit = 6;
+    run_search(pos, ctx);
+    expect_heard(MATED_AT_ROOT, 1, "root mated");
+    EXPECT_EQ(ctx.pv_line[0][0], 0);
     expect_unchanged(before, "root mated");
 }
 
@@ -169,116 +85,64 @@ TEST_F(Search, RootStalemateScoresZeroAtEveryDepth)
 {
     load_position("7k/5Q2/6K1/8/8/8/8/8 b - -");
     const Snapshot before = Snapshot::take();
-    depth_limit = 4;
-    EXPECT_EQ(search(OUTPUT_CONSOLE), "ply      nodes  score  pv\n"
-                                      "  1          1      0 \n"
-                                      "  2          2      0 \n"
-                                      "  3          3      0 \n"
-                                      "  4          4      0 \n");
-    EXPECT_EQ(pv_line[0][0], 0);
+    ctx.depth_limit = 4;
+    run_search(pos, ctx);
+    constexpr Iteration stalemate[] = {{1, 1, 0, ""}, {2, 2, 0, ""}, {3, 3, 0, ""}, {4, 4, 0, ""}};
+    expect_heard(stalemate, 4, "stalemate");
+    EXPECT_EQ(ctx.pv_line[0][0], 0);
     expect_unchanged(before, "stalemate");
 }
 
-// No iteration: the header alone, and the first legal move of the list.
-TEST_F(Search, DepthLimitZeroPrintsOnlyTheHeader)
+// No iteration: nothing reported, and the first legal move of the list as
+// a line of one.
+TEST_F(Search, DepthLimitZeroReportsNothingAndTakesTheFirstLegalMove)
 {
     load_position(START_FEN);
     const Snapshot before = Snapshot::take();
-    depth_limit = 0;
-    EXPECT_EQ(search(OUTPUT_CONSOLE), "ply      nodes  score  pv\n");
-    EXPECT_STREQ(format_move(pv_line[0][0]).text, "a2a3");
-    EXPECT_EQ(search(OUTPUT_SILENT), "");
-    EXPECT_STREQ(format_move(pv_line[0][0]).text, "a2a3");
+    ctx.depth_limit = 0;
+    for (const ReportHook hook : {ReportHook{record_report}, ReportHook{nullptr}}) {
+        run_search(pos, ctx, hook);
+        EXPECT_TRUE(heard.empty());
+        EXPECT_STREQ(format_move(ctx.pv_line[0][0]).text, "a2a3");
+        EXPECT_EQ(ctx.pv_line_end[0], 1);
+        EXPECT_EQ(ctx.completed_depth, 0);
+        EXPECT_EQ(ctx.completed_line_length, 0);
+    }
     expect_unchanged(before, "depth limit 0");
 }
 
-TEST_F(Search, StartPositionTableToDepthFive)
+TEST_F(Search, StartPositionToDepthFive)
 {
     load_position(START_FEN);
     const Snapshot before = Snapshot::take();
-    depth_limit = 5;
-    const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], "ply      nodes  score  pv");
-    for (int d = 1; d <= 5; d++) {
-        const signature::Iteration &it = signature::START[d - 1];
-        const TableLine t = parse_table_line(lines[d]);
-        EXPECT_EQ(t.depth, d) << lines[d];
-        EXPECT_EQ(t.nodes, it.nodes) << lines[d];
-        EXPECT_EQ(t.score, it.score) << lines[d];
-        EXPECT_EQ(lines[d], signature::console_line(it));
-    }
-    EXPECT_EQ(node_count, signature::START[4].nodes);
-    EXPECT_EQ(format_move(pv_line[0][0]).text, signature::first_move(signature::START[4]));
+    ctx.depth_limit = 5;
+    run_search(pos, ctx);
+    expect_heard(signature::START, 5, "start position");
+    EXPECT_EQ(ctx.node_count, signature::START[4].nodes);
+    EXPECT_EQ(principal_variation(ctx), signature::START[4].line);
+    EXPECT_EQ(ctx.completed_depth, 5);
+    EXPECT_EQ(ctx.completed_score, signature::START[4].score);
+    EXPECT_EQ(completed_line(ctx), signature::START[4].line);
     expect_unchanged(before, "start position depth 5");
 
-    // The same search again, silent: the tables are cleared, so it is the
+    // The same search again, unheard: the tables are cleared, so it is the
     // same search.
-    EXPECT_EQ(search(OUTPUT_SILENT), "");
-    EXPECT_EQ(node_count, signature::START[4].nodes);
-    EXPECT_EQ(format_move(pv_line[0][0]).text, signature::first_move(signature::START[4]));
-}
-
-// The XBoard thinking line: depth, score, centiseconds, nodes, the line.
-TEST_F(Search, PostOutputCarriesTheSameFigures)
-{
-    load_position(START_FEN);
-    depth_limit = 3;
-    const std::vector<std::string> lines = lines_of(search(OUTPUT_POST));
-    ASSERT_EQ(lines.size(), 3u);
-    for (int d = 1; d <= 3; d++) {
-        const signature::Iteration &it = signature::START[d - 1];
-        int depth = -1, score = 0, used = 0;
-        long long centiseconds = -1, n = -1;
-        ASSERT_EQ(std::sscanf(lines[d - 1].c_str(), "%d %d %lld %lld %n", &depth, &score, &centiseconds, &n, &used), 4)
-            << lines[d - 1];
-        EXPECT_EQ(depth, d);
-        EXPECT_EQ(score, it.score);
-        EXPECT_GE(centiseconds, 0);
-        EXPECT_EQ(n, it.nodes);
-        EXPECT_EQ(lines[d - 1].substr(static_cast<size_t>(used)), it.line);
-    }
+    run_search(pos, ctx, nullptr);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(ctx.node_count, signature::START[4].nodes);
+    EXPECT_EQ(principal_variation(ctx), signature::START[4].line);
+    EXPECT_EQ(completed_line(ctx), signature::START[4].line);
 }
 
 TEST_F(Search, BenchmarkPositionDepthFour)
 {
-    load_position(BENCHMARK_FEN);
+    load_position(signature::BENCHMARK_FEN);
     const Snapshot before = Snapshot::take();
-    depth_limit = 4;
-    const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[4], signature::console_line(signature::BENCHMARK[3]));
-    EXPECT_EQ(node_count, signature::BENCHMARK[3].nodes);
+    ctx.depth_limit = 4;
+    run_search(pos, ctx);
+    expect_heard(signature::BENCHMARK, 4, "benchmark position");
+    EXPECT_EQ(ctx.node_count, signature::BENCHMARK[3].nodes);
     expect_unchanged(before, "benchmark position depth 4");
-}
-
-// The benchmark's signature: any change to move generation, ordering,
-// evaluation or search shows up in this count.
-TEST_F(Search, BenchmarkSignature)
-{
-    // run_benchmark reopens book.txt in the current folder when it is done:
-    // run it where there is none, and close the book afterwards.
-    char folder[] = "/tmp/vexa_bench_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    char *previous = getcwd(nullptr, 0);
-    ASSERT_NE(previous, nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-    load_position(START_FEN);  // makes the hash keys
-
-    const std::string out = printed_by(run_benchmark);
-
-    close_book_file();
-    EXPECT_EQ(chdir(previous), 0);
-    free(previous);
-    rmdir(folder);
-
-    EXPECT_EQ(node_count, signature::BENCH_NODES);
-    EXPECT_NE(out.find("\nNodes: " + std::to_string(signature::BENCH_NODES) + "\n"), std::string::npos) << out;
-    const std::string last_line = signature::console_line(signature::BENCHMARK[4]) + "\n";
-    int tables = 0;
-    for (size_t at = out.find(last_line); at != std::string::npos; at = out.find(last_line, at + 1))
-        tables++;
-    EXPECT_EQ(tables, 3) << out;
 }
 
 // time_limit_ms 0: the clock is read at the 1024th node, which is at or
@@ -293,35 +157,47 @@ TEST_F(Search, TimeOutStopsAtTheClockCheck)
 {
     load_position(START_FEN);
     const Snapshot before = Snapshot::take();
-    time_limit_ms = 0;
-    depth_limit = 30;
-    const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
-    EXPECT_TRUE(time_expired);
-    EXPECT_GE(node_count, CLOCK_CHECK_INTERVAL);
-    EXPECT_LE(node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT);
-    ASSERT_EQ(lines.size(), 4u);
-    for (int d = 1; d <= 3; d++)
-        EXPECT_EQ(lines[d], signature::console_line(signature::START[d - 1]));
-    EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << format_move(pv_line[0][0]).text;
+    ctx.time_limit_ms = 0;
+    ctx.depth_limit = 30;
+    run_search(pos, ctx);
+    EXPECT_TRUE(ctx.time_expired);
+    EXPECT_GE(ctx.node_count, CLOCK_CHECK_INTERVAL);
+    EXPECT_LE(ctx.node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT);
+    // Depth 4 was cut short: it is neither reported nor taken as completed.
+    expect_heard(signature::START, 3, "time-out");
+    EXPECT_EQ(ctx.iteration_depth, 4);
+    EXPECT_EQ(ctx.completed_depth, 3);
+    EXPECT_EQ(ctx.completed_score, signature::START[2].score);
+    EXPECT_EQ(completed_line(ctx), signature::START[2].line);
+    EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << format_move(ctx.pv_line[0][0]).text;
     expect_unchanged(before, "time-out at the start");
 }
 
 // A time-out can fall anywhere in the tree (null move, quiescence,
-// check extension); whatever it interrupts must be unwound.
+// check extension); whatever it interrupts must be unwound, and only the
+// iterations it did not interrupt are reported.
 TEST_F(Search, TimeOutRestoresThePositionEverywhere)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
     int positions = 0;
-    time_limit_ms = 0;
-    depth_limit = 30;
+    ctx.time_limit_ms = 0;
+    ctx.depth_limit = 30;
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         const Snapshot before = Snapshot::take();
-        search(OUTPUT_SILENT);
-        EXPECT_TRUE(time_expired) << fen;
-        EXPECT_LE(node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT) << fen;
-        EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]).text;
+        run_search(pos, ctx);
+        EXPECT_TRUE(ctx.time_expired) << fen;
+        EXPECT_LE(ctx.node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT) << fen;
+        EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << fen << ": " << format_move(ctx.pv_line[0][0]).text;
+        EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.completed_depth)) << fen;
+        EXPECT_EQ(ctx.iteration_depth, ctx.completed_depth + 1) << fen;
+        for (const HeardReport &r : heard)
+            EXPECT_FALSE(r.time_expired) << fen << " depth " << r.depth;
+        if (!heard.empty()) {
+            EXPECT_EQ(heard.back().line, completed_line(ctx)) << fen;
+            EXPECT_EQ(heard.back().score, ctx.completed_score) << fen;
+        }
         expect_unchanged(before, fen);
         positions++;
     }
@@ -345,11 +221,14 @@ TEST_F(Search, DeadlineBeforeTheFirstMoveLeavesTheFirstLegalMove)
     for (const Case &c : cases) {
         load_position(c.fen);
         const Snapshot before = Snapshot::take();
-        time_limit_ms = 0;
-        depth_limit = 30;
-        search(OUTPUT_SILENT);
-        EXPECT_TRUE(time_expired) << c.fen;
-        EXPECT_STREQ(format_move(pv_line[0][0]).text, c.move) << c.fen;
+        ctx.time_limit_ms = 0;
+        ctx.depth_limit = 30;
+        run_search(pos, ctx);
+        EXPECT_TRUE(ctx.time_expired) << c.fen;
+        EXPECT_TRUE(heard.empty()) << c.fen;
+        EXPECT_EQ(ctx.completed_depth, 0) << c.fen;
+        EXPECT_STREQ(format_move(ctx.pv_line[0][0]).text, c.move) << c.fen;
+        EXPECT_EQ(ctx.pv_line_end[0], 1) << c.fen;
         expect_unchanged(before, c.fen);
     }
 }
@@ -360,13 +239,14 @@ TEST_F(Search, CompletedSearchesRestoreThePosition)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_suite.epd");
     ASSERT_TRUE(suite.good());
-    depth_limit = 3;
+    ctx.depth_limit = 3;
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
         const Snapshot before = Snapshot::take();
-        search(OUTPUT_SILENT);
-        EXPECT_FALSE(time_expired) << fen;
-        EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << fen << ": " << format_move(pv_line[0][0]).text;
+        run_search(pos, ctx);
+        EXPECT_FALSE(ctx.time_expired) << fen;
+        EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << fen << ": " << format_move(ctx.pv_line[0][0]).text;
+        EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.completed_depth)) << fen;
         expect_unchanged(before, fen);
     }
 }
@@ -386,25 +266,25 @@ TEST_F(Search, RootUndoStackCap)
         make_move_value(21, 6, 0, 0),   // f6g8
     };
     for (int i = 0; i < UNDO_STACK_SIZE - 1; i++) {
-        ASSERT_TRUE(make_move(cycle[i % 4])) << "ply " << i;
-        search_ply = 0;
+        ASSERT_TRUE(make_move(pos, cycle[i % 4])) << "ply " << i;
+        pos.search_ply = 0;
     }
-    generate_moves();
-    ASSERT_EQ(game_ply, 399);
-    ASSERT_GE(count_repetitions(), 1);
-    depth_limit = 3;
+    generate_moves(pos);
+    ASSERT_EQ(pos.game_ply, 399);
+    ASSERT_GE(count_repetitions(pos), 1);
+    ctx.depth_limit = 3;
     Snapshot before = Snapshot::take();
-    search(OUTPUT_SILENT);
-    EXPECT_TRUE(is_legal_root_move(pv_line[0][0])) << "game_ply 399: " << format_move(pv_line[0][0]).text;
+    run_search(pos, ctx);
+    EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << "game_ply 399: " << format_move(ctx.pv_line[0][0]).text;
     expect_unchanged(before, "game_ply 399");
 
-    ASSERT_TRUE(make_move(cycle[(UNDO_STACK_SIZE - 1) % 4]));
-    search_ply = 0;
-    generate_moves();
-    ASSERT_EQ(game_ply, 400);
+    ASSERT_TRUE(make_move(pos, cycle[(UNDO_STACK_SIZE - 1) % 4]));
+    pos.search_ply = 0;
+    generate_moves(pos);
+    ASSERT_EQ(pos.game_ply, 400);
     before = Snapshot::take();
-    search(OUTPUT_SILENT);
-    EXPECT_EQ(pv_line[0][0], 0);
+    run_search(pos, ctx);
+    EXPECT_EQ(ctx.pv_line[0][0], 0);
     expect_unchanged(before, "game_ply 400");
 }
 
@@ -421,14 +301,15 @@ TEST_F(Search, PositionsWithoutSideOrKingsEndCleanly)
         "4k3/8/8/8/8/8/PPP5/8 w - -",  // only the side to move lacks a king
         "",                            // empty board, no side
     };
-    depth_limit = 5;
+    ctx.depth_limit = 5;
     for (const char *fen : fens) {
         load_position(fen);
         const Snapshot before = Snapshot::take();
-        EXPECT_EQ(search(OUTPUT_CONSOLE), "ply      nodes  score  pv\n"
-                                          "  1          1  -10000 \n")
-            << "\"" << fen << "\"";
-        EXPECT_EQ(pv_line[0][0], 0) << fen;
+        run_search(pos, ctx);
+        std::string quoted = "\"";
+        quoted.append(fen).append("\"");
+        expect_heard(MATED_AT_ROOT, 1, quoted);
+        EXPECT_EQ(ctx.pv_line[0][0], 0) << fen;
         expect_unchanged(before, fen);
     }
 }
@@ -441,19 +322,20 @@ TEST_F(Search, CeilingsBoundTheBudgets)
 {
     struct Case {
         int depth_ceiling, time_ceiling_ms;
-        size_t iterations;
+        int iterations;
     };
     const Case cases[] = {{2, INT_MAX, 2}, {INT_MAX, 0, 3}, {INT_MAX, INT_MAX, 5}};
     for (const Case &c : cases) {
         load_position(START_FEN);
-        depth_limit = 5;
-        search_depth_ceiling = c.depth_ceiling;
-        search_time_ceiling_ms = c.time_ceiling_ms;
-        const std::vector<std::string> lines = lines_of(search(OUTPUT_CONSOLE));
-        search_depth_ceiling = INT_MAX;
-        search_time_ceiling_ms = INT_MAX;
-        ASSERT_EQ(lines.size(), c.iterations + 1) << c.depth_ceiling << " plies, " << c.time_ceiling_ms << " ms";
-        EXPECT_EQ(lines.back(), signature::console_line(signature::START[c.iterations - 1]));
+        ctx.depth_limit = 5;
+        ctx.search_depth_ceiling = c.depth_ceiling;
+        ctx.search_time_ceiling_ms = c.time_ceiling_ms;
+        run_search(pos, ctx);
+        ctx.search_depth_ceiling = INT_MAX;
+        ctx.search_time_ceiling_ms = INT_MAX;
+        expect_heard(signature::START, c.iterations,
+                     std::to_string(c.depth_ceiling) + " plies, " + std::to_string(c.time_ceiling_ms) + " ms");
+        EXPECT_EQ(ctx.time_expired, c.time_ceiling_ms == 0);
     }
 }
 

@@ -1,0 +1,145 @@
+// The engine's move choice asks the book first: a book move is taken
+// without a search and without a word printed; out of the book, or with the
+// book left out, the engine searches.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "book/book.h"
+#include "frontend/game.h"
+#include "frontend/thinking.h"
+#include "position/fen.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/movetext.h"
+#include "search/search.h"
+#include "signatures.h"
+#include "support.h"
+
+namespace {
+
+const std::string CONSOLE_HEADER = "ply      nodes  score  pv\n";
+
+// True when the move is a ply-0 move that make_move accepts.
+bool is_legal_root_move(Move m)
+{
+    bool listed = false;
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+        listed = listed || pos.move_list[i].move == m;
+    if (!listed || !make_move(pos, m))
+        return false;
+    take_back(pos);
+    pos.search_ply = 0;
+    return true;
+}
+
+// Each test works in a fresh folder of its own, whose book.txt is the
+// four-line fixture, opened; the installed book and any named one are kept
+// out of sight.
+class BookMove : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        close_book_file();
+        installed_ = installed_book_path;
+        installed_book_path = nullptr;
+        from_binary_ = book_path_from_binary;
+        book_path_from_binary = nullptr;
+        named_ = named_book_path;
+        named_book_path = nullptr;
+        previous_ = getcwd(nullptr, 0);
+        ASSERT_NE(previous_, nullptr);
+        ASSERT_NE(mkdtemp(folder_), nullptr);
+        ASSERT_EQ(chdir(folder_), 0);
+        std::ifstream fixture(VEXA_TEST_DATA "/books/four_lines.txt", std::ios::binary);
+        ASSERT_TRUE(fixture.good());
+        std::ofstream("book.txt", std::ios::binary) << fixture.rdbuf();
+        EXPECT_EQ(printed_by(open_book_file), "");
+        ASSERT_NE(book_stream, nullptr);
+        load_position(START_FEN);
+        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+        engine.search.depth_limit = 3;
+    }
+
+    void TearDown() override
+    {
+        close_book_file();
+        unlink("book.txt");
+        EXPECT_EQ(chdir(previous_), 0);
+        free(previous_);
+        rmdir(folder_);
+        installed_book_path = installed_;
+        book_path_from_binary = from_binary_;
+        named_book_path = named_;
+        engine.search.depth_limit = 4;
+    }
+
+    char folder_[32] = "/tmp/vexa_bookmove_XXXXXX";
+    char *previous_ = nullptr;
+    const char *installed_ = nullptr;
+    const char *from_binary_ = nullptr;
+    const char *named_ = nullptr;
+};
+
+}  // namespace
+
+// In the book, the move is the book's own draw (the same draw that
+// choose_book_move makes from the same seed), a line of one with no
+// completed iteration, even after a search had left one; nothing is
+// printed in any mode, and the game is left as it was.
+TEST_F(BookMove, TakesTheBookMoveWithoutSearchingOrPrinting)
+{
+    EXPECT_EQ(printed_by([] { find_best_move(engine, OUTPUT_CONSOLE, false); }),
+              CONSOLE_HEADER + signature::console_lines(signature::START, 3));
+    ASSERT_EQ(engine.search.completed_depth, 3);
+
+    std::set<std::string> seen;
+    for (unsigned seed = 1; seed <= 20; seed++) {
+        for (const OutputMode mode : {OUTPUT_CONSOLE, OUTPUT_POST, OUTPUT_UCI, OUTPUT_SILENT}) {
+            srand(seed);
+            const Move drawn = choose_book_move(pos);
+            ASSERT_NE(drawn, -1);
+            const BoardSnapshot before = board_snapshot();
+            srand(seed);
+            EXPECT_EQ(printed_by([mode] { find_best_move(engine, mode); }), "") << "mode " << mode;
+            EXPECT_EQ(engine.search.pv_line[0][0], drawn) << "seed " << seed;
+            EXPECT_EQ(engine.search.pv_line_end[0], 1);
+            EXPECT_EQ(engine.search.completed_depth, 0);
+            EXPECT_EQ(engine.search.completed_line_length, 0);
+            EXPECT_TRUE(board_snapshot() == before) << "seed " << seed;
+            seen.insert(format_move(engine.search.pv_line[0][0]).text);
+        }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"d2d4", "e2e4"}));
+}
+
+// With the book left out the engine searches even where the book has a
+// move; out of the book it searches by itself.
+TEST_F(BookMove, SearchesWithTheBookLeftOutOrOutOfTheBook)
+{
+    EXPECT_EQ(printed_by([] { find_best_move(engine, OUTPUT_CONSOLE, false); }),
+              CONSOLE_HEADER + signature::console_lines(signature::START, 3));
+    EXPECT_EQ(engine.search.completed_depth, 3);
+    EXPECT_EQ(engine.search.node_count, signature::START[2].nodes);
+
+    // The line "e2e4 e7e5 g1f3" ends here: nothing follows in the book.
+    ASSERT_TRUE(play("e2e4"));
+    ASSERT_TRUE(play("e7e5"));
+    ASSERT_TRUE(play("g1f3"));
+    ASSERT_EQ(choose_book_move(pos), -1);
+    const std::string out = printed_by([] { find_best_move(engine, OUTPUT_CONSOLE); });
+    EXPECT_EQ(out.rfind(CONSOLE_HEADER, 0), 0u) << out;
+    std::istringstream printed(out);
+    int lines = 0;
+    for (std::string line; std::getline(printed, line);)
+        lines++;
+    EXPECT_EQ(lines, 4) << out;
+    EXPECT_EQ(engine.search.completed_depth, 3);
+    EXPECT_TRUE(is_legal_root_move(engine.search.pv_line[0][0])) << format_move(engine.search.pv_line[0][0]).text;
+}
