@@ -102,8 +102,7 @@ int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta,
     }
 
     // 9.-10. The moves, the previous line's first.
-    generate_moves(pos);
-    score_moves(pos, search);
+    generate_scored_moves(pos, search);
     if (ply == 0 && search.search_root_move_count > 0)
         keep_search_root_moves(pos, search);
     if (search.follow_previous_line)

@@ -1,5 +1,19 @@
 #include "search/ordering.h"
 
+void generate_scored_moves(Position &pos, const SearchContext &search)
+{
+    ScoringOutput out{MoveListWriter(pos), search};
+    list_moves(pos, out);
+    out.list.finish();
+}
+
+void generate_scored_captures(Position &pos, const SearchContext &search)
+{
+    ScoringOutput out{MoveListWriter(pos), search};
+    list_captures(pos, out);
+    out.list.finish();
+}
+
 void store_pv_line(SearchContext &search, int ply, Move move)
 {
     search.pv_line[ply][ply] = move;

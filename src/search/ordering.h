@@ -4,6 +4,7 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/movegen.h"
 #include "search/search.h"
 
 // Ordering scores: a promotion CAPTURE_SCORE_BASE + 10 * the piece it
@@ -17,25 +18,33 @@ constexpr int PV_MOVE_BONUS = 10000000;
 // always fits an int.  No search of this engine's length reaches it.
 constexpr int HISTORY_SCORE_CAP = 2147483647 - PV_MOVE_BONUS;
 
-// Gives the freshly generated moves of the position's search ply their
-// ordering scores.  Inline: every node calls it once.  Every move's three
-// candidate scores are computed and one is selected without a branch: the
-// kinds of move come in no predictable order.
-inline void score_moves(Position &pos, const SearchContext &search)
-{
-    const int ply = pos.search_ply;
-    const int end = pos.ply_first_move[ply + 1];
-    for (int i = pos.ply_first_move[ply]; i < end; i++) {
-        ScoredMove &entry = pos.move_list[i];
-        const Move m = entry.move;
-        const int from = move_from(m), to = move_to(m);
-        const int capture = CAPTURE_SCORE_BASE + 10 * pos.square_piece[to] - pos.square_piece[from];
-        const int quiet = search.history_score[from][to];
-        const int promotion = CAPTURE_SCORE_BASE + 10 * move_promotion(m);
-        const int score = pos.square_color[to] != EMPTY ? capture : quiet;
-        entry.order_score = (move_flags(m) & MOVE_PROMOTION) ? promotion : score;
+// The search's output for the generators (position/movegen.h): each move
+// goes into the move list with its ordering score.
+struct ScoringOutput {
+    MoveListWriter list;
+    const SearchContext &search;
+
+    void quiet(int from, int to, int flags)
+    {
+        list.push(make_move_value(from, to, 0, flags), search.history_score[from][to]);
     }
-}
+    void capture(int from, int to, int flags)
+    {
+        const Position &pos = list.pos;
+        list.push(make_move_value(from, to, 0, flags),
+                  CAPTURE_SCORE_BASE + 10 * pos.square_piece[to] - pos.square_piece[from]);
+    }
+    void promotions(int from, int to, int flags)
+    {
+        for (int piece = KNIGHT; piece <= QUEEN; piece++)
+            list.push(make_move_value(from, to, piece, flags | MOVE_PROMOTION), CAPTURE_SCORE_BASE + 10 * piece);
+    }
+};
+
+// generate_moves and generate_captures with each move's ordering score:
+// the same moves in the same order.
+void generate_scored_moves(Position &pos, const SearchContext &search);
+void generate_scored_captures(Position &pos, const SearchContext &search);
 
 // Empties row p of the line table (inline: every node calls it).
 inline void reset_pv_line(SearchContext &search, int ply) { search.pv_line_end[ply] = ply; }

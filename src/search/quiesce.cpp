@@ -28,8 +28,7 @@ int quiescence_search(Position &pos, SearchContext &search, int alpha, int beta)
         alpha = e;
 
     // 6.-7. Captures, the previous line's first.
-    generate_captures(pos);
-    score_moves(pos, search);
+    generate_scored_captures(pos, search);
     if (search.follow_previous_line)
         boost_pv_move(pos, search, ply);
 

@@ -45,7 +45,7 @@ using StopHook = bool (*)(SearchContext &search);
 struct SearchContext {
     // Budgets.  time_limit_ms: milliseconds from the start of the search;
     // depth_limit: the last iteration's depth (read before every
-    // iteration, 0 or less: none).  The ceilings cap both for harnesses
+    // iteration; 0 or less: no iteration at all).  The ceilings cap both for harnesses
     // that must keep every search short (fuzzing); the engine leaves them
     // wide open.
     int time_limit_ms = NO_TIME_LIMIT_MS;

@@ -111,7 +111,7 @@ TEST(Ordering, CappedCreditPlusPreviousLineBonusFitsAnInt)
     clear_search_tables(ctx);
     ctx.history_score[52][36] = HISTORY_SCORE_CAP;  // e2e4
     load_position(START_FEN);
-    score_moves(pos, ctx);
+    generate_scored_moves(pos, ctx);
     const Move e2e4 = make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE);
     int at = -1;
     for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)

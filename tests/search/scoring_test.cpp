@@ -71,8 +71,9 @@ TEST_P(ScoredLists, EveryEntryGetsItsScore)
         search.history_score[square_of(move)][square_of(move + 2)] = credit;
     load_position(c.fen);
     if (c.captures_only)
-        generate_captures(pos);
-    score_moves(pos, search);
+        generate_scored_captures(pos, search);
+    else
+        generate_scored_moves(pos, search);
 
     std::map<std::string, int> named(c.scores.begin(), c.scores.end());
     std::string expected;
@@ -180,11 +181,10 @@ TEST_F(Scoring, EachPlyScoresItsOwnSegment)
     ASSERT_TRUE(suite.good());
     for (const std::string &fen : suite_fens(suite)) {
         load_position(fen.c_str());
-        score_moves(pos, search);
+        generate_scored_moves(pos, search);
         const std::string first = scored_segment(0);
         pos.search_ply = 1;
-        generate_moves(pos);
-        score_moves(pos, search);
+        generate_scored_moves(pos, search);
         EXPECT_EQ(scored_segment(1), first) << fen;
         pos.search_ply = 0;
         EXPECT_EQ(scored_segment(0), first) << fen;
