@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
+#include "position/movetext.h"
 
 FILE *book_stream = nullptr;
 const char *named_book_path = nullptr;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "position/piecevalues.h"
 #include "position/board.h"
+#include "position/piecevalues.h"
 
 constexpr int DOUBLED_PAWN_MALUS = 10;
 constexpr int ISOLATED_PAWN_MALUS = 20;

@@ -6,9 +6,9 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
-#include "frontend/thinking.h"
 #include "frontend/gamerecord.h"
 #include "frontend/pgn.h"
+#include "frontend/thinking.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -39,7 +39,10 @@ int first_mover;  // the side to move at the start of the game
 
 // "12." before a White move, "12..." before a Black one, counted from the
 // start of the game.
-void number_text(char *text) { move_number_text(engine.pos.game_ply, first_mover, engine.pos.side_to_move == WHITE, text); }
+void number_text(char *text)
+{
+    move_number_text(engine.pos.game_ply, first_mover, engine.pos.side_to_move == WHITE, text);
+}
 
 // The search of the current position with the book out of the way.
 void judge_position(Judgement &j)

@@ -1,6 +1,6 @@
+#include "frontend/bench.h"
 #include "frontend/game.h"
 #include "frontend/thinking.h"
-#include "frontend/bench.h"
 
 #include <cstdint>
 #include <cstdio>

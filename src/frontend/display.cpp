@@ -1,5 +1,5 @@
-#include "frontend/game.h"
 #include "frontend/display.h"
+#include "frontend/game.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "frontend/game.h"
 #include "frontend/evaltable.h"
+#include "frontend/game.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #include "frontend/game.h"
 
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/gameend.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 
 Engine engine;
 

@@ -1,5 +1,5 @@
-#include "frontend/game.h"
 #include "frontend/gamecommands.h"
+#include "frontend/game.h"
 
 #include <cstdio>
 #include <cstdlib>

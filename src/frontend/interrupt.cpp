@@ -207,21 +207,22 @@ void hit_ponder(SearchContext &search)
         return;
     pondering = false;
     answer_on_stop_only = ponderhit_answer_on_stop_only;
-    const int limit =
-        ponderhit_time_limit_ms < search.search_time_ceiling_ms ? ponderhit_time_limit_ms : search.search_time_ceiling_ms;
+    const int limit = ponderhit_time_limit_ms < search.search_time_ceiling_ms ? ponderhit_time_limit_ms
+                                                                              : search.search_time_ceiling_ms;
     search.search_deadline_ms = get_ms() + limit;
     search.depth_limit = ponderhit_depth_limit;
-    search_node_limit = ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - search.node_count
-                            ? NO_NODE_LIMIT
-                            : search.node_count + ponderhit_node_limit;
+    search_node_limit =
+        ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - search.node_count
+            ? NO_NODE_LIMIT
+            : search.node_count + ponderhit_node_limit;
     if (search.iteration_depth > search.depth_limit)
         search.time_expired = true;
 }
 
 void print_status(SearchContext &search)
 {
-    printf("stat01: %lld %lld %d 0 0\n", static_cast<long long>((get_ms() - search.search_start_ms) / 10), search.node_count,
-           search.iteration_depth);
+    printf("stat01: %lld %lld %d 0 0\n", static_cast<long long>((get_ms() - search.search_start_ms) / 10),
+           search.node_count, search.iteration_depth);
     fflush(stdout);
 }
 

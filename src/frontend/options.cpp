@@ -1,5 +1,5 @@
-#include "frontend/game.h"
 #include "frontend/options.h"
+#include "frontend/game.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "frontend/game.h"
-#include "position/movetext.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 #include "position/perft.h"
 #include "search/clock.h"
 

@@ -1,17 +1,17 @@
-#include "frontend/game.h"
 #include "frontend/pgn.h"
+#include "frontend/game.h"
 
 #include <cctype>
 #include <cstring>
 #include <ctime>
 
-#include "position/movetext.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gameend.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 #include "position/san.h"
 
 namespace {
@@ -234,7 +234,8 @@ bool set_up_start(const PgnGame &game, int line, char *error)
     set_position(engine.pos, fen ? fen : START_FEN);
     engine.pos.search_ply = 0;
     if (fen && (engine.pos.piece_count[WHITE][KING] != 1 || engine.pos.piece_count[BLACK][KING] != 1 ||
-                (engine.pos.side_to_move != WHITE && engine.pos.side_to_move != BLACK) || side_in_check(engine.pos, engine.pos.side_waiting)))
+                (engine.pos.side_to_move != WHITE && engine.pos.side_to_move != BLACK) ||
+                side_in_check(engine.pos, engine.pos.side_waiting)))
         return fail(error, line, "bad FEN tag");
     return true;
 }
@@ -385,7 +386,8 @@ const char *position_result()
             return engine.pos.side_to_move == WHITE ? "0-1" : "1-0";
         return "1/2-1/2";
     }
-    if (insufficient_material(engine.pos) || count_game_repetitions(engine.pos) >= 2 || engine.pos.halfmove_clock >= 100)
+    if (insufficient_material(engine.pos) || count_game_repetitions(engine.pos) >= 2 ||
+        engine.pos.halfmove_clock >= 100)
         return "1/2-1/2";
     return "*";
 }

@@ -24,7 +24,10 @@ int piece_of_letter(char c)
     return p && c ? static_cast<int>(p - piece_letters) : EMPTY;
 }
 
-bool holds(const Position &pos, int sq, int colour, int piece) { return pos.square_color[sq] == colour && pos.square_piece[sq] == piece; }
+bool holds(const Position &pos, int sq, int colour, int piece)
+{
+    return pos.square_color[sq] == colour && pos.square_piece[sq] == piece;
+}
 
 // A right survives only while its king and rook stand on their home squares;
 // castling moves the rook without looking at it.
@@ -196,8 +199,8 @@ void write_fen(const Position &pos, char *line)
         line[len++] = 'q';
     line[len++] = ' ';
     line[len] = '\0';
-    snprintf(line + len, FEN_TEXT_SIZE - len, "%s %d %d", pos.ep_square == NO_SQUARE ? "-" : square_names[pos.ep_square],
-             pos.halfmove_clock, pos.game_ply / 2 + 1);
+    snprintf(line + len, FEN_TEXT_SIZE - len, "%s %d %d",
+             pos.ep_square == NO_SQUARE ? "-" : square_names[pos.ep_square], pos.halfmove_clock, pos.game_ply / 2 + 1);
 }
 
 void print_fen(const Position &pos)

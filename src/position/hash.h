@@ -89,5 +89,6 @@ int hash_of_position(const Position &pos);
 // keeps board_key exact without looking at the pieces.
 inline int turn_key(const Position &pos)
 {
-    return (pos.side_to_move == BLACK ? zobrist_side : 0) ^ (pos.ep_square != NO_SQUARE ? zobrist_ep[pos.ep_square] : 0);
+    return (pos.side_to_move == BLACK ? zobrist_side : 0) ^
+           (pos.ep_square != NO_SQUARE ? zobrist_ep[pos.ep_square] : 0);
 }

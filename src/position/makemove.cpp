@@ -205,7 +205,8 @@ void take_back(Position &pos)
 
 void pass_turn(Position &pos, TurnPassRecord &record)
 {
-    record = {pos.side_to_move, pos.side_waiting, pos.ep_square, pos.halfmove_clock, pos.castle_rights, pos.position_hash, pos.board_key};
+    record = {pos.side_to_move,  pos.side_waiting,  pos.ep_square, pos.halfmove_clock,
+              pos.castle_rights, pos.position_hash, pos.board_key};
     pos.board_key ^= turn_key(pos);
     pos.side_to_move = record.side_waiting;
     pos.side_waiting = record.side_to_move;

@@ -207,7 +207,10 @@ void castlings_of(const Position &pos, Out &out)
             to_square(pos, out, c.king_from, c.king_to, MOVE_CASTLE);
 }
 
-inline bool holds_pawn(const Position &pos, int sq, int side) { return pos.square_color[sq] == side && pos.square_piece[sq] == PAWN; }
+inline bool holds_pawn(const Position &pos, int sq, int side)
+{
+    return pos.square_color[sq] == side && pos.square_piece[sq] == PAWN;
+}
 
 template <typename Out>
 void en_passant_of(const Position &pos, Out &out)
@@ -231,7 +234,10 @@ void en_passant_of(const Position &pos, Out &out)
 }
 
 // The pieces of the side to move (none when no side is set).
-inline SquareSet pieces_to_move(const Position &pos) { return pos.side_to_move == WHITE || pos.side_to_move == BLACK ? pos.colour_squares[pos.side_to_move] : 0; }
+inline SquareSet pieces_to_move(const Position &pos)
+{
+    return pos.side_to_move == WHITE || pos.side_to_move == BLACK ? pos.colour_squares[pos.side_to_move] : 0;
+}
 
 }  // namespace movegen_detail
 
@@ -269,7 +275,8 @@ void list_captures(const Position &pos, Out &out)
         const SquareSet pawns = pos.piece_squares[pos.side_to_move][PAWN];
         // The squares of the promotion test below: sq <= 15, sq >= 48.
         const SquareSet near_last_row = pos.side_to_move == WHITE ? 0xffffull : 0xffff000000000000ull;
-        const SquareSet busy_pawns = pawns & (pawns_taking(pos.colour_squares[pos.side_waiting], pos.side_to_move) | near_last_row);
+        const SquareSet busy_pawns =
+            pawns & (pawns_taking(pos.colour_squares[pos.side_waiting], pos.side_to_move) | near_last_row);
         pieces = (pieces & ~pawns) | busy_pawns;
     }
     while (pieces) {

@@ -104,10 +104,7 @@ constexpr Castling castlings[4] = {
     {BLACK, CASTLE_BLACK_QUEEN, 4, 2, 0, 3, squares_of(1, 2, 3), 3, 2},
 };
 // The castling whose king's move ends on `to` (g1, c1, g8 or c8).
-constexpr const Castling &castling_to(int to)
-{
-    return castlings[to == 62 ? 0 : to == 58 ? 1 : to == 6 ? 2 : 3];
-}
+constexpr const Castling &castling_to(int to) { return castlings[to == 62 ? 0 : to == 58 ? 1 : to == 6 ? 2 : 3]; }
 
 // The position with its history (board.h).
 struct Position;

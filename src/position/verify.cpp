@@ -99,7 +99,8 @@ bool board_is_consistent(const Position &pos, const char **why)
     }
     // The counters and fields come before anything computed from them: the
     // fresh hash indexes its keys by the en-passant square.
-    if (!fault && (pos.game_ply < 0 || pos.game_ply > UNDO_STACK_SIZE || pos.search_ply < 0 || pos.search_ply > pos.game_ply))
+    if (!fault &&
+        (pos.game_ply < 0 || pos.game_ply > UNDO_STACK_SIZE || pos.search_ply < 0 || pos.search_ply > pos.game_ply))
         fault = "ply counters out of range";
     if (!fault && (pos.halfmove_clock < 0 || pos.halfmove_clock > pos.game_ply))
         fault = "fifty-move count exceeds the history";
@@ -107,8 +108,8 @@ bool board_is_consistent(const Position &pos, const char **why)
         fault = "en-passant square out of range";
     if (!fault && (pos.castle_rights < 0 || pos.castle_rights > CASTLE_ALL_RIGHTS))
         fault = "castling rights out of range";
-    if (!fault &&
-        (pos.side_to_move < -1 || pos.side_to_move > BLACK || pos.side_waiting != (pos.side_to_move < 0 ? -1 : pos.side_to_move ^ 1)))
+    if (!fault && (pos.side_to_move < -1 || pos.side_to_move > BLACK ||
+                   pos.side_waiting != (pos.side_to_move < 0 ? -1 : pos.side_to_move ^ 1)))
         fault = "side to move and side waiting disagree";
     if (!fault && !piece_sets_match_board(pos))
         fault = "square sets or piece counts differ from the board";

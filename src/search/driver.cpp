@@ -48,7 +48,8 @@ void iterate(Position &pos, SearchContext &search)
     search.pv_line_end[0] = 0;
 
     // 4.-5. Iterative deepening, each completed iteration reported.
-    for (int d = 1; d <= (search.depth_limit < search.search_depth_ceiling ? search.depth_limit : search.search_depth_ceiling);
+    for (int d = 1;
+         d <= (search.depth_limit < search.search_depth_ceiling ? search.depth_limit : search.search_depth_ceiling);
          d++) {
         search.iteration_depth = d;
         search.follow_previous_line = true;
@@ -68,8 +69,8 @@ void iterate(Position &pos, SearchContext &search)
             search.completed_line[k] = search.pv_line[0][k];
         if (search.report) {
             const int64_t elapsed = read_search_clock(search) - search.search_start_ms;
-            search.report(search, {d, score, search.node_count, elapsed, search.completed_line,
-                                   search.completed_line_length});
+            search.report(search,
+                          {d, score, search.node_count, elapsed, search.completed_line, search.completed_line_length});
         }
         if (score > MATE_BOUND || score < -MATE_BOUND)
             return;
