@@ -106,7 +106,7 @@ void put_line(TextWrap &wrap, const Move *line, int length, bool numbered, const
         played++;
     }
     while (played-- > 0) {
-        take_back(engine.pos);
+        take_back_game_move(engine.pos);
         engine.pos.search_ply = 0;
     }
 }
@@ -185,7 +185,7 @@ void write_game(FILE *out, const char *annotator, int judged_side)
 
         if (loss > ANNOTATE_MISTAKE_CP) {
             // The better move as a variation, with its value after it.
-            take_back(engine.pos);
+            take_back_game_move(engine.pos);
             engine.pos.search_ply = 0;
             const Judgement &best = judgements[i];
             char text[16], comment[32];

@@ -25,7 +25,7 @@ void restore_snapshot(const GameSnapshot &s)
 void rewind_game()
 {
     while (engine.pos.game_ply > 0)
-        take_back(engine.pos);
+        take_back_game_move(engine.pos);
     engine.pos.search_ply = 0;
 }
 

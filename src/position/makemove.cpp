@@ -203,6 +203,12 @@ void take_back(Position &pos)
     assert(board_is_consistent(pos));
 }
 
+void take_back_game_move(Position &pos)
+{
+    pos.search_ply++;
+    take_back(pos);
+}
+
 void pass_turn(Position &pos, TurnPassRecord &record)
 {
     record = {pos.side_to_move,  pos.side_waiting,  pos.ep_square, pos.halfmove_clock,

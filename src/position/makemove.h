@@ -9,7 +9,11 @@
 // The caller makes sure there is room on the undo stack.
 bool make_move(Position &pos, Move m);
 // Undoes the move on top of the undo stack (game_ply must be above 0).
+// search_ply goes down with it, as it went up with the move.
 void take_back(Position &pos);
+// A front end takes back a move of the game itself, outside any search:
+// the same, with search_ply left where it is.
+void take_back_game_move(Position &pos);
 
 // The search's null move: the side to move passes.  The side swaps, the
 // en-passant square goes and the fifty-move count restarts (so that the

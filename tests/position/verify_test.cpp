@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "position/makemove.h"
+#include "position/movegen.h"
 #include "position/verify.h"
 #include "support.h"
 
@@ -80,8 +82,43 @@ TEST_P(CorruptPosition, IsCaughtWithItsReason)
     EXPECT_FALSE(position_is_consistent(pos, &why));
     ASSERT_NE(why, nullptr);
     EXPECT_STREQ(why, GetParam().reason);
+    // The board's own check (take_back's assertion) catches the same with
+    // the same reason, all but position_hash, which a search that has
+    // passed its turn leaves behind the board on purpose.
+    const char *board_why = nullptr;
+    const bool hash_only = GetParam().reason == std::string("hash differs from a fresh computation");
+    EXPECT_EQ(board_is_consistent(pos, &board_why), hash_only);
+    if (!hash_only) {
+        EXPECT_STREQ(board_why, GetParam().reason);
+    }
     // The position must not be used again as it is.
     set_up();
+}
+
+// Inside a null move's subtree, after the reply is taken back, the board is
+// sound but position_hash still holds the key from before the pass: the
+// board check passes, the whole check does not, and restoring the turn
+// makes the position whole again.
+TEST(PassedTurn, LeavesOnlyTheHashBehindTheBoard)
+{
+    set_up();
+    TurnPassRecord pass;
+    pass_turn(pos, pass);
+    pos.search_ply = 1;
+    generate_moves(pos);
+    bool played = false;
+    for (int i = pos.ply_first_move[1]; i < pos.ply_first_move[2] && !played; i++)
+        played = make_move(pos, pos.move_list[i].move);
+    ASSERT_TRUE(played);
+    EXPECT_TRUE(position_is_consistent(pos));
+    take_back(pos);
+    const char *why = nullptr;
+    EXPECT_TRUE(board_is_consistent(pos, &why)) << why;
+    EXPECT_FALSE(position_is_consistent(pos, &why));
+    EXPECT_STREQ(why, "hash differs from a fresh computation");
+    restore_turn(pos, pass);
+    EXPECT_TRUE(position_is_consistent(pos));
+    pos.search_ply = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, CorruptPosition, testing::ValuesIn(corruptions),
