@@ -8,13 +8,13 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
-#include "frontend/thinking.h"
 #include "frontend/input.h"
-#include "position/movetext.h"
+#include "frontend/interrupt.h"
+#include "frontend/thinking.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
-#include "frontend/interrupt.h"
+#include "position/movetext.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -144,7 +144,8 @@ const char *squeeze_blanks(char *text)
 bool read_move_word(const char *word, Move &m)
 {
     const size_t len = strlen(word);
-    const int index = len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(engine.pos, word) : NOT_A_MOVE;
+    const int index =
+        len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(engine.pos, word) : NOT_A_MOVE;
     m = 0;
     if (index == NOT_A_MOVE)
         return false;
@@ -340,10 +341,13 @@ void run_go(char *args)
         search_node_limit = NO_NODE_LIMIT;
     } else {
         if (depth != NOT_GIVEN)
-            engine.search.depth_limit = depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : static_cast<int>(depth);
+            engine.search.depth_limit = depth < 1                  ? 1
+                                        : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH
+                                                                   : static_cast<int>(depth);
         else
             engine.search.depth_limit = budget != NOT_GIVEN ? TIMED_SEARCH_DEPTH : MAX_SEARCH_DEPTH;
-        engine.search.time_limit_ms = budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
+        engine.search.time_limit_ms =
+            budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
         search_node_limit = nodes == NOT_GIVEN ? NO_NODE_LIMIT : nodes < 0 ? 0 : nodes;
     }
 
@@ -376,7 +380,8 @@ void run_go(char *args)
         best = engine.search.pv_line[0][0];
         if (best != 0 && engine.search.pv_line_end[0] >= 2)
             ponder = engine.search.pv_line[0][1];
-        mate_found = engine.search.completed_score > MATE_BOUND && (MATE_SCORE - engine.search.completed_score + 1) / 2 <= mate;
+        mate_found =
+            engine.search.completed_score > MATE_BOUND && (MATE_SCORE - engine.search.completed_score + 1) / 2 <= mate;
         regenerate_root_moves();
     }
     search_node_limit = NO_NODE_LIMIT;

@@ -8,14 +8,14 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
-#include "frontend/thinking.h"
 #include "frontend/input.h"
-#include "position/movetext.h"
+#include "frontend/interrupt.h"
+#include "frontend/thinking.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/makemove.h"
-#include "frontend/interrupt.h"
+#include "position/movetext.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -200,7 +200,9 @@ void run_analysis()
 // back would put its piece back in the other side's colour.
 bool last_move_undoable()
 {
-    return engine.pos.game_ply > 0 && engine.pos.square_color[move_to(engine.pos.undo_stack[engine.pos.game_ply - 1].move)] == engine.pos.side_waiting;
+    return engine.pos.game_ply > 0 &&
+           engine.pos.square_color[move_to(engine.pos.undo_stack[engine.pos.game_ply - 1].move)] ==
+               engine.pos.side_waiting;
 }
 
 // "white" and "black": whose turn it is, and which side the engine plays.
