@@ -10,6 +10,7 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
+#include "frontend/numbers.h"
 #include "frontend/thinking.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -29,8 +30,6 @@ constexpr long long CLOCK_MARGIN_MS = 50;
 constexpr long long MIN_BUDGET_MS = 1;
 // "go movetime T" searches T less this margin (but at least T / 2).
 constexpr long long MOVETIME_MARGIN_MS = 20;
-// Numbers beyond this are taken as this (times in ms, node counts).
-constexpr long long NUMBER_CAP = 1000000000000000LL;
 
 char line[INPUT_BUFFER_SIZE];
 bool own_book;
@@ -73,46 +72,14 @@ char *find_word(char *text, const char *word)
     return nullptr;
 }
 
-// A decimal integer filling the whole word (optional sign), clamped to
-// [-NUMBER_CAP, NUMBER_CAP].
-bool parse_number(const char *word, long long &value)
-{
-    const char *p = word;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        p++;
-    if (!isdigit(static_cast<unsigned char>(*p)))
-        return false;
-    long long n = 0;
-    for (; *p; p++) {
-        if (!isdigit(static_cast<unsigned char>(*p)))
-            return false;
-        if (n < NUMBER_CAP)
-            n = n * 10 + (*p - '0');
-    }
-    if (n > NUMBER_CAP)
-        n = NUMBER_CAP;
-    value = negative ? -n : n;
-    return true;
-}
-
-// The next word when it is a number (see parse_number): its value, and the
-// cursor past it.  Otherwise the cursor stays where it was.
+// The next word when it is a number that fills it (see frontend/numbers.h):
+// its value, and the cursor past it.  Otherwise the cursor stays where it
+// was.
 bool take_number(char *&cursor, long long &value)
 {
-    char *p = cursor;
-    while (is_blank(*p))
-        p++;
-    char *end = p;
-    while (*end && !is_blank(*end))
-        end++;
-    const char saved = *end;
-    *end = '\0';
-    const bool ok = parse_number(p, value);
-    *end = saved;
-    if (ok)
-        cursor = end;
-    return ok;
+    const int length = parse_number(cursor, NUMBER_WORD, value);
+    cursor += length;
+    return length > 0;
 }
 
 // The text from the cursor to the end without leading and trailing blanks,

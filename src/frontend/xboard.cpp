@@ -10,6 +10,7 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
+#include "frontend/numbers.h"
 #include "frontend/thinking.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -51,28 +52,16 @@ int level_increment_ms;
 bool analyzing;
 bool on_ics;
 
-// Reads a decimal integer the way "%d" does (blanks skipped, then an
-// optional sign and digits), clamped to [lo, hi].  Advances the cursor.
+// A number at the cursor, as many digits as follow (see
+// frontend/numbers.h), clamped to [lo, hi].  Advances the cursor past it.
 bool scan_number(const char *&cursor, int &value, int lo, int hi)
 {
-    const char *p = cursor;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    if (!isdigit(static_cast<unsigned char>(*p)))
+    long long n;
+    const int length = parse_number(cursor, NUMBER_PREFIX, n);
+    if (length == 0)
         return false;
-    long long n = 0;
-    while (isdigit(static_cast<unsigned char>(*p))) {
-        if (n < 1000000000000LL)
-            n = n * 10 + (*p - '0');
-        p++;
-    }
-    if (negative)
-        n = -n;
-    value = static_cast<int>(n < lo ? lo : n > hi ? hi : n);
-    cursor = p;
+    value = clamp_number(n, lo, hi);
+    cursor += length;
     return true;
 }
 
@@ -98,26 +87,18 @@ bool scan_base_time(const char *&cursor)
 // millisecond are dropped.  Advances the cursor.
 bool scan_seconds_ms(const char *&cursor, int &ms)
 {
-    const char *p = cursor;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    if (!isdigit(static_cast<unsigned char>(*p)))
+    NumberScan seconds;
+    const int length = scan_number_text(cursor, NUMBER_PREFIX, seconds);
+    if (length == 0)
         return false;
-    long long value = 0;
-    while (isdigit(static_cast<unsigned char>(*p))) {
-        if (value <= MAX_INCREMENT_MS)
-            value = value * 10 + (*p - '0') * 1000;
-        p++;
-    }
+    const char *p = cursor + length;
+    long long value = seconds.magnitude * 1000;
     if (*p == '.') {
         p++;
         for (int scale = 100; isdigit(static_cast<unsigned char>(*p)); p++, scale /= 10)
             value += (*p - '0') * scale;
     }
-    if (negative)
+    if (seconds.negative)
         value = 0;
     ms = static_cast<int>(value > MAX_INCREMENT_MS ? MAX_INCREMENT_MS : value);
     cursor = p;
