@@ -111,7 +111,7 @@ make_uci_sessions() {
     printf '%s\n' "uci" "go movetime 0" "go movetime 1" "go movetime -5" "go movetime 100000 depth 3" \
         "go wtime 100000 btime 100000 depth 3" "go wtime 600000 winc 1000 movestogo 5 depth 2" \
         "go btime 0 wtime 0 movestogo -1 depth 1 movetime 0" "go wtime x depth 2" "quit" >"$dir/uci_clock"
-    printf '%s\n' "uci" "go depth x nodes 3000" "go depth 3x nodes 3000" "go depth +2" "go depth -1" \
+    printf '%s\n' "uci" "go depth x nodes 3000" "go depth 3x nodes 3000" "go depth 1x nodes 3000" "go depth 2.5 nodes 3000" "go depth +2" "go depth -1" \
         "go depth 0003" "go depth ${zeros}2" "go depth 2 depth 3" "go depth 200 nodes 5000" "go  depth   2  " \
         "go depth 2 nodes" "go depth 99999999999999999999999 nodes 4000" "go depth -99999999999999999999999" \
         "quit" >"$dir/uci_depth"
