@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a fixed set of console and XBoard sessions with fixed-depth searches,
-# perft counts and the benchmark on two builds of vexa and compares what they
-# print.  Lines that depend on the clock (times, speeds) are left out.
+# Runs a fixed set of console, XBoard and UCI sessions with fixed-depth
+# searches, perft counts and the benchmark on two builds of vexa and compares
+# what they print.  Lines that depend on the clock (times, speeds) are left
+# out, and the time and speed fields of UCI's info lines are masked.
 #
 #   scripts/compare_outputs.sh OLD_BINARY NEW_BINARY [KEEP_DIR]
 #
@@ -60,6 +61,86 @@ make_sessions() {
     { printf 'xboard\nprotover 2\nnew\nsd 4\npost\n'; repeat go 6
       printf 'white\ngo\nundo\ngo\nblack\ngo\nremove\ngo\ngo\nforce\ne7e5\nundo\nundo\ngo\ngo\nquit\n'; } >"$dir/xboard_game"
     { printf 'xboard\nnew\nsetboard %s\nsd 5\npost\ngo\ngo\ngo\ngo\nquit\n' "$bench_fen"; } >"$dir/xboard_setboard"
+    make_odd_sessions "$dir"
+    make_uci_sessions "$dir"
+}
+
+# Commands with odd arguments: numbers with signs, blanks and trailing
+# text, missing and extra words, unknown words, over-long words.
+make_odd_sessions() {
+    local dir=$1 long
+    long=$(printf 'x%.0s' {1..300})
+    printf '%s\n' "st" "x" "st -x" "st - e2e4" "sd +2" "on" "sd 2x" "e7e5" "sd 99999999999999999999" \
+        "sd -0003" "perft" "2" "perft 2x" "perft -1" "perft +1" "perft 00000000000000000000001" \
+        "st 99999999999" "sd 3" "sb" "sb  " "sb 8/8/8/8/8/8/8/K6k w - -" "perft 2" "new" "undo" "undo" \
+        "fen" "d" "eval" "moves" "help" "ON" "e2e4" "Undo" "undo" "$long" "quit" >"$dir/console_odd"
+    printf '%s\n' "bye" >"$dir/console_bye"
+    printf '%s\n' "sd 2" "e2e4 on" "new sd 1 on" "xboard extra words" "ping 1" "quit" >"$dir/console_then_xboard"
+    printf '%s\n' "xboard" "protover 2" "ping" "ping x" "ping -7" "ping +7" "ping 00012" "ping 12x" \
+        "ping 99999999999" "ping -99999999999" "ping   5   6" "st" "st x" "st -4" "sd" "sd 200" "sd -200" \
+        "sd 2x" "time" "time -5" "time x" "level" "level 40" "level 40 5" "level 40 5:3x 2" "level 0 5:x 2" \
+        "level 0 -5 0.5" "level 0 5 -2" "level 0 5 2.123456" "otim 100" "name" "name Someone Else" "ics -" \
+        "name Someone" "ics" "name Again" "ics" " ics -" "name Later" "variant" "variant normal" \
+        "variant suicide extra" "told" "told a few words" "  told x" "exit" "EXIT" "New" "xboard" "accepted" \
+        "rejected x" "computer" "hard" "easy" "random" "." "?" "whispered x" "heardkibitz" "heardshout" \
+        "heardsshout" "result" "undo" "remove" "hint" "e2e4" "e7e5" "undo" "remove" "remove" "new" "force" \
+        "e2e4" "e7e5" "g1f3" "remove" "nopost" "sd 2" "go" "post" "white" "go" "black" "force" "e9e4" "e7e8" \
+        "sd 3" "setboard" "setboard   8/8/8/8/8/8/8/K6k w - -" "hint" "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1" \
+        "hint" "a1a8" "hint" "analyze" "exit" "$long" "quit" >"$dir/xboard_odd"
+    # The first line is the one after "xboard": the rest of that line.
+    printf '%s\n' "xboard ping 1" "ping 2" "quit" >"$dir/xboard_same_line"
+}
+
+# UCI sessions: each line waits for its reply before the next one goes (see
+# run_fed_uci), so every search but one that waits for "stop" runs to its
+# own bound.  A one-line book makes OwnBook visible.
+make_uci_sessions() {
+    local dir=$1 zeros cycle="" long
+    zeros=$(printf '0%.0s' {1..200})
+    for ((i = 0; i < 100; i++)); do cycle+=" g1f3 g8f6 f3g1 f6g8"; done
+    long=$(printf 'y%.0s' {1..70000})
+    printf '%s\n' "uci" "isready" "ucinewgame" "position startpos" "go depth 4" "quit" >"$dir/uci_basic"
+    printf '%s\n' "uci" "position startpos moves e2e4 e7e5 g1f3" "go depth 5" \
+        "position startpos moves e2e4 e7e5 g1f3 b8c6" "go depth 4" "quit" >"$dir/uci_moves"
+    printf '%s\n' "uci" "position fen $bench_fen" "go depth 4" "position fen   $bench_fen   moves  c2c4  d5c3" \
+        "go depth 3" "position fen 8/8/8/8/8/8/8/K6k w - - 0 1" "go depth 3" "position fen" "go depth 2" \
+        "position" "position startpos extra moves e2e4" "go depth 2" "position sideways" "go depth 2" \
+        "quit" >"$dir/uci_fen"
+    printf '%s\n' "uci" "go nodes 5000" "go nodes 0" "go nodes -3" "go nodes +2000" "go nodes 3000x depth 2" \
+        "go nodes 99999999999999999999 depth 3" "go depth 3 nodes 1" "quit" >"$dir/uci_nodes"
+    printf '%s\n' "uci" "go movetime 0" "go movetime 1" "go movetime -5" "go movetime 100000 depth 3" \
+        "go wtime 100000 btime 100000 depth 3" "go wtime 600000 winc 1000 movestogo 5 depth 2" \
+        "go btime 0 wtime 0 movestogo -1 depth 1 movetime 0" "go wtime x depth 2" "quit" >"$dir/uci_clock"
+    printf '%s\n' "uci" "go depth x nodes 3000" "go depth 3x nodes 3000" "go depth 1x nodes 3000" "go depth 2.5 nodes 3000" "go depth +2" "go depth -1" \
+        "go depth 0003" "go depth ${zeros}2" "go depth 2 depth 3" "go depth 200 nodes 5000" "go  depth   2  " \
+        "go depth 2 nodes" "go depth 99999999999999999999999 nodes 4000" "go depth -99999999999999999999999" \
+        "quit" >"$dir/uci_depth"
+    printf '%s\n' "uci" "setoption name OwnBook value maybe" "go depth 2" "setoption name ownbook value FALSE" \
+        "go depth 2" "setoption name OwnBook value true" "go depth 2" "setoption name OwnBook value" \
+        "setoption name OwnBook" "setoption name OwnBook value false extra" "go depth 2" \
+        "setoption name Own Book value true" "go depth 2" "setoption value true name OwnBook" "go depth 2" \
+        "setoption name OwnBook value TRUE" "go depth 2" "go depth 2 searchmoves d2d4" "setoption name Hash value 16" \
+        "setoption name" "setoption" "setoption name   Ponder   value true" "setoption name Ponder" \
+        "setoption OwnBook value false" "go depth 2" "quit" >"$dir/uci_book_options"
+    printf '%s\n' "uci" "" "   " "foo bar" "UCI" "Isready" "isready extra words" "Position startpos moves e2e4" \
+        "go	depth	2" "ucinewgame now" "go depth 1" "$long" "isready" "stop" "ponderhit" "quit extra" \
+        "isready" >"$dir/uci_unknown"
+    printf '%s\n' "uci" "position startpos moves e2e5" "go depth 2" "position startpos moves e2e4 xx e7e5" \
+        "go depth 2" "position startpos moves e2e4q" "go depth 2" "position startpos moves e2e4 e7e5 E1E2" \
+        "position startpos moves e2e4 e7e5 a1a1 d2d4" "go depth 2" \
+        "position startpos moves e2e4 abcdefghijklmnopqrstuvwxyz" "go depth 1" \
+        "position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8" "go depth 2" \
+        "position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8n" "go depth 2" \
+        "position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8Q" "go depth 2" "quit" >"$dir/uci_moves_odd"
+    printf '%s\n' "uci" "go depth 3 searchmoves e2e4 d2d4" "go searchmoves g1f3 depth 3" "go depth 2 searchmoves e2e5" \
+        "go depth 2 searchmoves e2e4 e2e4 e7e5" "go searchmoves depth 2" "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1" \
+        "go mate 1" "go mate 1 depth 3" "go depth 3 mate 2" "go mate x depth 2" "go mate 0 depth 2" "quit" \
+        >"$dir/uci_searchmoves_mate"
+    printf '%s\n' "uci" "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a8" "go depth 3" "go depth x" \
+        "stop" "go infinite" "stop" "go ponder depth 2" "stop" "go mate 1" "stop" "go" "stop" \
+        "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1" "go depth 2" "quit" >"$dir/uci_no_moves"
+    printf '%s\n' "uci" "position startpos moves$cycle" "go depth 1" "position startpos moves$cycle e2e4" \
+        "go depth 1" "ucinewgame" "go depth 2" "quit" >"$dir/uci_long_game"
 }
 
 # run_fed BINARY SESSION: the XBoard engine hears its GUI while it thinks,
@@ -90,6 +171,46 @@ run_fed() {
     wait "$pid" || true
 }
 
+# run_fed_uci BINARY SESSION DIR: the UCI engine hears its GUI while it
+# thinks, so each line goes alone: a "go" waits for its "bestmove", any
+# other line for the "readyok" of an "isready" sent behind it.  A "go" with
+# "stop" on the next line sends both (for searches that wait for it).
+run_fed_uci() {
+    local bin=$1 session=$2 dir=$3 line reply pid k
+    local -a lines
+    trap '' PIPE
+    mapfile -t lines <"$session"
+    rm -f "$work/to_engine" "$work/from_engine"
+    mkfifo "$work/to_engine" "$work/from_engine"
+    (cd "$dir" && exec "$bin" <"$work/to_engine" >"$work/from_engine") &
+    pid=$!
+    exec 3>"$work/to_engine" 4<"$work/from_engine"
+    for ((k = 0; k < ${#lines[@]}; k++)); do
+        line=${lines[k]}
+        if [[ $line =~ ^go([[:space:]]|$) ]]; then
+            printf '%s\n' "$line" >&3 || break
+            if [ "${lines[k + 1]:-}" = stop ]; then
+                printf 'stop\n' >&3 || break
+                k=$((k + 1))
+            fi
+            while IFS= read -r -t 600 reply <&4; do
+                printf '%s\n' "$reply"
+                [[ $reply == bestmove* ]] && break
+            done
+        else
+            printf '%s\nisready\n' "$line" >&3 || break
+            while IFS= read -r -t 600 reply <&4; do
+                printf '%s\n' "$reply"
+                [ "$reply" = readyok ] && break
+            done
+        fi
+    done
+    exec 3>&-
+    cat <&4
+    exec 4<&-
+    wait "$pid" || true
+}
+
 # run BINARY OUT_DIR: every session through the binary, clock lines removed.
 run_all() {
     local bin=$1 out=$2
@@ -97,14 +218,18 @@ run_all() {
     for s in "$work/sessions"/*; do
         case $(basename "$s") in
             xboard_*) run_fed "$bin" "$s" ;;
+            uci_book_*) run_fed_uci "$bin" "$s" "$work/book_run" ;;
+            uci_*) run_fed_uci "$bin" "$s" "$work/run" ;;
             *) (cd "$work/run" && "$bin" <"$s") ;;
         esac |
             grep -v -E '^(vexa> )*(Time: [0-9]+ ms|Best time: |Nodes per second: )' |
-            sed -E 's/^([0-9]+ -?[0-9]+) [0-9]+ ([0-9]+)( |$)/\1 _ \2\3/' >"$out/$(basename "$s")"
+            sed -E -e 's/^([0-9]+ -?[0-9]+) [0-9]+ ([0-9]+)( |$)/\1 _ \2\3/' \
+                -e '/^info /s/ time [0-9]+ nps [0-9]+/ time _ nps _/' >"$out/$(basename "$s")"
     done
 }
 
-mkdir -p "$work/sessions" "$work/run"
+mkdir -p "$work/sessions" "$work/run" "$work/book_run"
+echo "e2e4 e7e5" >"$work/book_run/book.txt"
 make_sessions "$work/sessions"
 run_all "$old" "$work/old"
 run_all "$new" "$work/new"

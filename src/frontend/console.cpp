@@ -8,11 +8,10 @@
 #include "frontend/display.h"
 #include "frontend/evaltable.h"
 #include "frontend/game.h"
-#include "frontend/thinking.h"
 #include "frontend/gamecommands.h"
 #include "frontend/input.h"
-#include "position/movetext.h"
 #include "frontend/perft.h"
+#include "frontend/thinking.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "position/board.h"
@@ -20,6 +19,7 @@
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -45,20 +45,27 @@ const char *const help_lines[] = {
     "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n",
 };
 
-int engine_side;
+// What the console keeps from one command to the next.  start_up sets it
+// up; it lasts from one call of run_console_loop to the next (a harness
+// runs the loop once for each stream of commands on the same game).
+struct ConsoleSession {
+    int engine_side = EMPTY;  // the side the engine plays, EMPTY for none
+};
 
-void play_engine_move()
+ConsoleSession console;
+
+void play_engine_move(ConsoleSession &session)
 {
     if (game_history_full()) {
         printf("(game too long)\n");
-        engine_side = EMPTY;
+        session.engine_side = EMPTY;
         return;
     }
     find_best_move(engine, OUTPUT_CONSOLE);
     const Move m = engine.search.pv_line[0][0];
     if (m == 0) {
         printf("(no legal moves)\n");
-        engine_side = EMPTY;
+        session.engine_side = EMPTY;
         regenerate_root_moves();
         return;
     }
@@ -79,7 +86,17 @@ void play_typed_word(const char *word)
     }
 }
 
-void set_board()
+// The commands.  Those with arguments read them from the input that
+// follows the word.
+
+void play_side_to_move(ConsoleSession &session) { session.engine_side = engine.pos.side_to_move; }
+
+void stop_playing(ConsoleSession &session) { session.engine_side = EMPTY; }
+
+void show_fen(ConsoleSession &) { print_fen(engine.pos); }
+
+// sb FEN: the rest of the line.
+void set_board(ConsoleSession &)
 {
     char line[SET_BOARD_LINE_SIZE];
     if (!read_rest_of_line(line, sizeof line)) {
@@ -94,6 +111,138 @@ void set_board()
     printf("%s\n", text);
     set_position(engine.pos, text);
     regenerate_root_moves();
+}
+
+// st SECONDS
+void set_move_time(ConsoleSession &)
+{
+    int n;
+    if (read_number(n, 0, MAX_SEARCH_SECONDS)) {
+        engine.search.time_limit_ms = n * 1000;
+        engine.search.depth_limit = 32;
+    }
+}
+
+// sd DEPTH
+void set_depth(ConsoleSession &)
+{
+    int n;
+    if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
+        engine.search.depth_limit = n;
+        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+    }
+}
+
+// perft DEPTH
+void count_leaves(ConsoleSession &)
+{
+    int n;
+    if (read_number(n, -1000, 1000))
+        run_perft(n);
+}
+
+void undo_move(ConsoleSession &session)
+{
+    if (engine.pos.game_ply > 0) {
+        take_back(engine.pos);
+        regenerate_root_moves();
+        session.engine_side = EMPTY;
+    }
+}
+
+void new_game(ConsoleSession &session)
+{
+    set_position(engine.pos, START_FEN);
+    regenerate_root_moves();
+    session.engine_side = EMPTY;
+}
+
+void display_board(ConsoleSession &) { show_board(); }
+
+void display_evaluation(ConsoleSession &) { show_evaluation(); }
+
+void bench(ConsoleSession &session)
+{
+    run_benchmark();
+    session.engine_side = EMPTY;
+}
+
+// "quit": the loop ends without a word.
+void leave(ConsoleSession &) {}
+
+void say_goodbye(ConsoleSession &) { printf("Share and enjoy!\n"); }
+
+void run_xboard(ConsoleSession &)
+{
+    stop_line_editing();
+    run_xboard_mode();
+}
+
+void run_uci(ConsoleSession &)
+{
+    stop_line_editing();
+    skip_char();  // the line end after the word
+    run_uci_mode();
+}
+
+void show_moves(ConsoleSession &) { list_moves(); }
+
+void save(ConsoleSession &) { save_game(); }
+
+void load(ConsoleSession &session)
+{
+    if (load_game())
+        session.engine_side = EMPTY;
+}
+
+void annotate(ConsoleSession &) { annotate_games(); }
+
+void help(ConsoleSession &)
+{
+    for (const char *line : help_lines)
+        printf("%s", line);
+}
+
+constexpr bool ENDS_LOOP = true;
+
+struct ConsoleCommand {
+    const char *word;  // the whole word, as typed
+    void (*run)(ConsoleSession &session);
+    // The loop ends after the command, with the book closed.
+    bool ends_loop = false;
+};
+
+const ConsoleCommand commands[] = {
+    {"on", play_side_to_move},
+    {"off", stop_playing},
+    {"fen", show_fen},
+    {"sb", set_board},
+    {"st", set_move_time},
+    {"sd", set_depth},
+    {"perft", count_leaves},
+    {"undo", undo_move},
+    {"new", new_game},
+    {"d", display_board},
+    {"eval", display_evaluation},
+    {"bench", bench},
+    {"quit", leave, ENDS_LOOP},
+    {"bye", say_goodbye, ENDS_LOOP},
+    {"xboard", run_xboard, ENDS_LOOP},
+    {"uci", run_uci, ENDS_LOOP},
+    {"moves", show_moves},
+    {"save", save},
+    {"load", load},
+    {"annotate", annotate},
+    {"help", help},
+};
+
+// The command the word names, or nullptr.
+const ConsoleCommand *find_command(const char *word)
+{
+    for (const ConsoleCommand &command : commands)
+        if (!strcmp(command.word, word))
+            return &command;
+    return nullptr;
 }
 
 }  // namespace
@@ -114,16 +263,17 @@ void start_up()
     generate_moves(engine.pos);
     engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
     engine.search.depth_limit = 4;
-    engine_side = EMPTY;
+    console = {};
 }
 
 void run_console_loop()
 {
+    ConsoleSession &session = console;
     char word[COMMAND_WORD_SIZE];
     for (;;) {
         // 1. The engine's turn.
-        if (engine.pos.side_to_move == engine_side) {
-            play_engine_move();
+        if (engine.pos.side_to_move == session.engine_side) {
+            play_engine_move(session);
             continue;
         }
 
@@ -133,77 +283,15 @@ void run_console_loop()
             return;
 
         // 3. Commands, then 4. moves.
-        int n;
-        if (!strcmp(word, "on")) {
-            engine_side = engine.pos.side_to_move;
-        } else if (!strcmp(word, "off")) {
-            engine_side = EMPTY;
-        } else if (!strcmp(word, "fen")) {
-            print_fen(engine.pos);
-        } else if (!strcmp(word, "sb")) {
-            set_board();
-        } else if (!strcmp(word, "st")) {
-            if (read_number(n, 0, MAX_SEARCH_SECONDS)) {
-                engine.search.time_limit_ms = n * 1000;
-                engine.search.depth_limit = 32;
-            }
-        } else if (!strcmp(word, "sd")) {
-            if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-                engine.search.depth_limit = n;
-                engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-            }
-        } else if (!strcmp(word, "perft")) {
-            if (read_number(n, -1000, 1000))
-                run_perft(n);
-        } else if (!strcmp(word, "undo")) {
-            if (engine.pos.game_ply > 0) {
-                take_back(engine.pos);
-                regenerate_root_moves();
-                engine_side = EMPTY;
-            }
-        } else if (!strcmp(word, "new")) {
-            set_position(engine.pos, START_FEN);
-            regenerate_root_moves();
-            engine_side = EMPTY;
-        } else if (!strcmp(word, "d")) {
-            show_board();
-        } else if (!strcmp(word, "eval")) {
-            show_evaluation();
-        } else if (!strcmp(word, "bench")) {
-            run_benchmark();
-            engine_side = EMPTY;
-        } else if (!strcmp(word, "quit")) {
-            close_book_file();
-            return;
-        } else if (!strcmp(word, "bye")) {
-            printf("Share and enjoy!\n");
-            close_book_file();
-            return;
-        } else if (!strcmp(word, "xboard")) {
-            stop_line_editing();
-            run_xboard_mode();
-            close_book_file();
-            return;
-        } else if (!strcmp(word, "uci")) {
-            stop_line_editing();
-            skip_char();  // the line end after the word
-            run_uci_mode();
-            close_book_file();
-            return;
-        } else if (!strcmp(word, "moves")) {
-            list_moves();
-        } else if (!strcmp(word, "save")) {
-            save_game();
-        } else if (!strcmp(word, "load")) {
-            if (load_game())
-                engine_side = EMPTY;
-        } else if (!strcmp(word, "annotate")) {
-            annotate_games();
-        } else if (!strcmp(word, "help")) {
-            for (const char *line : help_lines)
-                printf("%s", line);
-        } else {
+        const ConsoleCommand *command = find_command(word);
+        if (!command) {
             play_typed_word(word);
+            continue;
+        }
+        command->run(session);
+        if (command->ends_loop) {
+            close_book_file();
+            return;
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "frontend/numbers.h"
+
 FILE *command_input = stdin;
 
 namespace {
@@ -226,30 +228,16 @@ bool read_word(char *word)
 
 bool read_number(int &value, int lo, int hi)
 {
+    NumberScan scan;
     int c = next_char();
-    while (c != EOF && isspace(c))
+    while (scan_number_char(scan, c))
         c = next_char();
-    bool negative = false;
-    if (c == '-' || c == '+') {
-        negative = c == '-';
-        c = next_char();
-    }
-    if (c == EOF || !isdigit(c)) {
-        if (c != EOF)
-            unread_char(c);
-        return false;
-    }
-    long long n = 0;
-    while (c != EOF && isdigit(c)) {
-        if (n < 1000000000000LL)
-            n = n * 10 + (c - '0');
-        c = next_char();
-    }
     if (c != EOF)
         unread_char(c);
-    if (negative)
-        n = -n;
-    value = static_cast<int>(n < lo ? lo : n > hi ? hi : n);
+    long long n;
+    if (!scanned_number(scan, n))
+        return false;
+    value = clamp_number(n, lo, hi);
     return true;
 }
 

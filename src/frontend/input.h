@@ -31,8 +31,10 @@ void print_prompt(const char *text);
 // longer word is read and dropped).  The blank that ends the word stays in
 // the input.  False at the end of input.
 bool read_word(char *word);
-// The next item as a decimal integer, clamped to [lo, hi].  When the item
-// is not a number, nothing is read and false is returned.
+// The next item as a decimal integer (see frontend/numbers.h: as many
+// digits as follow), clamped to [lo, hi].  The character that ends it stays
+// in the input.  When the item is not a number, false is returned; what was
+// read up to the character that showed it (blanks, a sign) stays read.
 bool read_number(int &value, int lo, int hi);
 // The rest of the current line, without its line end.  False, with the
 // rest of the line dropped, when it does not fit into size - 1 characters.

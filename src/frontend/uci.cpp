@@ -8,13 +8,14 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
-#include "frontend/thinking.h"
 #include "frontend/input.h"
-#include "position/movetext.h"
+#include "frontend/interrupt.h"
+#include "frontend/numbers.h"
+#include "frontend/thinking.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
-#include "frontend/interrupt.h"
+#include "position/movetext.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -29,11 +30,11 @@ constexpr long long CLOCK_MARGIN_MS = 50;
 constexpr long long MIN_BUDGET_MS = 1;
 // "go movetime T" searches T less this margin (but at least T / 2).
 constexpr long long MOVETIME_MARGIN_MS = 20;
-// Numbers beyond this are taken as this (times in ms, node counts).
-constexpr long long NUMBER_CAP = 1000000000000000LL;
 
-char line[INPUT_BUFFER_SIZE];
-bool own_book;
+// What the driver keeps from one command to the next.
+struct UciSession {
+    bool own_book = true;  // the OwnBook option
+};
 
 void print_identity()
 {
@@ -73,46 +74,14 @@ char *find_word(char *text, const char *word)
     return nullptr;
 }
 
-// A decimal integer filling the whole word (optional sign), clamped to
-// [-NUMBER_CAP, NUMBER_CAP].
-bool parse_number(const char *word, long long &value)
-{
-    const char *p = word;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        p++;
-    if (!isdigit(static_cast<unsigned char>(*p)))
-        return false;
-    long long n = 0;
-    for (; *p; p++) {
-        if (!isdigit(static_cast<unsigned char>(*p)))
-            return false;
-        if (n < NUMBER_CAP)
-            n = n * 10 + (*p - '0');
-    }
-    if (n > NUMBER_CAP)
-        n = NUMBER_CAP;
-    value = negative ? -n : n;
-    return true;
-}
-
-// The next word when it is a number (see parse_number): its value, and the
-// cursor past it.  Otherwise the cursor stays where it was.
+// The next word when it is a number that fills it (see frontend/numbers.h):
+// its value, and the cursor past it.  Otherwise the cursor stays where it
+// was.
 bool take_number(char *&cursor, long long &value)
 {
-    char *p = cursor;
-    while (is_blank(*p))
-        p++;
-    char *end = p;
-    while (*end && !is_blank(*end))
-        end++;
-    const char saved = *end;
-    *end = '\0';
-    const bool ok = parse_number(p, value);
-    *end = saved;
-    if (ok)
-        cursor = end;
-    return ok;
+    const int length = parse_number(cursor, NUMBER_WORD, value);
+    cursor += length;
+    return length > 0;
 }
 
 // The text from the cursor to the end without leading and trailing blanks,
@@ -144,7 +113,8 @@ const char *squeeze_blanks(char *text)
 bool read_move_word(const char *word, Move &m)
 {
     const size_t len = strlen(word);
-    const int index = len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(engine.pos, word) : NOT_A_MOVE;
+    const int index =
+        len == 4 || (len == 5 && strchr("nbrqNBRQ", word[4])) ? parse_coordinate_move(engine.pos, word) : NOT_A_MOVE;
     m = 0;
     if (index == NOT_A_MOVE)
         return false;
@@ -178,7 +148,7 @@ bool play_listed_move(const char *word)
 }
 
 // position startpos | fen <text> [moves <m1> <m2> ...]
-void run_position(char *args)
+void run_position(UciSession &, char *args)
 {
     char *kind = next_word(args);
     if (!kind)
@@ -206,7 +176,7 @@ void run_position(char *args)
 // setoption name <name> [value <value>]: OwnBook and Ponder.  Ponder tells
 // the engine whether the GUI will let it ponder; the GUI starts and ends
 // pondering itself ("go ponder"), so the setting changes nothing here.
-void run_setoption(char *args)
+void run_setoption(UciSession &session, char *args)
 {
     char *name = find_word(args, "name");
     if (!name)
@@ -228,9 +198,9 @@ void run_setoption(char *args)
     if (!setting || !is_own_book)
         return;
     if (!strcasecmp(setting, "true"))
-        own_book = true;
+        session.own_book = true;
     else if (!strcasecmp(setting, "false"))
-        own_book = false;
+        session.own_book = false;
 }
 
 // searchmoves m1 m2 ...: the legal moves among the words that follow, up to
@@ -267,140 +237,227 @@ void read_search_moves(char *&cursor)
         printf("info string searchmoves: no legal move given, every move is searched\n");
 }
 
-void run_go(char *args)
-{
-    constexpr long long NOT_GIVEN = LLONG_MIN;
+constexpr long long NOT_GIVEN = LLONG_MIN;
+
+// What a "go" asks for: NOT_GIVEN where it gives no number.
+struct GoRequest {
     long long clock_ms[2] = {NOT_GIVEN, NOT_GIVEN};
     long long increment_ms[2] = {0, 0};
-    long long moves_to_go = 0, move_time = NOT_GIVEN, depth = NOT_GIVEN, nodes = NOT_GIVEN, mate = NOT_GIVEN;
-    bool infinite = false, ponder_search = false;
-    engine.search.search_root_move_count = 0;
-    while (const char *word = next_word(args)) {
-        long long *target = nullptr;
-        if (!strcmp(word, "searchmoves"))
-            read_search_moves(args);
-        else if (!strcmp(word, "mate"))
-            target = &mate;
-        else if (!strcmp(word, "wtime"))
-            target = &clock_ms[WHITE];
-        else if (!strcmp(word, "btime"))
-            target = &clock_ms[BLACK];
-        else if (!strcmp(word, "winc"))
-            target = &increment_ms[WHITE];
-        else if (!strcmp(word, "binc"))
-            target = &increment_ms[BLACK];
-        else if (!strcmp(word, "movestogo"))
-            target = &moves_to_go;
-        else if (!strcmp(word, "movetime"))
-            target = &move_time;
-        else if (!strcmp(word, "depth"))
-            target = &depth;
-        else if (!strcmp(word, "nodes"))
-            target = &nodes;
-        else if (!strcmp(word, "infinite"))
-            infinite = true;
-        else if (!strcmp(word, "ponder"))
-            ponder_search = true;
-        if (!target)
-            continue;
-        // A keyword without its number is ignored; the next word is read
-        // as a keyword again.
-        long long n;
-        if (take_number(args, n))
-            *target = n;
-    }
+    long long moves_to_go = 0;
+    long long move_time = NOT_GIVEN;
+    long long depth = NOT_GIVEN;
+    long long nodes = NOT_GIVEN;
+    long long mate = NOT_GIVEN;
+    bool infinite = false;
+    bool ponder = false;
+};
 
-    // The budgets: the clock of the side to move (the other one when only
-    // that is given), the move time, the depth and the node count, each
-    // when given.  Without any of them the search runs until "stop", or
-    // with "mate" until it finds the mate asked for.
+// The number of the request that a keyword sets, or nullptr when the word
+// is no such keyword.
+long long *number_of_keyword(GoRequest &go, const char *word)
+{
+    struct Keyword {
+        const char *word;
+        long long *number;
+    };
+    const Keyword keywords[] = {
+        {"mate", &go.mate},
+        {"wtime", &go.clock_ms[WHITE]},
+        {"btime", &go.clock_ms[BLACK]},
+        {"winc", &go.increment_ms[WHITE]},
+        {"binc", &go.increment_ms[BLACK]},
+        {"movestogo", &go.moves_to_go},
+        {"movetime", &go.move_time},
+        {"depth", &go.depth},
+        {"nodes", &go.nodes},
+    };
+    for (const Keyword &keyword : keywords)
+        if (!strcmp(keyword.word, word))
+            return keyword.number;
+    return nullptr;
+}
+
+// The words of a "go", in any order; "searchmoves" fills the search's root
+// moves.  Words that are no keyword are passed over.
+GoRequest read_go(char *args)
+{
+    GoRequest go;
+    while (const char *word = next_word(args)) {
+        if (!strcmp(word, "searchmoves")) {
+            read_search_moves(args);
+        } else if (!strcmp(word, "infinite")) {
+            go.infinite = true;
+        } else if (!strcmp(word, "ponder")) {
+            go.ponder = true;
+        } else if (long long *number = number_of_keyword(go, word)) {
+            // A keyword without its number is ignored; the next word is
+            // read as a keyword again.
+            long long n;
+            if (take_number(args, n))
+                *number = n;
+        }
+    }
+    return go;
+}
+
+// What the budgets make of a "go".
+struct GoBounds {
+    bool bounded;      // by a clock, a move time, a depth or a node count
+    bool mate_search;  // "mate N" with N >= 1
+    bool infinite;     // runs until "stop": asked for, or neither of the above
+};
+
+// The budgets: the clock of the side to move (the other one when only
+// that is given), the move time, the depth and the node count, each
+// when given.  Without any of them the search runs until "stop", or
+// with "mate" until it finds the mate asked for.
+GoBounds set_go_budgets(const GoRequest &go)
+{
     int side = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
-    if (clock_ms[side] == NOT_GIVEN)
+    if (go.clock_ms[side] == NOT_GIVEN)
         side ^= 1;
     long long budget = NOT_GIVEN;
-    if (clock_ms[side] != NOT_GIVEN) {
-        const long long to_go = moves_to_go < 0 ? 0 : moves_to_go > 1000 ? 1000 : moves_to_go;
-        budget = uci_time_budget_ms(clock_ms[side], increment_ms[side] < 0 ? 0 : increment_ms[side],
+    if (go.clock_ms[side] != NOT_GIVEN) {
+        const long long to_go = go.moves_to_go < 0 ? 0 : go.moves_to_go > 1000 ? 1000 : go.moves_to_go;
+        budget = uci_time_budget_ms(go.clock_ms[side], go.increment_ms[side] < 0 ? 0 : go.increment_ms[side],
                                     static_cast<int>(to_go));
     }
-    if (move_time != NOT_GIVEN) {
-        const long long t = move_time > 2 * MOVETIME_MARGIN_MS ? move_time - MOVETIME_MARGIN_MS
-                            : move_time > 0                    ? move_time / 2
-                                                               : 0;
+    if (go.move_time != NOT_GIVEN) {
+        const long long t = go.move_time > 2 * MOVETIME_MARGIN_MS ? go.move_time - MOVETIME_MARGIN_MS
+                            : go.move_time > 0                    ? go.move_time / 2
+                                                                  : 0;
         if (budget == NOT_GIVEN || t < budget)
             budget = t;
     }
-    const bool mate_search = mate != NOT_GIVEN && mate >= 1;
-    const bool bounded = budget != NOT_GIVEN || depth != NOT_GIVEN || nodes != NOT_GIVEN;
-    if (!bounded && !mate_search)
-        infinite = true;
+    const bool mate_search = go.mate != NOT_GIVEN && go.mate >= 1;
+    const bool bounded = budget != NOT_GIVEN || go.depth != NOT_GIVEN || go.nodes != NOT_GIVEN;
+    const bool infinite = go.infinite || (!bounded && !mate_search);
     if (infinite || !bounded) {
         engine.search.depth_limit = MAX_SEARCH_DEPTH;
         engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
         search_node_limit = NO_NODE_LIMIT;
     } else {
-        if (depth != NOT_GIVEN)
-            engine.search.depth_limit = depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : static_cast<int>(depth);
+        if (go.depth != NOT_GIVEN)
+            engine.search.depth_limit = go.depth < 1                  ? 1
+                                        : go.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH
+                                                                      : static_cast<int>(go.depth);
         else
             engine.search.depth_limit = budget != NOT_GIVEN ? TIMED_SEARCH_DEPTH : MAX_SEARCH_DEPTH;
-        engine.search.time_limit_ms = budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
-        search_node_limit = nodes == NOT_GIVEN ? NO_NODE_LIMIT : nodes < 0 ? 0 : nodes;
+        engine.search.time_limit_ms =
+            budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
+        search_node_limit = go.nodes == NOT_GIVEN ? NO_NODE_LIMIT : go.nodes < 0 ? 0 : go.nodes;
     }
+    return {bounded, mate_search, infinite};
+}
 
-    // A ponder search has no budget until "ponderhit" gives it the ones
-    // above, from that moment.
-    pondering = ponder_search;
-    if (ponder_search) {
-        ponderhit_time_limit_ms = engine.search.time_limit_ms;
-        ponderhit_depth_limit = engine.search.depth_limit;
-        ponderhit_node_limit = search_node_limit;
-        ponderhit_answer_on_stop_only = infinite || (!bounded && !mate_search);
-        engine.search.depth_limit = MAX_SEARCH_DEPTH;
-        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-        search_node_limit = NO_NODE_LIMIT;
-    }
+// A ponder search has no budget until "ponderhit" gives it the ones
+// set above, from that moment.
+void keep_budgets_for_ponderhit(const GoBounds &bounds)
+{
+    ponderhit_time_limit_ms = engine.search.time_limit_ms;
+    ponderhit_depth_limit = engine.search.depth_limit;
+    ponderhit_node_limit = search_node_limit;
+    ponderhit_answer_on_stop_only = bounds.infinite;
+    engine.search.depth_limit = MAX_SEARCH_DEPTH;
+    engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search_node_limit = NO_NODE_LIMIT;
+}
 
-    // The search, without the book when OwnBook is off, and when
-    // the GUI asks for a mate or names the moves to search (its lines know
-    // nothing of either).
-    Move best = 0, ponder = 0;
+// What the search of a "go" found: its move and the reply it expects (0
+// for none), and whether it is the mate asked for.
+struct GoResult {
+    Move best = 0;
+    Move ponder = 0;
     bool mate_found = false;
+};
+
+// The search, without the book when OwnBook is off, and when
+// the GUI asks for a mate or names the moves to search (its lines know
+// nothing of either).
+GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoBounds &bounds)
+{
+    GoResult result;
     begin_search_input();
     // The end of the input ends any search.
     stop_at_input_end = true;
     if (engine.pos.game_ply >= UNDO_STACK_SIZE) {
         printf("info string game too long: no room for more moves\n");
     } else {
-        const bool use_book = own_book && !mate_search && engine.search.search_root_move_count == 0;
+        const bool use_book = session.own_book && !bounds.mate_search && engine.search.search_root_move_count == 0;
         find_best_move(engine, OUTPUT_UCI, use_book);
-        best = engine.search.pv_line[0][0];
-        if (best != 0 && engine.search.pv_line_end[0] >= 2)
-            ponder = engine.search.pv_line[0][1];
-        mate_found = engine.search.completed_score > MATE_BOUND && (MATE_SCORE - engine.search.completed_score + 1) / 2 <= mate;
+        result.best = engine.search.pv_line[0][0];
+        if (result.best != 0 && engine.search.pv_line_end[0] >= 2)
+            result.ponder = engine.search.pv_line[0][1];
+        result.mate_found = engine.search.completed_score > MATE_BOUND &&
+                            (MATE_SCORE - engine.search.completed_score + 1) / 2 <= go.mate;
         regenerate_root_moves();
     }
     search_node_limit = NO_NODE_LIMIT;
     engine.search.search_root_move_count = 0;
+    return result;
+}
 
-    // An infinite search answers only when told to stop; so does a mate
-    // search without other bounds that ended without the mate it was asked
-    // for (it found a longer one, or none within its depth).  A ponder
-    // search not yet hit waits for "stop" or "ponderhit"; after the
-    // ponderhit it answers as the search it became would.
-    const bool waits = infinite || (!bounded && !(mate_search && mate_found));
+// An infinite search answers only when told to stop; so does a mate
+// search without other bounds that ended without the mate it was asked
+// for (it found a longer one, or none within its depth).  A ponder
+// search not yet hit waits for "stop" or "ponderhit"; after the
+// ponderhit it answers as the search it became would.
+void answer_go(const GoBounds &bounds, const GoResult &result)
+{
+    const bool waits = bounds.infinite || (!bounds.bounded && !(bounds.mate_search && result.mate_found));
     ponderhit_answer_on_stop_only = waits;
     answer_on_stop_only = pondering || waits;
     wait_for_stop(engine.search);
     pondering = false;
     answer_on_stop_only = false;
-    if (ponder) {
-        // format_move's buffer holds one move at a time.
-        char best_text[8];
-        snprintf(best_text, sizeof best_text, "%s", format_move(best).text);
-        printf("bestmove %s ponder %s\n", best_text, format_move(ponder).text);
-    } else {
-        printf("bestmove %s\n", best ? format_move(best).text : "0000");
-    }
+    if (result.ponder)
+        printf("bestmove %s ponder %s\n", format_move(result.best).text, format_move(result.ponder).text);
+    else
+        printf("bestmove %s\n", result.best ? format_move(result.best).text : "0000");
+}
+
+void run_go(UciSession &session, char *args)
+{
+    engine.search.search_root_move_count = 0;
+    const GoRequest go = read_go(args);
+    const GoBounds bounds = set_go_budgets(go);
+    pondering = go.ponder;
+    if (go.ponder)
+        keep_budgets_for_ponderhit(bounds);
+    answer_go(bounds, search_for_go(session, go, bounds));
+}
+
+// The other commands.
+
+void identify(UciSession &, char *) { print_identity(); }
+
+void answer_isready(UciSession &, char *) { printf("readyok\n"); }
+
+void new_game(UciSession &, char *)
+{
+    set_position(engine.pos, START_FEN);
+    regenerate_root_moves();
+}
+
+struct UciCommand {
+    const char *word;  // the whole first word of the line, as typed
+    // Runs the command on the rest of the line; nullptr for "quit", which
+    // ends the session.
+    void (*run)(UciSession &session, char *args);
+};
+
+// Any other word is passed over, as a blank line is.
+const UciCommand commands[] = {
+    {"uci", identify}, {"isready", answer_isready},  {"ucinewgame", new_game}, {"position", run_position},
+    {"go", run_go},    {"setoption", run_setoption}, {"quit", nullptr},
+};
+
+const UciCommand *find_command(const char *word)
+{
+    for (const UciCommand &command : commands)
+        if (!strcmp(command.word, word))
+            return &command;
+    return nullptr;
 }
 
 }  // namespace
@@ -425,7 +482,7 @@ void run_uci_mode()
     fflush(stdout);
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
-    own_book = true;
+    UciSession session;
     attach_input(command_input, LISTEN_UCI);
     // What a person typed after "uci" on the console's edited line.
     char ahead[INPUT_LINE_SIZE];
@@ -433,26 +490,15 @@ void run_uci_mode()
         add_read_ahead(ahead, n);
     input_polling = true;
 
+    static char line[INPUT_BUFFER_SIZE];
     while (read_input_line(line)) {
         char *cursor = line;
-        const char *command = next_word(cursor);
-        if (!command) {
-        } else if (!strcmp(command, "uci")) {
-            print_identity();
-        } else if (!strcmp(command, "isready")) {
-            printf("readyok\n");
-        } else if (!strcmp(command, "ucinewgame")) {
-            set_position(engine.pos, START_FEN);
-            regenerate_root_moves();
-        } else if (!strcmp(command, "position")) {
-            run_position(cursor);
-        } else if (!strcmp(command, "go")) {
-            run_go(cursor);
-        } else if (!strcmp(command, "setoption")) {
-            run_setoption(cursor);
-        } else if (!strcmp(command, "quit")) {
+        const char *word = next_word(cursor);
+        const UciCommand *command = word ? find_command(word) : nullptr;
+        if (command && !command->run)
             break;
-        }
+        if (command)
+            command->run(session, cursor);
         fflush(stdout);
     }
     input_polling = false;

@@ -8,14 +8,15 @@
 
 #include "book/book.h"
 #include "frontend/game.h"
-#include "frontend/thinking.h"
 #include "frontend/input.h"
-#include "position/movetext.h"
+#include "frontend/interrupt.h"
+#include "frontend/numbers.h"
+#include "frontend/thinking.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/makemove.h"
-#include "frontend/interrupt.h"
+#include "position/movetext.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -45,34 +46,28 @@ const char *const feature_lines[] = {
     "feature done=1\n",
 };
 
-int engine_side;
-OutputMode xboard_output_mode;
-int level_increment_ms;
-bool analyzing;
-bool on_ics;
+// What the driver keeps from one command to the next.
+struct XBoardSession {
+    int engine_side = EMPTY;  // the side the engine plays, EMPTY for none
+    OutputMode output_mode = OUTPUT_SILENT;
+    int level_increment_ms = 0;  // of the last "level" that could be read
+    bool analyzing = false;      // from "analyze" to "exit"
+    // While analysing: the analysis search must start again before the
+    // next line is read.
+    bool analysis_due = false;
+    bool on_ics = false;
+};
 
-// Reads a decimal integer the way "%d" does (blanks skipped, then an
-// optional sign and digits), clamped to [lo, hi].  Advances the cursor.
+// A number at the cursor, as many digits as follow (see
+// frontend/numbers.h), clamped to [lo, hi].  Advances the cursor past it.
 bool scan_number(const char *&cursor, int &value, int lo, int hi)
 {
-    const char *p = cursor;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    if (!isdigit(static_cast<unsigned char>(*p)))
+    long long n;
+    const int length = parse_number(cursor, NUMBER_PREFIX, n);
+    if (length == 0)
         return false;
-    long long n = 0;
-    while (isdigit(static_cast<unsigned char>(*p))) {
-        if (n < 1000000000000LL)
-            n = n * 10 + (*p - '0');
-        p++;
-    }
-    if (negative)
-        n = -n;
-    value = static_cast<int>(n < lo ? lo : n > hi ? hi : n);
-    cursor = p;
+    value = clamp_number(n, lo, hi);
+    cursor += length;
     return true;
 }
 
@@ -98,26 +93,18 @@ bool scan_base_time(const char *&cursor)
 // millisecond are dropped.  Advances the cursor.
 bool scan_seconds_ms(const char *&cursor, int &ms)
 {
-    const char *p = cursor;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    if (!isdigit(static_cast<unsigned char>(*p)))
+    NumberScan seconds;
+    const int length = scan_number_text(cursor, NUMBER_PREFIX, seconds);
+    if (length == 0)
         return false;
-    long long value = 0;
-    while (isdigit(static_cast<unsigned char>(*p))) {
-        if (value <= MAX_INCREMENT_MS)
-            value = value * 10 + (*p - '0') * 1000;
-        p++;
-    }
+    const char *p = cursor + length;
+    long long value = seconds.magnitude * 1000;
     if (*p == '.') {
         p++;
         for (int scale = 100; isdigit(static_cast<unsigned char>(*p)); p++, scale /= 10)
             value += (*p - '0') * scale;
     }
-    if (negative)
+    if (seconds.negative)
         value = 0;
     ms = static_cast<int>(value > MAX_INCREMENT_MS ? MAX_INCREMENT_MS : value);
     cursor = p;
@@ -150,18 +137,18 @@ bool second_word(const char *line, char *word, int size)
 
 // The engine's own move.  The search listens: true when a line ended it;
 // that line and the lines before it are left for the caller to run.
-bool play_engine_move()
+bool play_engine_move(XBoardSession &session)
 {
     if (game_history_full()) {
         printf("tellusererror Game too long: no room for more moves\n");
-        engine_side = EMPTY;
+        session.engine_side = EMPTY;
         return false;
     }
     input_listener = LISTEN_XBOARD_MOVE;
     stop_at_input_end = false;
     begin_search_input();
     input_polling = true;
-    find_best_move(engine, xboard_output_mode);
+    find_best_move(engine, session.output_mode);
     input_polling = false;
     const Move m = engine.search.pv_line[0][0];
     if (stop_requested && !move_now_requested) {
@@ -169,7 +156,7 @@ bool play_engine_move()
         return true;
     }
     if (m == 0) {
-        engine_side = EMPTY;
+        session.engine_side = EMPTY;
         regenerate_root_moves();
         return stop_requested;
     }
@@ -181,7 +168,7 @@ bool play_engine_move()
 // The analysis search on the position as it stands, with the budgets of
 // "analyze" and without the book.  Any line but "." ends it; the end of the
 // input too.
-void run_analysis()
+void run_analysis(const XBoardSession &session)
 {
     engine.search.time_limit_ms = ANALYSIS_TIME_MS;
     engine.search.depth_limit = ANALYSIS_DEPTH;
@@ -189,7 +176,7 @@ void run_analysis()
     stop_at_input_end = true;
     begin_search_input();
     input_polling = true;
-    find_best_move(engine, xboard_output_mode, false);
+    find_best_move(engine, session.output_mode, false);
     input_polling = false;
     regenerate_root_moves();
 }
@@ -200,19 +187,21 @@ void run_analysis()
 // back would put its piece back in the other side's colour.
 bool last_move_undoable()
 {
-    return engine.pos.game_ply > 0 && engine.pos.square_color[move_to(engine.pos.undo_stack[engine.pos.game_ply - 1].move)] == engine.pos.side_waiting;
+    return engine.pos.game_ply > 0 &&
+           engine.pos.square_color[move_to(engine.pos.undo_stack[engine.pos.game_ply - 1].move)] ==
+               engine.pos.side_waiting;
 }
 
 // "white" and "black": whose turn it is, and which side the engine plays.
 // A stale en-passant square would belong to the wrong side, so it goes.
-void set_side(int side)
+void set_side(XBoardSession &session, int side)
 {
     engine.pos.side_to_move = side;
     engine.pos.side_waiting = side ^ 1;
     engine.pos.ep_square = NO_SQUARE;
     compute_hash(engine.pos);
     regenerate_root_moves();
-    engine_side = side ^ 1;
+    session.engine_side = side ^ 1;
 }
 
 // A line that is no command is a move; the line end after a promotion's
@@ -227,7 +216,100 @@ void play_typed_line(const char *line, const char *word)
     }
 }
 
-void set_board(const char *line)
+// The commands.  Each gets the whole line, its line end included (a line
+// cut at INPUT_LINE_SIZE - 1 characters has none).
+
+// Known, and nothing to do.
+void ignore_line(XBoardSession &, const char *) {}
+
+void new_game(XBoardSession &session, const char *)
+{
+    set_position(engine.pos, START_FEN);
+    regenerate_root_moves();
+    session.engine_side = BLACK;
+}
+
+// "force" and "result": the engine plays neither side.
+void stop_playing(XBoardSession &session, const char *) { session.engine_side = EMPTY; }
+
+void white_to_move(XBoardSession &session, const char *) { set_side(session, WHITE); }
+
+void black_to_move(XBoardSession &session, const char *) { set_side(session, BLACK); }
+
+// st SECONDS
+void set_move_time(XBoardSession &, const char *line)
+{
+    const char *args = after_first_word(line);
+    int n;
+    if (scan_number(args, n, 0, MAX_SEARCH_SECONDS)) {
+        engine.search.time_limit_ms = n * 1000;
+        engine.search.depth_limit = 32;
+    }
+}
+
+// sd DEPTH
+void set_depth(XBoardSession &, const char *line)
+{
+    const char *args = after_first_word(line);
+    int n;
+    if (scan_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
+        engine.search.depth_limit = n;
+        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+    }
+}
+
+// time CENTISECONDS: the engine's clock.
+void set_clock(XBoardSession &session, const char *line)
+{
+    const char *args = after_first_word(line);
+    int n;
+    if (scan_number(args, n, 0, INT_MAX)) {
+        engine.search.time_limit_ms = xboard_time_budget_ms(n, session.level_increment_ms);
+        engine.search.depth_limit = 32;
+    }
+}
+
+// level MOVES BASE INCREMENT: only the increment is kept.
+void set_level(XBoardSession &session, const char *line)
+{
+    const char *args = after_first_word(line);
+    int moves, increment;
+    if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
+        session.level_increment_ms = increment;
+}
+
+void list_features(XBoardSession &, const char *)
+{
+    for (const char *feature : feature_lines)
+        printf("%s", feature);
+}
+
+void note_opponent(XBoardSession &session, const char *line)
+{
+    char name[INPUT_LINE_SIZE];
+    if (second_word(line, name, sizeof name)) {
+        printf("opponent's name is %s\n", name);
+        if (session.on_ics)
+            printf("tellics say Vexa is playing %s\n", name);
+    }
+}
+
+void check_variant(XBoardSession &, const char *line)
+{
+    char name[INPUT_LINE_SIZE];
+    if (second_word(line, name, sizeof name) && strcmp(name, "normal") && strcmp(name, "nocastle"))
+        printf("unknown variant\n");
+}
+
+void answer_ping(XBoardSession &, const char *line)
+{
+    const char *args = after_first_word(line);
+    int n;
+    if (scan_number(args, n, INT_MIN, INT_MAX))
+        printf("pong %d\n", n);
+}
+
+void set_board(XBoardSession &, const char *line)
 {
     close_book_file();
     char word[INPUT_LINE_SIZE];
@@ -238,106 +320,114 @@ void set_board(const char *line)
     regenerate_root_moves();
 }
 
-// Runs one command; false when the word is no command.
-bool run_command(const char *line, const char *word, int noted_side)
+void start_analysis(XBoardSession &session, const char *)
 {
-    const char *args = after_first_word(line);
-    char name[INPUT_LINE_SIZE];
-    int n;
-    if (!strcmp(word, "xboard")) {
-    } else if (!strcmp(word, "new")) {
-        set_position(engine.pos, START_FEN);
+    session.engine_side = EMPTY;
+    session.analyzing = true;
+}
+
+void leave_analysis(XBoardSession &session, const char *) { session.analyzing = false; }
+
+// The text after the first five characters of the line, whatever they are.
+void answer_told(XBoardSession &, const char *line)
+{
+    printf("tellics kibitz %s\n", strlen(line) > 5 ? line + 5 : "");
+    printf("tellics draw\n");
+}
+
+// "ics -" (a '-' as the line's fifth character) is no server.
+void note_ics(XBoardSession &session, const char *line) { session.on_ics = !(strlen(line) > 4 && line[4] == '-'); }
+
+// The engine plays the side to move.
+void play_side_to_move(XBoardSession &session, const char *) { session.engine_side = engine.pos.side_to_move; }
+
+void give_hint(XBoardSession &, const char *)
+{
+    find_best_move(engine, OUTPUT_SILENT);
+    if (engine.search.pv_line[0][0] != 0)
+        printf("Hint: %s\n", format_move(engine.search.pv_line[0][0]).text);
+    regenerate_root_moves();
+}
+
+void undo_move(XBoardSession &, const char *)
+{
+    if (last_move_undoable()) {
+        take_back(engine.pos);
         regenerate_root_moves();
-        engine_side = BLACK;
-    } else if (!strcmp(word, "force")) {
-        engine_side = EMPTY;
-    } else if (!strcmp(word, "white")) {
-        set_side(WHITE);
-    } else if (!strcmp(word, "black")) {
-        set_side(BLACK);
-    } else if (!strcmp(word, "st")) {
-        if (scan_number(args, n, 0, MAX_SEARCH_SECONDS)) {
-            engine.search.time_limit_ms = n * 1000;
-            engine.search.depth_limit = 32;
-        }
-    } else if (!strcmp(word, "sd")) {
-        if (scan_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-            engine.search.depth_limit = n;
-            engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-        }
-    } else if (!strcmp(word, "time")) {
-        if (scan_number(args, n, 0, INT_MAX)) {
-            engine.search.time_limit_ms = xboard_time_budget_ms(n, level_increment_ms);
-            engine.search.depth_limit = 32;
-        }
-    } else if (!strcmp(word, "otim")) {
-    } else if (!strcmp(word, "level")) {
-        int moves, increment;
-        if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
-            level_increment_ms = increment;
-    } else if (!strcmp(word, "result")) {
-        engine_side = EMPTY;
-    } else if (!strcmp(word, "protover")) {
-        for (const char *feature : feature_lines)
-            printf("%s", feature);
-    } else if (!strcmp(word, "name")) {
-        if (second_word(line, name, sizeof name)) {
-            printf("opponent's name is %s\n", name);
-            if (on_ics)
-                printf("tellics say Vexa is playing %s\n", name);
-        }
-    } else if (!strcmp(word, "variant")) {
-        if (second_word(line, name, sizeof name) && strcmp(name, "normal") && strcmp(name, "nocastle"))
-            printf("unknown variant\n");
-    } else if (!strcmp(word, "ping")) {
-        if (scan_number(args, n, INT_MIN, INT_MAX))
-            printf("pong %d\n", n);
-    } else if (!strcmp(word, "setboard")) {
-        set_board(line);
-    } else if (!strcmp(word, "analyze")) {
-        engine_side = EMPTY;
-        analyzing = true;
-    } else if (analyzing && !strcmp(word, "exit")) {
-        analyzing = false;
-    } else if (!strcmp(word, "told")) {
-        printf("tellics kibitz %s\n", strlen(line) > 5 ? line + 5 : "");
-        printf("tellics draw\n");
-    } else if (!strcmp(word, "whispered") || !strcmp(word, "heardkibitz") || !strcmp(word, "heardshout") ||
-               !strcmp(word, "heardsshout")) {
-    } else if (!strcmp(word, "ics")) {
-        on_ics = !(strlen(line) > 4 && line[4] == '-');
-    } else if (!strcmp(word, "go")) {
-        engine_side = noted_side;
-    } else if (!strcmp(word, "hint")) {
-        find_best_move(engine, OUTPUT_SILENT);
-        if (engine.search.pv_line[0][0] != 0)
-            printf("Hint: %s\n", format_move(engine.search.pv_line[0][0]).text);
-        regenerate_root_moves();
-    } else if (!strcmp(word, "undo")) {
-        if (last_move_undoable()) {
-            take_back(engine.pos);
-            regenerate_root_moves();
-        }
-    } else if (!strcmp(word, "remove")) {
-        if (engine.pos.game_ply >= 2 && last_move_undoable()) {
-            take_back(engine.pos);
-            if (last_move_undoable())
-                take_back(engine.pos);
-            else
-                make_move(engine.pos, engine.pos.undo_stack[engine.pos.game_ply].move);  // both or neither
-            regenerate_root_moves();
-        }
-    } else if (!strcmp(word, "post")) {
-        xboard_output_mode = OUTPUT_POST;
-    } else if (!strcmp(word, "nopost")) {
-        xboard_output_mode = OUTPUT_SILENT;
-    } else if (!strcmp(word, "accepted") || !strcmp(word, "rejected") || !strcmp(word, "computer") ||
-               !strcmp(word, "hard") || !strcmp(word, ".") || !strcmp(word, "easy") || !strcmp(word, "?") ||
-               !strcmp(word, "random")) {
-    } else {
-        return false;
     }
-    return true;
+}
+
+void remove_two_moves(XBoardSession &, const char *)
+{
+    if (engine.pos.game_ply >= 2 && last_move_undoable()) {
+        take_back(engine.pos);
+        if (last_move_undoable())
+            take_back(engine.pos);
+        else
+            make_move(engine.pos, engine.pos.undo_stack[engine.pos.game_ply].move);  // both or neither
+        regenerate_root_moves();
+    }
+}
+
+void post_thinking(XBoardSession &session, const char *) { session.output_mode = OUTPUT_POST; }
+
+void hide_thinking(XBoardSession &session, const char *) { session.output_mode = OUTPUT_SILENT; }
+
+struct XBoardCommand {
+    const char *word;  // the whole first word of the line, as typed
+    void (*run)(XBoardSession &session, const char *line);
+    // Only while analysing; otherwise the word is read as a move.
+    bool analysis_only = false;
+};
+
+const XBoardCommand commands[] = {
+    {"xboard", ignore_line},
+    {"new", new_game},
+    {"force", stop_playing},
+    {"white", white_to_move},
+    {"black", black_to_move},
+    {"st", set_move_time},
+    {"sd", set_depth},
+    {"time", set_clock},
+    {"otim", ignore_line},
+    {"level", set_level},
+    {"result", stop_playing},
+    {"protover", list_features},
+    {"name", note_opponent},
+    {"variant", check_variant},
+    {"ping", answer_ping},
+    {"setboard", set_board},
+    {"analyze", start_analysis},
+    {"exit", leave_analysis, true},
+    {"told", answer_told},
+    {"whispered", ignore_line},
+    {"heardkibitz", ignore_line},
+    {"heardshout", ignore_line},
+    {"heardsshout", ignore_line},
+    {"ics", note_ics},
+    {"go", play_side_to_move},
+    {"hint", give_hint},
+    {"undo", undo_move},
+    {"remove", remove_two_moves},
+    {"post", post_thinking},
+    {"nopost", hide_thinking},
+    {"accepted", ignore_line},
+    {"rejected", ignore_line},
+    {"computer", ignore_line},
+    {"hard", ignore_line},
+    {".", ignore_line},
+    {"easy", ignore_line},
+    {"?", ignore_line},
+    {"random", ignore_line},
+};
+
+// The command the word names as things stand, or nullptr.
+const XBoardCommand *find_command(const XBoardSession &session, const char *word)
+{
+    for (const XBoardCommand &command : commands)
+        if (!strcmp(command.word, word) && (!command.analysis_only || session.analyzing))
+            return &command;
+    return nullptr;
 }
 
 // The next line as the driver takes it: at most INPUT_LINE_SIZE - 1
@@ -361,30 +451,34 @@ bool next_line(char *line)
     return true;
 }
 
-// Runs one input line; false on "quit".  analysis_due tells the loop
-// whether the analysis search must start again afterwards: after every
-// line but "." while analysis mode is on.
-bool run_line(const char *line, int noted_side, bool &analysis_due)
+// Runs one input line: a command, else a move; false on "quit".  Then
+// notes whether the analysis search must start again: after every line but
+// "." while analysis mode is on.
+bool run_line(XBoardSession &session, const char *line)
 {
     char word[INPUT_LINE_SIZE];
     const bool has_word = line[0] != '\n' && sscanf(line, "%255s", word) == 1;
     if (has_word && !strcmp(word, "quit"))
         return false;
-    if (has_word && !run_command(line, word, noted_side))
-        play_typed_line(line, word);
-    analysis_due = analyzing && !(has_word && !strcmp(word, "."));
+    if (has_word) {
+        if (const XBoardCommand *command = find_command(session, word))
+            command->run(session, line);
+        else
+            play_typed_line(line, word);
+    }
+    session.analysis_due = session.analyzing && !(has_word && !strcmp(word, "."));
     return true;
 }
 
 // After a search that a line ended: the lines it heard, up to and
 // including that one, in order.  False on "quit".
-bool run_heard_lines(bool &analysis_due)
+bool run_heard_lines(XBoardSession &session)
 {
     char line[INPUT_LINE_SIZE];
     for (int n = heard_line_count(); n > 0; n--) {
         if (!next_line(line))
             break;
-        if (!run_line(line, engine.pos.side_to_move, analysis_due))
+        if (!run_line(session, line))
             return false;
     }
     return true;
@@ -409,11 +503,7 @@ void run_xboard_mode()
     printf("\n");
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
-    engine_side = EMPTY;
-    xboard_output_mode = OUTPUT_SILENT;
-    level_increment_ms = 0;
-    analyzing = false;
-    on_ics = false;
+    XBoardSession session;
 
     // The rest of the line that held "xboard" is read as it was typed, with
     // stdio (or the console's line editor); from then on the input comes
@@ -425,32 +515,30 @@ void run_xboard_mode()
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
         add_read_ahead(ahead, n);
-    bool analysis_due = false;
-    if (!run_line(line, engine.pos.side_to_move, analysis_due))
+    if (!run_line(session, line))
         return;
 
     for (;;) {
         fflush(stdout);
-        const int noted_side = engine.pos.side_to_move;
-        if (engine.pos.side_to_move == engine_side) {
+        if (engine.pos.side_to_move == session.engine_side) {
             // A line that ended the search: it and the lines before it run
             // now, with no engine turn between them.
-            if (play_engine_move() && !run_heard_lines(analysis_due))
+            if (play_engine_move(session) && !run_heard_lines(session))
                 return;
             continue;
         }
-        if (analyzing && analysis_due) {
-            analysis_due = false;
+        if (session.analyzing && session.analysis_due) {
+            session.analysis_due = false;
             if (input_exhausted())
                 return;
-            run_analysis();
+            run_analysis(session);
             if (input_exhausted())
                 return;
             continue;
         }
         if (!next_line(line))
             return;
-        if (!run_line(line, noted_side, analysis_due))
+        if (!run_line(session, line))
             return;
     }
 }
