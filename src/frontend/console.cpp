@@ -144,7 +144,7 @@ void count_leaves(ConsoleSession &)
 void undo_move(ConsoleSession &session)
 {
     if (engine.pos.game_ply > 0) {
-        take_back(engine.pos);
+        take_back_game_move(engine.pos);
         regenerate_root_moves();
         session.engine_side = EMPTY;
     }

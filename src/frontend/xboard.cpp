@@ -352,7 +352,7 @@ void give_hint(XBoardSession &, const char *)
 void undo_move(XBoardSession &, const char *)
 {
     if (last_move_undoable()) {
-        take_back(engine.pos);
+        take_back_game_move(engine.pos);
         regenerate_root_moves();
     }
 }
@@ -360,9 +360,9 @@ void undo_move(XBoardSession &, const char *)
 void remove_two_moves(XBoardSession &, const char *)
 {
     if (engine.pos.game_ply >= 2 && last_move_undoable()) {
-        take_back(engine.pos);
+        take_back_game_move(engine.pos);
         if (last_move_undoable())
-            take_back(engine.pos);
+            take_back_game_move(engine.pos);
         else
             make_move(engine.pos, engine.pos.undo_stack[engine.pos.game_ply].move);  // both or neither
         regenerate_root_moves();
