@@ -98,9 +98,11 @@ bool board_is_consistent(const Position &pos, const char **why)
             fault = "board arrays disagree";
     }
     // The counters and fields come before anything computed from them: the
-    // fresh hash indexes its keys by the en-passant square.
+    // fresh hash indexes its keys by the en-passant square.  The history may
+    // use the spare record too (the game-end test tries a move in a game
+    // that has used all the others).
     if (!fault &&
-        (pos.game_ply < 0 || pos.game_ply > UNDO_STACK_SIZE || pos.search_ply < 0 || pos.search_ply > pos.game_ply))
+        (pos.game_ply < 0 || pos.game_ply > UNDO_STACK_SIZE + 1 || pos.search_ply < 0 || pos.search_ply > pos.game_ply))
         fault = "ply counters out of range";
     if (!fault && (pos.halfmove_clock < 0 || pos.halfmove_clock > pos.game_ply))
         fault = "fifty-move count exceeds the history";

@@ -61,7 +61,7 @@ const Corruption corruptions[] = {
     {"halfmove_clock_beyond_history", [] { pos.halfmove_clock = pos.game_ply + 1; },
      "fifty-move count exceeds the history"},
     {"halfmove_clock_negative", [] { pos.halfmove_clock = -1; }, "fifty-move count exceeds the history"},
-    {"game_ply_past_the_stack", [] { pos.game_ply = UNDO_STACK_SIZE + 1; }, "ply counters out of range"},
+    {"game_ply_past_the_stack", [] { pos.game_ply = UNDO_STACK_SIZE + 2; }, "ply counters out of range"},
     {"search_ply_past_game_ply", [] { pos.search_ply = pos.game_ply + 1; }, "ply counters out of range"},
     {"search_ply_negative", [] { pos.search_ply = -1; }, "ply counters out of range"},
 };
