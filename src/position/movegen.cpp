@@ -17,14 +17,14 @@ struct PlainOutput {
 
 }  // namespace
 
-void generate_moves(Position &pos)
+[[gnu::flatten]] void generate_moves(Position &pos)
 {
     PlainOutput out{MoveListWriter(pos)};
     list_moves(pos, out);
     out.list.finish();
 }
 
-void generate_captures(Position &pos)
+[[gnu::flatten]] void generate_captures(Position &pos)
 {
     PlainOutput out{MoveListWriter(pos)};
     list_captures(pos, out);

@@ -14,7 +14,11 @@
 // generate_moves and generate_captures put plain moves into the move list;
 // the search's output (search/ordering.h) gives each its ordering score as
 // it is listed.  The generators are templates over the output so that
-// either is written straight into the list, without a call per move.
+// either is written straight into the list, without a call per move; each
+// function that instantiates one is compiled flat (gnu::flatten: the whole
+// generator and the output's calls inlined into it), which makes the code
+// the compiler makes of them the same as of a generator written for one
+// output alone.
 #pragma once
 
 #include "position/board.h"
@@ -54,9 +58,12 @@ struct MoveListWriter {
 
 namespace movegen_detail {
 
+// The helpers that run for every piece or every move are always inlined
+// into the per-kind walks that call them.
+
 // A move to a square that may be occupied.
 template <typename Out>
-void to_square(const Position &pos, Out &out, int from, int to, int flags)
+[[gnu::always_inline]] inline void to_square(const Position &pos, Out &out, int from, int to, int flags)
 {
     if (pos.square_color[to] != EMPTY)
         out.capture(from, to, flags);
@@ -66,7 +73,7 @@ void to_square(const Position &pos, Out &out, int from, int to, int flags)
 
 // A pawn move to the far rank becomes the four promotions.
 template <typename Out>
-void pawn_move(const Position &pos, Out &out, int from, int to, int flags)
+[[gnu::always_inline]] inline void pawn_move(const Position &pos, Out &out, int from, int to, int flags)
 {
     if (pos.side_to_move == WHITE ? to <= 7 : to >= 56)
         out.promotions(from, to, flags);
@@ -128,7 +135,7 @@ void step_moves_of(const Position &pos, Out &out, int sq, SquareSet steps)
 // piece, which is the ray without that piece's own ray beyond it.  (The
 // kind of piece is a template parameter for the same reason as below.)
 template <int piece, typename Out>
-void slider_moves_of(Out &out, int sq, SquareSet enemies, SquareSet occupied)
+[[gnu::always_inline]] inline void slider_moves_of(Out &out, int sq, SquareSet enemies, SquareSet occupied)
 {
     for (int k = 0; k < piece_offset_count[piece]; k++) {
         const int d = piece_directions[piece][k];
@@ -144,7 +151,7 @@ void slider_moves_of(Out &out, int sq, SquareSet enemies, SquareSet occupied)
 }
 
 template <typename Out>
-void piece_moves_of(const Position &pos, Out &out, int sq, int piece)
+[[gnu::always_inline]] inline void piece_moves_of(const Position &pos, Out &out, int sq, int piece)
 {
     const SquareSet enemies = pos.colour_squares[pos.side_waiting];
     const SquareSet occupied = pos.colour_squares[WHITE] | pos.colour_squares[BLACK];
@@ -172,7 +179,7 @@ void step_captures_of(const Position &pos, Out &out, int sq, SquareSet steps)
 // parameter, so that each kind gets its own loop over a fixed number of
 // directions.
 template <int piece, typename Out>
-void slider_captures_of(Out &out, int sq, SquareSet enemies, SquareSet occupied)
+[[gnu::always_inline]] inline void slider_captures_of(Out &out, int sq, SquareSet enemies, SquareSet occupied)
 {
     for (int k = 0; k < piece_offset_count[piece]; k++) {
         const int d = piece_directions[piece][k];
@@ -185,7 +192,7 @@ void slider_captures_of(Out &out, int sq, SquareSet enemies, SquareSet occupied)
 }
 
 template <typename Out>
-void piece_captures_of(const Position &pos, Out &out, int sq, int piece)
+[[gnu::always_inline]] inline void piece_captures_of(const Position &pos, Out &out, int sq, int piece)
 {
     const SquareSet enemies = pos.colour_squares[pos.side_waiting];
     const SquareSet occupied = pos.colour_squares[WHITE] | pos.colour_squares[BLACK];
@@ -200,7 +207,7 @@ void piece_captures_of(const Position &pos, Out &out, int sq, int piece)
 
 // Castling by the rights alone; make_move checks the rest.
 template <typename Out>
-void castlings_of(const Position &pos, Out &out)
+[[gnu::always_inline]] inline void castlings_of(const Position &pos, Out &out)
 {
     for (const Castling &c : castlings)
         if (c.colour == pos.side_to_move && (pos.castle_rights & c.right))
@@ -246,7 +253,7 @@ inline SquareSet pieces_to_move(const Position &pos)
 
 // Every pseudo-legal move, handed to `out` (see above).
 template <typename Out>
-void list_moves(const Position &pos, Out &out)
+inline void list_moves(const Position &pos, Out &out)
 {
     using namespace movegen_detail;
     for (SquareSet pieces = pieces_to_move(pos); pieces;) {
@@ -267,7 +274,7 @@ void list_moves(const Position &pos, Out &out)
 // pawns can neither take nor promote; they are left out of the walk
 // beforehand, which leaves the order of the others as it is.
 template <typename Out>
-void list_captures(const Position &pos, Out &out)
+inline void list_captures(const Position &pos, Out &out)
 {
     using namespace movegen_detail;
     SquareSet pieces = pieces_to_move(pos);

@@ -1,13 +1,13 @@
 #include "search/ordering.h"
 
-void generate_scored_moves(Position &pos, const SearchContext &search)
+[[gnu::flatten]] void generate_scored_moves(Position &pos, const SearchContext &search)
 {
     ScoringOutput out{MoveListWriter(pos), search};
     list_moves(pos, out);
     out.list.finish();
 }
 
-void generate_scored_captures(Position &pos, const SearchContext &search)
+[[gnu::flatten]] void generate_scored_captures(Position &pos, const SearchContext &search)
 {
     ScoringOutput out{MoveListWriter(pos), search};
     list_captures(pos, out);
