@@ -223,9 +223,9 @@ private:
     // What the last command must have done.
     enum Expect {
         NOTHING,
-        MOVE_PLAYED,
-        MOVE_REFUSED_GAME_TOO_LONG,
-        MOVE_ILLEGAL,
+        PLAYED,
+        REFUSED_GAME_TOO_LONG,
+        REFUSED_ILLEGAL,
         TAKEN_BACK,
         ENGINE_TOO_LONG,
         ENGINE_MOVE,
@@ -322,18 +322,18 @@ inline bool RandomGame::check(const std::string &output)
     const bool refused_too_long = output.find("Illegal move (game too long): ") != std::string::npos;
     const bool illegal = output.find("Illegal move.") != std::string::npos;
     switch (expect_) {
-    case MOVE_PLAYED:
+    case PLAYED:
         if (refused_too_long || illegal)
             return fail("legal move refused: " + output);
         break;
-    case MOVE_REFUSED_GAME_TOO_LONG: {
+    case REFUSED_GAME_TOO_LONG: {
         const std::string line = "Illegal move (game too long): " + last_command_;
         if (output.find(line) == std::string::npos)
             return fail("no refusal at the undo stack's bound: " + output);
         bound_refusals_++;
         break;
     }
-    case MOVE_ILLEGAL:
+    case REFUSED_ILLEGAL:
         if (!illegal)
             return fail("illegal move not refused: " + output);
         break;
@@ -355,7 +355,7 @@ inline bool RandomGame::check(const std::string &output)
     }
 
     // A result line exactly when the side to move has no move.
-    if (expect_ == MOVE_PLAYED || expect_ == ENGINE_MOVE) {
+    if (expect_ == PLAYED || expect_ == ENGINE_MOVE) {
         const char *result = nullptr;
         if (legal_.empty() && !in_check)
             result = "1/2-1/2 {Stalemate}";
@@ -419,7 +419,7 @@ inline std::string RandomGame::pick_command()
         if (++steps_at_bound_ > 6)
             return "";
         if (!legal_.empty() && roll < 60) {
-            expect_ = MOVE_REFUSED_GAME_TOO_LONG;
+            expect_ = REFUSED_GAME_TOO_LONG;
             return format_move(legal_[static_cast<size_t>(random_() % legal_.size())]).text;
         }
         if (roll < 75) {
@@ -466,14 +466,14 @@ inline std::string RandomGame::pick_command()
             for (const Move m : legal_)
                 legal = legal || (move_from(m) == from && move_to(m) == to);
             if (!legal) {
-                expect_ = MOVE_ILLEGAL;
+                expect_ = REFUSED_ILLEGAL;
                 return std::string(square_names[from]) + square_names[to];
             }
         }
     }
     const Move m = legal_[static_cast<size_t>(random_() % legal_.size())];
     history_.push_back(m);
-    expect_ = MOVE_PLAYED;
+    expect_ = PLAYED;
     return format_move(m).text;
 }
 
