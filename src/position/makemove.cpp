@@ -9,6 +9,15 @@
 #include "position/squareset.h"
 #include "position/verify.h"
 
+// Debug builds (VEXA_CHECK_MOVES, see CMakeLists.txt) check the position
+// from scratch after every move made and taken back; that makes the
+// search some fifty times slower, so no other build does.
+#ifdef VEXA_CHECK_MOVES
+#define CHECK_AFTER_MOVE(check) assert(check)
+#else
+#define CHECK_AFTER_MOVE(check) ((void)0)
+#endif
+
 namespace {
 
 // The ways the pieces change.  Each keeps the board arrays, the square
@@ -150,7 +159,7 @@ bool make_move(Position &pos, Move m)
 
     // 11. The hash of the new position, kept up to date by steps 1-9.
     pos.position_hash = pos.board_key;
-    assert(position_is_consistent(pos));
+    CHECK_AFTER_MOVE(position_is_consistent(pos));
     return true;
 }
 
@@ -200,7 +209,7 @@ void take_back(Position &pos)
         add_piece(pos, key, pawn_sq, x, PAWN);
     }
     pos.board_key = key;
-    assert(board_is_consistent(pos));
+    CHECK_AFTER_MOVE(board_is_consistent(pos));
 }
 
 void take_back_game_move(Position &pos)

@@ -1,7 +1,7 @@
 // From-scratch checks of everything the position keeps move by move.  Tests
-// call them after every make and take back, and builds with assertions on
-// (Debug builds, the fuzzers) check after every one that the engine makes;
-// they prove the fast paths.
+// call them after every make and take back, the fuzzers after every
+// session, and Debug builds after every make and take back the engine
+// itself does; they prove the fast paths.
 #pragma once
 
 #include "position/types.h"
