@@ -386,7 +386,7 @@ class XboardEngine {
       let m = /^move\s+(\S+)/.exec(t);
       if (m) return { text: m[1] };
       if (/^resign\b/.test(t)) return { resign: true };
-      if (/^(Illegal move|Error)/i.test(t)) return { rejected: t };
+      if (/^Illegal move/i.test(t)) return { rejected: t };
       m = /^\d+\s*\.\s*\.\.\.\s*(\S+)$/.exec(t);
       if (m) return { text: m[1] };
       return false;
@@ -426,8 +426,8 @@ async function playGame(opts, number, opening, whiteIdx) {
   const specs = { 1: opts.engine1, 2: opts.engine2 };
   const blackIdx = 3 - whiteIdx;
   const logLines = [];
-  const gameOpts = { initMs: opts.initMs, log: opts.logDir ? (l) => logLines.push(l) : null };
-  const eng = { 1: makeEngine(specs[1], gameOpts), 2: makeEngine(specs[2], gameOpts) };
+  const gameOpts = (idx) => ({ initMs: opts.initMs, log: opts.logDir ? (l) => logLines.push(`${idx}${l}`) : null });
+  const eng = { 1: makeEngine(specs[1], gameOpts(1)), 2: makeEngine(specs[2], gameOpts(2)) };
   const game = new Chess(opening.fen);
   const moves = [];
   let result = null, reason = null, fault = null;
@@ -745,8 +745,28 @@ function selfTest() {
   try { parseOpenings('e2e4 e7e5\ne2e4 e2e5\n'); } catch (e) { bad = e.message; }
   check('an illegal opening line is refused with its number', /line 2/.test(bad || ''), bad);
 
-  console.log(`self-test: ${passed} passed, ${failed} failed`);
-  return failed === 0;
+  return { check, done: () => { console.log(`self-test: ${passed} passed, ${failed} failed`); return failed === 0; } };
+}
+
+// Games against the fake engine of fake_engine.js: each fault ends the game
+// as a loss of the side that made it, with the fault's kind.
+async function selfTestGames(check) {
+  const fake = (mode) => ({ protocol: 'uci', command: `node ${path.join(__dirname, 'fake_engine.js')} ${mode}`,
+    label: mode, options: [], cwd: null });
+  const opts = { tc: { base: 300, inc: 0 }, marginMs: 100, hangMs: 300, initMs: 5000, maxPlies: 0, logDir: null };
+  const opening = { line: 0, fen: START_FEN, moves: ['e2e4', 'e7e5'] };
+  const cases = [['illegal', 'illegal'], ['garbage', 'unparsable'], ['crash', 'crash'], ['hang', 'hang'], ['slow', 'time']];
+  const games = await Promise.all(cases.map(([mode]) =>
+    playGame({ ...opts, engine1: fake(mode), engine2: fake('good') }, 1, opening, 1)));
+  cases.forEach(([mode, kind], k) => {
+    const g = games[k];
+    check(`${mode} engine loses with a ${kind} fault`, g.result === '0-1' && g.fault && g.fault.engine === 1 &&
+      g.fault.kind === kind && g.plies === 2, JSON.stringify({ result: g.result, reason: g.reason, fault: g.fault }));
+  });
+  // Two good engines play a whole game to its end by the rules.
+  const g = await playGame({ ...opts, tc: { base: 5000, inc: 0 }, engine1: fake('good'), engine2: fake('good') }, 1, opening, 2);
+  check('two good engines finish by the rules', !g.fault && g.plies > 2 &&
+    /checkmate|stalemate|repetition|fifty|insufficient/.test(g.reason), JSON.stringify(g.reason));
 }
 
 // ---------------------------------------------------------------- main
@@ -756,7 +776,11 @@ async function main() {
   try { opts = parseArgs(process.argv.slice(2)); } catch (e) { console.error(e.message); console.error(HELP); process.exit(2); }
   if (opts.help) { console.log(HELP); return; }
   loadChess();
-  if (opts.selfTest) { process.exit(selfTest() ? 0 : 1); }
+  if (opts.selfTest) {
+    const t = selfTest();
+    await selfTestGames(t.check);
+    process.exit(t.done() ? 0 : 1);
+  }
   try { await runMatch(opts); } catch (e) { console.error(e.message); process.exit(2); }
 }
 
