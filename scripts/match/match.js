@@ -72,11 +72,15 @@ function eloInterval(mean, variance, n) {
 
 // Log-likelihood ratio of H1 (elo1) against H0 (elo0) in the normal
 // approximation: n (s1 - s0)(2 mean - s0 - s1) / (2 variance).
+// When every game so far has the same score the variance is 0 and the ratio
+// would be infinite after one game: the variance is then taken from the
+// counts with half a game added to each outcome.
 function llrFromBuckets(buckets, elo0, elo1) {
   const mv = meanVar(buckets);
-  if (mv.n === 0 || mv.variance <= 0) return 0;
+  if (mv.n === 0) return 0;
+  const variance = mv.variance > 0 ? mv.variance : meanVar(buckets.map(([v, c]) => [v, c + 0.5])).variance;
   const s0 = scoreFromElo(elo0), s1 = scoreFromElo(elo1);
-  return mv.n * (s1 - s0) * (2 * mv.mean - s0 - s1) / (2 * mv.variance);
+  return mv.n * (s1 - s0) * (2 * mv.mean - s0 - s1) / (2 * variance);
 }
 
 function llrTrinomial(w, d, l, elo0, elo1) {
@@ -373,7 +377,9 @@ class XboardEngine {
   // The engine is kept in force mode; moves not yet sent are sent, then
   // time, otim and go.  After its move it is put back into force mode.
   async think(game, startFen, moves, clock, deadlineMs, hangMs) {
-    for (; this.sent < moves.length; this.sent++) this.sendMove(this.useSan ? this.sanOf(this.sent) : moves[this.sent]);
+    // An engine that asked for san=1 gets its opponent's moves in SAN.
+    const sans = this.features.san === '1' ? game.history() : null;
+    for (; this.sent < moves.length; this.sent++) this.sendMove(sans ? sans[this.sent] : moves[this.sent]);
     const me = game.turn();
     const mine = me === 'w' ? clock.w : clock.b;
     const theirs = me === 'w' ? clock.b : clock.w;
@@ -717,6 +723,10 @@ function selfTest() {
   // A dead even result favours H0: 30-40-30, variance 0.15:
   // 100 * 0.014387 * (1 - 1.014387) / 0.3 = -0.068997.
   near('LLR 30-40-30 (0, 10)', llrTrinomial(30, 40, 30, 0, 10), -0.068997, 1e-5);
+  // 0-0-40: variance from 0.5-0.5-40.5, mean' 0.75/41.5 = 0.0180723,
+  // variance 0.0147336; s1 for 50 Elo 0.5714631:
+  // 40 * 0.0714631 * (0 - 1.0714631) / (2 * 0.0147336) = -103.9392.
+  near('LLR 0-0-40 (0, 50)', llrTrinomial(0, 0, 40, 0, 50), -103.9392, 1e-3);
   const b = sprtBounds(0.05, 0.05);
   near('SPRT upper bound', b.upper, 2.944439, 1e-6);
   near('SPRT lower bound', b.lower, -2.944439, 1e-6);
