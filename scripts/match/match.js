@@ -447,6 +447,7 @@ async function playGame(opts, number, opening, whiteIdx) {
   for (const idx of [1, 2]) {
     try { await eng[idx].start(); } catch (e) { loss(idx, `engine ${idx} failed to start (${e.kind})`, e.kind === 'timeout' ? 'hang' : e.kind); break; }
   }
+  if (eng[1].name === eng[2].name) { eng[1].name += ' (1)'; eng[2].name += ' (2)'; }
   const tc = { base: opts.tc.base, inc: opts.tc.inc };
   if (!result) {
     for (const idx of [1, 2]) {
@@ -683,9 +684,7 @@ async function runMatch(opts) {
   const workers = [];
   for (let k = 0; k < Math.min(opts.concurrency, opts.games); k++) workers.push(worker());
   await Promise.all(workers);
-  const e1 = names[1] === names[2] ? names[1] + ' (1)' : names[1];
-  const e2 = names[1] === names[2] ? names[2] + ' (2)' : names[2];
-  console.log(report(tally, opts, e1, e2));
+  console.log(report(tally, opts, names[1], names[2]));
 }
 
 // ---------------------------------------------------------------- self-test
