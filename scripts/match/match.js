@@ -236,14 +236,14 @@ class Proc {
 // ---------------------------------------------------------------- UCI
 
 class UciEngine {
-  constructor(spec, opts) {
-    this.spec = spec;
+  constructor(setup, opts) {
+    this.setup = setup;
     this.opts = opts;
-    this.name = spec.label;
+    this.name = setup.label;
   }
 
   async start() {
-    this.proc = new Proc(this.spec.command, this.spec.cwd, this.opts.log);
+    this.proc = new Proc(this.setup.command, this.setup.cwd, this.opts.log);
     this.proc.send('uci');
     // Lines before uciok (a banner, a prompt, id and option lines) are read
     // only for the engine's name.
@@ -251,7 +251,7 @@ class UciEngine {
       const m = /^id name (.+)$/.exec(l.trim());
       if (m) this.name = m[1];
     });
-    for (const o of this.spec.options) {
+    for (const o of this.setup.options) {
       const k = o.indexOf('=');
       if (k < 0) this.proc.send(`setoption name ${o}`);
       else this.proc.send(`setoption name ${o.slice(0, k)} value ${o.slice(k + 1)}`);
@@ -300,16 +300,16 @@ class UciEngine {
 // ---------------------------------------------------------------- XBoard
 
 class XboardEngine {
-  constructor(spec, opts) {
-    this.spec = spec;
+  constructor(setup, opts) {
+    this.setup = setup;
     this.opts = opts;
-    this.name = spec.label;
+    this.name = setup.label;
     this.features = {};
     this.pingId = 0;
   }
 
   async start() {
-    this.proc = new Proc(this.spec.command, this.spec.cwd, this.opts.log);
+    this.proc = new Proc(this.setup.command, this.setup.cwd, this.opts.log);
     this.proc.send('xboard');
     this.proc.send('protover 2');
     // Read feature lines until done=1; an engine that sends none at all is
@@ -422,18 +422,18 @@ class XboardEngine {
 
 // ---------------------------------------------------------------- one game
 
-function makeEngine(spec, opts) {
-  return spec.protocol === 'uci' ? new UciEngine(spec, opts) : new XboardEngine(spec, opts);
+function makeEngine(setup, opts) {
+  return setup.protocol === 'uci' ? new UciEngine(setup, opts) : new XboardEngine(setup, opts);
 }
 
 // Plays one game.  white/black are 1 or 2 (which engine).  Returns
 // { result: '1-0'|'0-1'|'1/2-1/2', reason, plies, fault: {side, kind}|null, pgn }.
 async function playGame(opts, number, opening, whiteIdx) {
-  const specs = { 1: opts.engine1, 2: opts.engine2 };
+  const setups = { 1: opts.engine1, 2: opts.engine2 };
   const blackIdx = 3 - whiteIdx;
   const logLines = [];
   const gameOpts = (idx) => ({ initMs: opts.initMs, log: opts.logDir ? (l) => logLines.push(`${idx}${l}`) : null });
-  const eng = { 1: makeEngine(specs[1], gameOpts(1)), 2: makeEngine(specs[2], gameOpts(2)) };
+  const eng = { 1: makeEngine(setups[1], gameOpts(1)), 2: makeEngine(setups[2], gameOpts(2)) };
   const game = new Chess(opening.fen);
   const moves = [];
   let result = null, reason = null, fault = null;
@@ -482,7 +482,7 @@ async function playGame(opts, number, opening, whiteIdx) {
     if (r.resign) { loss(idx, `${eng[idx].name} resigns`, null); break; }
     const spent = left - r.elapsed;
     if (spent < -opts.marginMs) { loss(idx, `${eng[idx].name} loses on time`, 'time'); break; }
-    const applied = applyEngineMove(game, r.text, specs[idx].protocol === 'xboard');
+    const applied = applyEngineMove(game, r.text, setups[idx].protocol === 'xboard');
     if (applied.error) {
       loss(idx, `${eng[idx].name} ${applied.error} move ${JSON.stringify(r.text)}`, applied.error);
       break;
