@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/verify.h"
 #include "support.h"
 
 // Everything a make and take back must restore: the board and game state,
@@ -35,6 +38,37 @@ struct PositionSnapshot {
     }
     bool operator==(const PositionSnapshot &) const = default;
 };
+
+// Collects the first fault and counts them, so that a broken path reports
+// once instead of a million times.
+struct FaultLog {
+    int faults = 0;
+    std::string first;
+    void note(const std::string &what)
+    {
+        if (faults++ == 0)
+            first = what;
+    }
+    void check_position(const char *where)
+    {
+        const char *why = nullptr;
+        if (!position_is_consistent(pos, &why))
+            note(std::string(where) + ": " + why);
+    }
+};
+
+// The moves of the current position that make_move accepts.
+inline std::vector<Move> legal_moves()
+{
+    generate_moves(pos);
+    std::vector<Move> moves;
+    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++)
+        if (make_move(pos, pos.move_list[i].move)) {
+            take_back(pos);
+            moves.push_back(pos.move_list[i].move);
+        }
+    return moves;
+}
 
 // One position of the perft suite with its published counts.
 struct SuiteEntry {

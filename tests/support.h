@@ -54,6 +54,27 @@ inline Move find_root_move(const char *text)
     return 0;
 }
 
+// True when the move is one of the ply-0 moves (generated afresh) and
+// make_move accepts it; the position and its search ply are as before.
+inline bool is_legal_root_move(Move m)
+{
+    if (m == 0)
+        return false;
+    const int saved_ply = pos.search_ply;
+    pos.search_ply = 0;
+    generate_moves(pos);
+    bool listed = false;
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+        listed = listed || pos.move_list[i].move == m;
+    bool legal = false;
+    if (listed && make_move(pos, m)) {
+        take_back(pos);
+        legal = true;
+    }
+    pos.search_ply = saved_ply;
+    return legal;
+}
+
 // Plays a move of the game as the front ends do: make_move, back to ply 0, the new moves generated.
 inline bool play(const char *text)
 {

@@ -4,13 +4,13 @@
 // the XBoard driver) reads its commands through here instead of through
 // stdio: bytes come from the stream's file descriptor with read(2) into one
 // fixed buffer, so that a line waiting in the descriptor is never hidden in
-// a stdio buffer.  While polling is on, count_node calls poll_input at its
-// clock checks; poll_input looks at the descriptor without blocking and
-// handles what it finds according to input_listener:
+// a stdio buffer.  While polling is on, poll_input is the search's stop
+// hook, asked at every clock check; it looks at the descriptor without
+// blocking and handles what it finds according to input_listener:
 //
 //   LISTEN_UCI             "isready" is answered at once; "stop" and "quit"
 //                          end the search the way a search ends whose time
-//                          has run out (they raise time_expired);
+//                          has run out (poll_input answers true);
 //                          "ponderhit" turns a ponder search into the timed
 //                          search set up for it.
 //   LISTEN_XBOARD_MOVE     the engine thinks on its own move: "?" ends the

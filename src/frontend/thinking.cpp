@@ -52,12 +52,12 @@ constexpr ReportHook report_hooks[] = {nullptr, report_console, report_post, rep
 
 }  // namespace
 
-void find_best_move(Engine &e, OutputMode output_mode, bool use_book)
+void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
 {
-    SearchContext &search = e.search;
+    SearchContext &search = game.search;
     // 1. Book.
     if (use_book) {
-        const Move book_move = choose_book_move(e.pos);
+        const Move book_move = choose_book_move(game.pos);
         if (book_move != -1) {
             search.completed_depth = 0;
             search.completed_score = 0;
@@ -73,5 +73,5 @@ void find_best_move(Engine &e, OutputMode output_mode, bool use_book)
         printf("ply      nodes  score  pv\n");
     search.report = report_hooks[output_mode];
     search.stop = input_polling ? poll_input : nullptr;
-    search_position(e.pos, search);
+    search_position(game.pos, search);
 }

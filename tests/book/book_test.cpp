@@ -40,19 +40,6 @@ std::string read_fixture(const char *name)
     return text.str();
 }
 
-// True when the move is a ply-0 move that make_move accepts.
-bool is_legal_root_move(Move m)
-{
-    bool listed = false;
-    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
-        listed = listed || pos.move_list[i].move == m;
-    if (!listed || !make_move(pos, m))
-        return false;
-    take_back(pos);
-    pos.search_ply = 0;
-    return true;
-}
-
 // Each test works in a fresh folder of its own, where book.txt is the
 // fixture; the book stream is process-wide, so it is closed at the end.
 // An installed book is kept out of sight.

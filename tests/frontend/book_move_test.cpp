@@ -26,19 +26,6 @@ namespace {
 
 const std::string CONSOLE_HEADER = "ply      nodes  score  pv\n";
 
-// True when the move is a ply-0 move that make_move accepts.
-bool is_legal_root_move(Move m)
-{
-    bool listed = false;
-    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
-        listed = listed || pos.move_list[i].move == m;
-    if (!listed || !make_move(pos, m))
-        return false;
-    take_back(pos);
-    pos.search_ply = 0;
-    return true;
-}
-
 // Each test works in a fresh folder of its own, whose book.txt is the
 // four-line fixture, opened; the installed book and any named one are kept
 // out of sight.

@@ -13,24 +13,6 @@
 
 namespace {
 
-// Collects the first fault and counts them, so that a broken path reports
-// once instead of a million times.
-struct FaultLog {
-    int faults = 0;
-    std::string first;
-    void note(const std::string &what)
-    {
-        if (faults++ == 0)
-            first = what;
-    }
-    void check_position(const char *where)
-    {
-        const char *why = nullptr;
-        if (!position_is_consistent(pos, &why))
-            note(std::string(where) + ": " + why);
-    }
-};
-
 // Every move to the given depth; returns the number of leaves.
 unsigned long long walk(int depth, FaultLog &log)
 {
@@ -53,19 +35,6 @@ unsigned long long walk(int depth, FaultLog &log)
             log.note("take_back did not restore the position");
     }
     return leaves;
-}
-
-// The moves of the current position that make_move accepts.
-std::vector<Move> legal_moves()
-{
-    generate_moves(pos);
-    std::vector<Move> moves;
-    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++)
-        if (make_move(pos, pos.move_list[i].move)) {
-            take_back(pos);
-            moves.push_back(pos.move_list[i].move);
-        }
-    return moves;
 }
 
 }  // namespace

@@ -18,37 +18,6 @@ namespace {
 // The search's tables (too big for the stack).
 SearchContext search;
 
-// Collects the first fault and counts them, so that a broken path reports
-// once instead of hundreds of times.
-struct FaultLog {
-    int faults = 0;
-    std::string first;
-    void note(const std::string &what)
-    {
-        if (faults++ == 0)
-            first = what;
-    }
-    void check_position(const char *where)
-    {
-        const char *why = nullptr;
-        if (!position_is_consistent(pos, &why))
-            note(std::string(where) + ": " + why);
-    }
-};
-
-// The moves of the current position that make_move accepts.
-std::vector<Move> legal_moves()
-{
-    generate_moves(pos);
-    std::vector<Move> moves;
-    for (int i = pos.ply_first_move[pos.search_ply]; i < pos.ply_first_move[pos.search_ply + 1]; i++)
-        if (make_move(pos, pos.move_list[i].move)) {
-            take_back(pos);
-            moves.push_back(pos.move_list[i].move);
-        }
-    return moves;
-}
-
 }  // namespace
 
 // Long random games with a short search every 40 plies: after each search

@@ -143,24 +143,4 @@ inline void expect_unchanged(const Snapshot &before, const std::string &where)
     }
 }
 
-// True when the move is one of the ply-0 moves and make_move accepts it.
-inline bool is_legal_root_move(Move m)
-{
-    if (m == 0)
-        return false;
-    const int saved_ply = pos.search_ply;
-    pos.search_ply = 0;
-    generate_moves(pos);
-    bool listed = false;
-    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
-        listed = listed || pos.move_list[i].move == m;
-    bool legal = false;
-    if (listed && make_move(pos, m)) {
-        take_back(pos);
-        legal = true;
-    }
-    pos.search_ply = saved_ply;
-    return legal;
-}
-
 }  // namespace search_tests
