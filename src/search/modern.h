@@ -1,0 +1,101 @@
+// The modern search: iterative deepening with aspiration windows over a
+// principal-variation search with a transposition table, null move, late
+// move reductions, futility pruning and a quiescence search with delta
+// pruning, on the modern evaluation (eval/modern_eval.h), run by one or
+// more threads that share the table.
+//
+// It keeps its state in a ModernSearch the front end creates once (the
+// table and the threads' own positions and tables are allocated there, not
+// during a search).  A search takes its budgets, its stop hook and its clock
+// from the SearchContext it is handed, exactly as the classic search does,
+// and leaves its result where the classic search leaves its own: the move in
+// pv_line[0][0], the line in pv_line[0], the last completed iteration in
+// completed_depth, completed_score and completed_line.  Scores are in
+// centipawns; mate scores are MATE_SCORE - plies to the mate, as in
+// search.h.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+#include "search/search.h"
+
+constexpr int MODERN_MAX_THREADS = 64;
+constexpr int MODERN_MIN_HASH_MB = 1;
+constexpr int MODERN_MAX_HASH_MB = 4096;
+constexpr int MODERN_MAX_MULTIPV = 64;
+constexpr int MODERN_MIN_ELO = 1000;
+constexpr int MODERN_MAX_ELO = 2600;
+
+struct ModernSettings {
+    int hash_mb = 16;     // size of the transposition table
+    int threads = 1;      // threads searching the same position
+    int multipv = 1;      // best lines searched and reported
+    bool limit_strength = false;
+    int elo = MODERN_MAX_ELO;  // the strength asked for, while limit_strength
+};
+
+// One line of an iteration, as the report hook hears of it.  An
+// aspiration search that fails high or low reports its bound at once
+// (bound != MODERN_BOUND_EXACT), then the line it finds on the wider
+// window.
+enum ModernBound { MODERN_BOUND_EXACT = 0, MODERN_BOUND_LOWER = 1, MODERN_BOUND_UPPER = 2 };
+struct ModernReport {
+    int depth;
+    int seldepth;       // the deepest ply reached
+    int multipv;        // 1 for the best line, 2 for the next, ...
+    int score;          // centipawns from the side to move at the root
+    int bound;          // ModernBound
+    long long nodes;    // all threads, since the start of the search
+    int64_t elapsed_ms;
+    int hashfull;       // per mille of the table in use by this search
+    const Move *line;
+    int line_length;
+};
+using ModernReportHook = void (*)(const SearchContext &search, const ModernReport &report);
+// Called by the main thread when it starts on a root move (from the first
+// second of a search on): the iteration, the move and its number (1 for
+// the first).
+using CurrentMoveHook = void (*)(const SearchContext &search, int depth, Move move, int number);
+
+// What one search is asked beyond the SearchContext's budgets.
+struct ModernRequest {
+    ModernReportHook report = nullptr;
+    CurrentMoveHook current_move = nullptr;
+    // The time the search aims at, in milliseconds from its start: a new
+    // iteration is not begun past it (or past a fraction of it when the
+    // best move has stayed the same), while the SearchContext's
+    // time_limit_ms is the hard limit the search never passes.  0: aim at
+    // the hard limit.
+    int soft_time_ms = 0;
+};
+
+struct ModernSearch;
+
+// The table, the threads and everything else of a modern search; nullptr
+// when the memory could not be had.
+ModernSearch *create_modern_search(const ModernSettings &settings);
+void destroy_modern_search(ModernSearch *modern);
+// Changes the settings; the table is reallocated (and so cleared) only
+// when its size changes.  False, with the settings as before, when the
+// memory for a new size could not be had.
+bool configure_modern_search(ModernSearch &modern, const ModernSettings &settings);
+const ModernSettings &modern_settings(const ModernSearch &modern);
+// Empties the transposition table and the tables the threads learn from.
+void clear_modern_search(ModernSearch &modern);
+// Per mille of the table's entries written by recent searches.
+int modern_hashfull(const ModernSearch &modern);
+
+// Searches the position within the budgets of `search`; see above.  The
+// position is as before the call.
+void modern_search_position(Position &pos, SearchContext &search, ModernSearch &modern,
+                            const ModernRequest &request);
+
+// A clock budget for the modern search: the time it aims at and the time it
+// may take at most, from the time left, the increment and the moves to the
+// next time control (0: unknown).
+struct ModernTime {
+    int soft_ms;
+    int hard_ms;
+};
+ModernTime modern_time_budget(long long time_left_ms, long long increment_ms, int moves_to_go);
