@@ -62,11 +62,12 @@ using CurrentMoveHook = void (*)(const SearchContext &search, int depth, Move mo
 struct ModernRequest {
     ModernReportHook report = nullptr;
     CurrentMoveHook current_move = nullptr;
-    // The time the search aims at, in milliseconds from its start: a new
-    // iteration is not begun past it (or past a fraction of it when the
-    // best move has stayed the same), while the SearchContext's
-    // time_limit_ms is the hard limit the search never passes.  0: aim at
-    // the hard limit.
+    // The time the search aims at, in milliseconds from the moment its
+    // clock runs (the start of the search, or for a ponder search the
+    // moment "ponderhit" sets its deadline): no new iteration is begun past
+    // it, nor past a fraction of it while the best move stays the same.
+    // The deadline of the SearchContext is the hard limit the search never
+    // passes.  0: aim at the hard limit.
     int soft_time_ms = 0;
 };
 
