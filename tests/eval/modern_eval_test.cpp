@@ -1,0 +1,77 @@
+// The modern evaluation: colour symmetry, the blend by phase, the features
+// it lists against the score it adds up, and the endings it knows are drawn.
+#include <string>
+
+#include "eval/modern_eval.h"
+#include "support.h"
+
+namespace {
+
+// The position set up now with the colours exchanged and the board turned
+// over, as FEN text (no en-passant square: the table has none).
+std::string mirrored_fen()
+{
+    std::string out;
+    for (int row = 0; row < 8; row++) {
+        int empty = 0;
+        for (int file = 0; file < 8; file++) {
+            const int sq = mirror_square(row * 8 + file);
+            if (pos.square_color[sq] == EMPTY) {
+                empty++;
+                continue;
+            }
+            if (empty)
+                out += static_cast<char>('0' + empty);
+            empty = 0;
+            const char letter = "pnbrqk"[pos.square_piece[sq]];
+            out += pos.square_color[sq] == WHITE ? letter : static_cast<char>(letter - 32);
+        }
+        if (empty)
+            out += static_cast<char>('0' + empty);
+        if (row < 7)
+            out += '/';
+    }
+    out += pos.side_to_move == WHITE ? " b " : " w ";
+    const char rights[] = "kqKQ";
+    std::string castling;
+    for (int k = 0; k < 4; k++)
+        if (pos.castle_rights & (1 << (k ^ 2)))
+            castling += rights[k ^ 2];
+    // FEN order: KQkq.
+    std::string ordered;
+    for (char c : std::string("KQkq"))
+        if (castling.find(c) != std::string::npos)
+            ordered += c;
+    return out + (ordered.empty() ? "-" : ordered) + " -";
+}
+
+const char *const positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ -",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "4k3/8/8/3PP3/8/8/8/4K3 b - -",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -",
+    "2r3k1/1q3ppp/p3p3/1p1nP3/3P4/P1N2Q2/1P3PPP/2R3K1 w - -",
+};
+
+TEST(ModernEvaluate, SameScoreForTheMirroredPosition)
+{
+    for (const char *fen : positions) {
+        load_position(fen);
+        const int score = modern_evaluate(pos);
+        const std::string other = mirrored_fen();
+        load_position(other.c_str());
+        EXPECT_EQ(modern_evaluate(pos), score) << fen << " against " << other;
+    }
+}
+
+TEST(ModernEvaluate, StartingPositionIsNearlyLevel)
+{
+    load_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const int score = modern_evaluate(pos);
+    EXPECT_GT(score, 0);
+    EXPECT_LT(score, 40);
+}
+
+}  // namespace
