@@ -28,9 +28,9 @@ constexpr int MODERN_MIN_ELO = 1000;
 constexpr int MODERN_MAX_ELO = 2600;
 
 struct ModernSettings {
-    int hash_mb = 16;     // size of the transposition table
-    int threads = 1;      // threads searching the same position
-    int multipv = 1;      // best lines searched and reported
+    int hash_mb = 16;  // size of the transposition table
+    int threads = 1;   // threads searching the same position
+    int multipv = 1;   // best lines searched and reported
     bool limit_strength = false;
     int elo = MODERN_MAX_ELO;  // the strength asked for, while limit_strength
 };
@@ -42,13 +42,13 @@ struct ModernSettings {
 enum ModernBound { MODERN_BOUND_EXACT = 0, MODERN_BOUND_LOWER = 1, MODERN_BOUND_UPPER = 2 };
 struct ModernReport {
     int depth;
-    int seldepth;       // the deepest ply reached
-    int multipv;        // 1 for the best line, 2 for the next, ...
-    int score;          // centipawns from the side to move at the root
-    int bound;          // ModernBound
-    long long nodes;    // all threads, since the start of the search
+    int seldepth;     // the deepest ply reached
+    int multipv;      // 1 for the best line, 2 for the next, ...
+    int score;        // centipawns from the side to move at the root
+    int bound;        // ModernBound
+    long long nodes;  // all threads, since the start of the search
     int64_t elapsed_ms;
-    int hashfull;       // per mille of the table in use by this search
+    int hashfull;  // per mille of the table in use by this search
     const Move *line;
     int line_length;
 };
@@ -89,8 +89,7 @@ int modern_hashfull(const ModernSearch &modern);
 
 // Searches the position within the budgets of `search`; see above.  The
 // position is as before the call.
-void modern_search_position(Position &pos, SearchContext &search, ModernSearch &modern,
-                            const ModernRequest &request);
+void modern_search_position(Position &pos, SearchContext &search, ModernSearch &modern, const ModernRequest &request);
 
 // A clock budget for the modern search: the time it aims at and the time it
 // may take at most, from the time left, the increment and the moves to the
