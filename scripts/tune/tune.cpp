@@ -1,0 +1,195 @@
+// vexa_tune: fits the modern evaluation's weights to positions with the
+// results of their games (FEN;RESULT lines, from positions.js) and writes
+// them as src/eval/modern_weights.h.  Starts from the weights the engine
+// was built with.  The same input and seed give the same file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tuner.h"
+
+namespace {
+
+const char *const USAGE =
+    "usage: vexa_tune [options] POSITIONS\n"
+    "  --out FILE         the header to write (default: none, only the report)\n"
+    "  --epochs N         steps over the whole set at most (default 400)\n"
+    "  --rate R           Adam's step in centipawns (default 1)\n"
+    "  --patience N       stop after N steps without a new least error (default 30)\n"
+    "  --validation F     share of the positions held out to judge the fit (default 0.1; 0: none)\n"
+    "  --seed S           seed of the hold-out split (default 1)\n"
+    "  --k K              the sigmoid's scale (default: fitted to the starting weights)\n"
+    "  --free-material    fit the pawn's middle-game value too (default: it stays, as the unit)\n"
+    "  --every N          print the error every N steps (default 10)\n";
+
+struct Options {
+    const char *in = nullptr, *out = nullptr;
+    int epochs = 400, patience = 30, every = 10;
+    double rate = 1.0, validation = 0.1, k = 0;
+    unsigned long long seed = 1;
+    bool free_material = false;
+};
+
+[[noreturn]] void usage_error(const char *what)
+{
+    std::fprintf(stderr, "vexa_tune: %s\n%s", what, USAGE);
+    std::exit(2);
+}
+
+Options parse(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc)
+                usage_error((a + " needs a value").c_str());
+            return argv[++i];
+        };
+        if (a == "--help") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        } else if (a == "--out")
+            o.out = value();
+        else if (a == "--epochs")
+            o.epochs = std::atoi(value());
+        else if (a == "--rate")
+            o.rate = std::atof(value());
+        else if (a == "--patience")
+            o.patience = std::atoi(value());
+        else if (a == "--validation")
+            o.validation = std::atof(value());
+        else if (a == "--seed")
+            o.seed = std::strtoull(value(), nullptr, 10);
+        else if (a == "--k")
+            o.k = std::atof(value());
+        else if (a == "--every")
+            o.every = std::atoi(value());
+        else if (a == "--free-material")
+            o.free_material = true;
+        else if (a.rfind("--", 0) == 0)
+            usage_error(("unknown option " + a).c_str());
+        else if (!o.in)
+            o.in = argv[i];
+        else
+            usage_error("one file of positions only");
+    }
+    if (!o.in)
+        usage_error("no file of positions");
+    if (o.validation < 0 || o.validation >= 1 || o.rate <= 0 || o.epochs < 0 || o.every < 1)
+        usage_error("an option is out of range");
+    return o;
+}
+
+// splitmix64: a fixed stream for a seed on every platform.
+struct Random {
+    unsigned long long state;
+    unsigned long long next()
+    {
+        unsigned long long z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const Options o = parse(argc, argv);
+    std::ifstream in(o.in);
+    if (!in) {
+        std::fprintf(stderr, "vexa_tune: cannot read %s\n", o.in);
+        return 1;
+    }
+    TuneSet set;
+    std::string error;
+    if (!read_positions(in, set, error)) {
+        std::fprintf(stderr, "vexa_tune: %s: %s\n", o.in, error.c_str());
+        return 1;
+    }
+    if (set.size() < 2) {
+        std::fprintf(stderr, "vexa_tune: %s: too few positions (%zu)\n", o.in, set.size());
+        return 1;
+    }
+
+    // The hold-out split: a seeded shuffle, the first share held out.
+    std::vector<uint32_t> order(set.size());
+    for (uint32_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    Random random{o.seed};
+    for (size_t i = order.size() - 1; i > 0; i--)
+        std::swap(order[i], order[random.next() % (i + 1)]);
+    const size_t held = static_cast<size_t>(o.validation * static_cast<double>(set.size()));
+    const std::vector<uint32_t> check(order.begin(), order.begin() + static_cast<long>(held));
+    const std::vector<uint32_t> train(order.begin() + static_cast<long>(held), order.end());
+
+    const ModernWeight *start = modern_default_weights();
+    TuneWeights weights = tune_weights_of(start);
+    const double k = o.k > 0 ? o.k : fit_k(set, weights, train);
+    const double start_train = engine_error(set, start, k, train);
+    const double start_check = held ? engine_error(set, start, k, check) : 0.0;
+    std::printf("%zu positions: %zu to fit, %zu held out; K = %.4f%s\n", set.size(), train.size(), held, k,
+                o.k > 0 ? " (given)" : " (fitted to the starting weights)");
+    std::printf("start: error %.6f, held out %.6f\n", start_train, start_check);
+
+    Adam adam(weights.size());
+    adam.rate = o.rate;
+    if (!o.free_material)
+        adam.frozen[2 * (MF_MATERIAL + PAWN)] = true;
+    // Judged on the held-out positions when there are any: the weights kept
+    // are those of the step with the least error there.
+    const std::vector<uint32_t> &judge = held ? check : train;
+    TuneWeights best = weights;
+    double best_error = mean_error(set, weights, k, judge);
+    int best_epoch = 0, epoch = 0;
+    std::vector<double> gradient;
+    for (epoch = 1; epoch <= o.epochs; epoch++) {
+        error_gradient(set, weights, k, train, gradient);
+        adam.step(weights, gradient);
+        const double e = mean_error(set, weights, k, judge);
+        if (e < best_error) {
+            best_error = e;
+            best = weights;
+            best_epoch = epoch;
+        }
+        if (epoch % o.every == 0 || epoch == 1)
+            std::printf("epoch %4d: error %.6f, held out %.6f\n", epoch, mean_error(set, weights, k, train),
+                        held ? e : 0.0);
+        if (epoch - best_epoch >= o.patience) {
+            std::printf("epoch %4d: no new least error for %d steps, stopping\n", epoch, o.patience);
+            break;
+        }
+    }
+    const std::vector<ModernWeight> fitted = rounded_weights(best);
+    const double end_train = engine_error(set, fitted.data(), k, train);
+    const double end_check = held ? engine_error(set, fitted.data(), k, check) : 0.0;
+    std::printf("kept step %d; rounded weights: error %.6f (was %.6f), held out %.6f (was %.6f)\n", best_epoch,
+                end_train, start_train, end_check, start_check);
+    std::printf("material mg/eg:");
+    for (int p = 0; p < 5; p++)
+        std::printf(" %d/%d (was %d/%d)", fitted[MF_MATERIAL + p].mg, fitted[MF_MATERIAL + p].eg,
+                    start[MF_MATERIAL + p].mg, start[MF_MATERIAL + p].eg);
+    std::printf("\n");
+
+    if (o.out) {
+        char note[512];
+        std::snprintf(note, sizeof note,
+                      "Fitted by scripts/tune/ (vexa_tune) to %zu positions, %zu of them held out\n"
+                      "(seed %llu); K %.4f, %d steps of Adam at rate %g.  Error %.6f, held out\n"
+                      "%.6f; with the starting weights %.6f, %.6f.",
+                      set.size(), held, o.seed, k, best_epoch, o.rate, end_train, end_check, start_train, start_check);
+        std::ofstream out(o.out);
+        out << weights_header(fitted.data(), note);
+        if (!out) {
+            std::fprintf(stderr, "vexa_tune: cannot write %s\n", o.out);
+            return 1;
+        }
+        std::printf("wrote %s\n", o.out);
+    }
+    return 0;
+}

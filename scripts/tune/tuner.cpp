@@ -1,0 +1,328 @@
+#include "tuner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <stdexcept>
+
+#include "position/board.h"
+#include "position/fen.h"
+
+namespace {
+
+Position scratch;  // large: kept out of the stack
+
+constexpr double LN10 = 2.302585092994046;
+
+// What the score is made of: the two sums before the blend.
+struct Sums {
+    double mg = 0, eg = 0;
+};
+
+Sums sums_of(const TuneSet &set, size_t i, const TuneWeights &w)
+{
+    Sums s;
+    for (uint32_t e = set.first[i]; e < set.first[i + 1]; e++) {
+        const TuneEntry &entry = set.entries[e];
+        s.mg += entry.count * w[2 * entry.feature];
+        s.eg += entry.count * w[2 * entry.feature + 1];
+    }
+    return s;
+}
+
+// The blended score before the scale, and the scale that applies to it.
+double blended(const TuneSet &set, size_t i, const Sums &s)
+{
+    const int phase = set.phase[i];
+    return (s.mg * phase + s.eg * (MODERN_PHASE_FULL - phase)) / MODERN_PHASE_FULL;
+}
+int scale_for(const TuneSet &set, size_t i, double score) { return score > 0 ? set.scale[i] : set.scale_black[i]; }
+
+template <typename Each>
+void for_positions(const TuneSet &set, const std::vector<uint32_t> &which, Each &&each)
+{
+    if (which.empty()) {
+        for (size_t i = 0; i < set.size(); i++)
+            each(i);
+    } else {
+        for (uint32_t i : which)
+            each(i);
+    }
+}
+
+size_t count_of(const TuneSet &set, const std::vector<uint32_t> &which)
+{
+    return which.empty() ? set.size() : which.size();
+}
+
+}  // namespace
+
+void TuneSet::add(const ModernFeatures &features, double game_result)
+{
+    for (int f = 0; f < MODERN_FEATURE_COUNT; f++)
+        if (features.count[f] != 0)
+            entries.push_back({static_cast<uint16_t>(f), features.count[f]});
+    first.push_back(static_cast<uint32_t>(entries.size()));
+    phase.push_back(static_cast<uint8_t>(features.phase));
+    scale.push_back(static_cast<uint8_t>(features.scale));
+    scale_black.push_back(static_cast<uint8_t>(features.scale_black));
+    result.push_back(static_cast<float>(game_result));
+}
+
+void add_position(TuneSet &set, const char *fen, double game_result)
+{
+    static ModernFeatures features;
+    set_position(scratch, fen);
+    modern_features(scratch, features);
+    set.add(features, game_result);
+}
+
+bool read_positions(std::istream &in, TuneSet &set, std::string &error)
+{
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const size_t cut = line.rfind(';');
+        const std::string result = cut == std::string::npos ? "" : line.substr(cut + 1);
+        double value;
+        if (result == "1.0" || result == "1")
+            value = 1.0;
+        else if (result == "0.5")
+            value = 0.5;
+        else if (result == "0.0" || result == "0")
+            value = 0.0;
+        else {
+            error = "line " + std::to_string(number) + ": expected FEN;RESULT with RESULT 1.0, 0.5 or 0.0: " + line;
+            return false;
+        }
+        add_position(set, line.substr(0, cut).c_str(), value);
+    }
+    return true;
+}
+
+TuneWeights tune_weights_of(const ModernWeight *weights)
+{
+    TuneWeights w(2 * MODERN_FEATURE_COUNT);
+    for (int f = 0; f < MODERN_FEATURE_COUNT; f++) {
+        w[2 * f] = weights[f].mg;
+        w[2 * f + 1] = weights[f].eg;
+    }
+    return w;
+}
+
+std::vector<ModernWeight> rounded_weights(const TuneWeights &weights)
+{
+    auto whole = [](double x) {
+        const double r = std::round(x);
+        return static_cast<int16_t>(r > 32767 ? 32767 : r < -32768 ? -32768 : r);
+    };
+    std::vector<ModernWeight> out(MODERN_FEATURE_COUNT);
+    for (int f = 0; f < MODERN_FEATURE_COUNT; f++)
+        out[f] = {whole(weights[2 * f]), whole(weights[2 * f + 1])};
+    return out;
+}
+
+int engine_score(const TuneSet &set, size_t i, const ModernWeight *weights)
+{
+    int mg = 0, eg = 0;
+    for (uint32_t e = set.first[i]; e < set.first[i + 1]; e++) {
+        const TuneEntry &entry = set.entries[e];
+        mg += entry.count * weights[entry.feature].mg;
+        eg += entry.count * weights[entry.feature].eg;
+    }
+    const int phase = set.phase[i];
+    const int score = (mg * phase + eg * (MODERN_PHASE_FULL - phase)) / MODERN_PHASE_FULL;
+    return score * (score > 0 ? set.scale[i] : set.scale_black[i]) / MODERN_SCALE_FULL;
+}
+
+double tune_score(const TuneSet &set, size_t i, const TuneWeights &weights)
+{
+    const double score = blended(set, i, sums_of(set, i, weights));
+    return score * scale_for(set, i, score) / MODERN_SCALE_FULL;
+}
+
+double expected_result(double score, double k) { return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0)); }
+
+double mean_error(const TuneSet &set, const TuneWeights &weights, double k, const std::vector<uint32_t> &which)
+{
+    double total = 0;
+    for_positions(set, which, [&](size_t i) {
+        const double d = set.result[i] - expected_result(tune_score(set, i, weights), k);
+        total += d * d;
+    });
+    const size_t n = count_of(set, which);
+    return n ? total / n : 0.0;
+}
+
+double engine_error(const TuneSet &set, const ModernWeight *weights, double k, const std::vector<uint32_t> &which)
+{
+    double total = 0;
+    for_positions(set, which, [&](size_t i) {
+        const double d = set.result[i] - expected_result(engine_score(set, i, weights), k);
+        total += d * d;
+    });
+    const size_t n = count_of(set, which);
+    return n ? total / n : 0.0;
+}
+
+double fit_k(const TuneSet &set, const TuneWeights &weights, const std::vector<uint32_t> &which)
+{
+    // A coarse scan first (on few positions the error can have more than
+    // one dip), then golden-section search between the best point's
+    // neighbours.
+    const double ratio = 1.25;
+    double best = 0.01, best_error = mean_error(set, weights, best, which);
+    for (double k = 0.01 * ratio; k <= 10.0; k *= ratio) {
+        const double e = mean_error(set, weights, k, which);
+        if (e < best_error) {
+            best = k;
+            best_error = e;
+        }
+    }
+    const double golden = (std::sqrt(5.0) - 1) / 2;
+    double lo = best / ratio, hi = best * ratio;
+    double a = hi - golden * (hi - lo), b = lo + golden * (hi - lo);
+    double ea = mean_error(set, weights, a, which), eb = mean_error(set, weights, b, which);
+    for (int step = 0; step < 40; step++) {
+        if (ea < eb) {
+            hi = b;
+            b = a;
+            eb = ea;
+            a = hi - golden * (hi - lo);
+            ea = mean_error(set, weights, a, which);
+        } else {
+            lo = a;
+            a = b;
+            ea = eb;
+            b = lo + golden * (hi - lo);
+            eb = mean_error(set, weights, b, which);
+        }
+    }
+    return (lo + hi) / 2;
+}
+
+void error_gradient(const TuneSet &set, const TuneWeights &weights, double k, const std::vector<uint32_t> &which,
+                    std::vector<double> &gradient)
+{
+    gradient.assign(weights.size(), 0.0);
+    const size_t n = count_of(set, which);
+    if (n == 0)
+        return;
+    for_positions(set, which, [&](size_t i) {
+        const double score = blended(set, i, sums_of(set, i, weights));
+        const double scale = static_cast<double>(scale_for(set, i, score)) / MODERN_SCALE_FULL;
+        const double p = expected_result(score * scale, k);
+        // d(error)/d(score), then the score's share of each weight.
+        const double d_score = 2.0 * (p - set.result[i]) * p * (1.0 - p) * k * LN10 / 400.0;
+        const double phase = static_cast<double>(set.phase[i]) / MODERN_PHASE_FULL;
+        const double d_mg = d_score * scale * phase, d_eg = d_score * scale * (1.0 - phase);
+        for (uint32_t e = set.first[i]; e < set.first[i + 1]; e++) {
+            const TuneEntry &entry = set.entries[e];
+            gradient[2 * entry.feature] += entry.count * d_mg;
+            gradient[2 * entry.feature + 1] += entry.count * d_eg;
+        }
+    });
+    for (double &g : gradient)
+        g /= static_cast<double>(n);
+}
+
+void Adam::step(TuneWeights &weights, const std::vector<double> &gradient)
+{
+    steps++;
+    const double fix1 = 1.0 - std::pow(beta1, steps), fix2 = 1.0 - std::pow(beta2, steps);
+    for (size_t j = 0; j < weights.size(); j++) {
+        if (frozen[j])
+            continue;
+        m[j] = beta1 * m[j] + (1 - beta1) * gradient[j];
+        v[j] = beta2 * v[j] + (1 - beta2) * gradient[j] * gradient[j];
+        weights[j] -= rate * (m[j] / fix1) / (std::sqrt(v[j] / fix2) + epsilon);
+    }
+}
+
+// The header ------------------------------------------------------------
+
+namespace {
+
+struct Block {
+    const char *comment;
+    int first, size, per_line;
+};
+
+const char *const piece_names[6] = {"pawn", "knight", "bishop", "rook", "queen", "king"};
+
+std::vector<Block> blocks()
+{
+    std::vector<Block> out = {{"Material: pawn, knight, bishop, rook, queen", MF_MATERIAL, 5, 5}};
+    static std::string square_comments[6];
+    for (int p = 0; p < 6; p++) {
+        square_comments[p] = std::string("Piece-square, ") + piece_names[p] + ": a8 .. h8 first, a1 .. h1 last";
+        out.push_back({square_comments[p].c_str(), MF_PIECE_SQUARE + 64 * p, 64, 8});
+    }
+    const std::vector<Block> rest = {
+        {"Knight mobility: 0 .. 8 squares", MF_KNIGHT_MOBILITY, 9, 8},
+        {"Bishop mobility: 0 .. 13 squares", MF_BISHOP_MOBILITY, 14, 7},
+        {"Rook mobility: 0 .. 14 squares", MF_ROOK_MOBILITY, 15, 8},
+        {"Queen mobility: 0 .. 27 squares", MF_QUEEN_MOBILITY, 28, 7},
+        {"Squares of the enemy king's zone attacked: by knight, bishop, rook, queen", MF_KING_ZONE_ATTACK, 4, 4},
+        {"Pieces attacking the enemy king's zone: 0 .. 7", MF_KING_ATTACKERS, 8, 8},
+        {"King shelter: own pawns one and two steps ahead", MF_KING_SHELTER, 2, 2},
+        {"Files at the king without own pawn: with an enemy pawn, without any", MF_KING_OPEN_FILE, 2, 2},
+        {"Passed pawns by rank", MF_PASSED_PAWN, 8, 8},
+        {"Passed pawns with the square ahead empty, by rank", MF_PASSED_FREE, 8, 8},
+        {"Passed pawns: own and enemy king's distance to the square ahead, times rank", MF_PASSED_KING_DISTANCE, 2, 2},
+        {"Doubled pawn", MF_DOUBLED_PAWN, 1, 1},
+        {"Isolated pawn", MF_ISOLATED_PAWN, 1, 1},
+        {"Backward pawn", MF_BACKWARD_PAWN, 1, 1},
+        {"Connected pawns by rank", MF_CONNECTED_PAWN, 8, 8},
+        {"Bishop pair", MF_BISHOP_PAIR, 1, 1},
+        {"Rook on an open file", MF_ROOK_OPEN_FILE, 1, 1},
+        {"Rook on a half-open file", MF_ROOK_HALF_OPEN_FILE, 1, 1},
+        {"Rook on the seventh rank", MF_ROOK_SEVENTH, 1, 1},
+        {"Knight outpost", MF_KNIGHT_OUTPOST, 1, 1},
+        {"Two minor pieces for a rook", MF_MINORS_FOR_ROOK, 1, 1},
+        {"Piece attacked by an enemy pawn", MF_PAWN_THREAT, 1, 1},
+        {"Tempo: the side to move", MF_TEMPO, 1, 1},
+    };
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+}  // namespace
+
+std::string weights_header(const ModernWeight *weights, const std::string &note)
+{
+    std::string out;
+    out += "// The weights of the modern evaluation, by feature (see modern_eval.h).\n";
+    for (size_t at = 0; at < note.size();) {
+        const size_t end = note.find('\n', at);
+        out += "// " + note.substr(at, end == std::string::npos ? std::string::npos : end - at) + "\n";
+        at = end == std::string::npos ? note.size() : end + 1;
+    }
+    out += "#pragma once\n\n#include \"eval/modern_eval.h\"\n\nnamespace modern_weights_detail {\n\n";
+    out += "// clang-format off\n";
+    out += "inline constexpr ModernWeight table[] = {\n";
+    int next = 0;
+    for (const Block &b : blocks()) {
+        if (b.first != next)
+            throw std::logic_error(std::string("weights_header: the block \"") + b.comment + "\" is out of place");
+        out += "    // " + std::string(b.comment) + "\n";
+        for (int j = 0; j < b.size; j++) {
+            char item[32];
+            std::snprintf(item, sizeof item, "{%d, %d},", weights[b.first + j].mg, weights[b.first + j].eg);
+            out += (j % b.per_line == 0 ? "    " : " ") + std::string(item);
+            if (j % b.per_line == b.per_line - 1 || j == b.size - 1)
+                out += "\n";
+        }
+        next = b.first + b.size;
+    }
+    if (next != MODERN_FEATURE_COUNT)
+        throw std::logic_error("weights_header: the blocks do not cover every feature");
+    out += "};\n// clang-format on\n";
+    out += "static_assert(sizeof(table) / sizeof(table[0]) == MODERN_FEATURE_COUNT, \"one weight per feature\");\n\n";
+    out += "}  // namespace modern_weights_detail\n\n";
+    out += "inline constexpr const ModernWeight *modern_weights = modern_weights_detail::table;\n";
+    return out;
+}
