@@ -23,12 +23,13 @@ const char *const USAGE =
     "  --seed S           seed of the hold-out split (default 1)\n"
     "  --k K              the sigmoid's scale (default: fitted to the starting weights)\n"
     "  --free-material    fit the pawn's middle-game value too (default: it stays, as the unit)\n"
+    "  --pull L           add L times the sum of squared changes of the weights to the error (default 0)\n"
     "  --every N          print the error every N steps (default 10)\n";
 
 struct Options {
     const char *in = nullptr, *out = nullptr;
     int epochs = 400, patience = 30, every = 10;
-    double rate = 1.0, validation = 0.1, k = 0;
+    double rate = 1.0, validation = 0.1, k = 0, pull = 0;
     unsigned long long seed = 1;
     bool free_material = false;
 };
@@ -66,6 +67,8 @@ Options parse(int argc, char **argv)
             o.seed = std::strtoull(value(), nullptr, 10);
         else if (a == "--k")
             o.k = std::atof(value());
+        else if (a == "--pull")
+            o.pull = std::atof(value());
         else if (a == "--every")
             o.every = std::atoi(value());
         else if (a == "--free-material")
@@ -79,7 +82,7 @@ Options parse(int argc, char **argv)
     }
     if (!o.in)
         usage_error("no file of positions");
-    if (o.validation < 0 || o.validation >= 1 || o.rate <= 0 || o.epochs < 0 || o.every < 1)
+    if (o.validation < 0 || o.validation >= 1 || o.rate <= 0 || o.epochs < 0 || o.every < 1 || o.pull < 0)
         usage_error("an option is out of range");
     return o;
 }
@@ -129,7 +132,8 @@ int main(int argc, char **argv)
     const std::vector<uint32_t> train(order.begin() + static_cast<long>(held), order.end());
 
     const ModernWeight *start = modern_default_weights();
-    TuneWeights weights = tune_weights_of(start);
+    const TuneWeights anchor = tune_weights_of(start);
+    TuneWeights weights = anchor;
     const double k = o.k > 0 ? o.k : fit_k(set, weights, train);
     const double start_train = engine_error(set, start, k, train);
     const double start_check = held ? engine_error(set, start, k, check) : 0.0;
@@ -150,6 +154,8 @@ int main(int argc, char **argv)
     std::vector<double> gradient;
     for (epoch = 1; epoch <= o.epochs; epoch++) {
         error_gradient(set, weights, k, train, gradient);
+        if (o.pull > 0)
+            add_pull_gradient(weights, anchor, o.pull, gradient);
         adam.step(weights, gradient);
         const double e = mean_error(set, weights, k, judge);
         if (e < best_error) {
@@ -180,9 +186,10 @@ int main(int argc, char **argv)
         char note[512];
         std::snprintf(note, sizeof note,
                       "Fitted by scripts/tune/ (vexa_tune) to %zu positions, %zu of them held out\n"
-                      "(seed %llu); K %.4f, %d steps of Adam at rate %g.  Error %.6f, held out\n"
+                      "(seed %llu); K %.4f, %d steps of Adam at rate %g, pull %g.  Error %.6f, held out\n"
                       "%.6f; with the starting weights %.6f, %.6f.",
-                      set.size(), held, o.seed, k, best_epoch, o.rate, end_train, end_check, start_train, start_check);
+                      set.size(), held, o.seed, k, best_epoch, o.rate, o.pull, end_train, end_check, start_train,
+                      start_check);
         std::ofstream out(o.out);
         out << weights_header(fitted.data(), note);
         if (!out) {

@@ -229,6 +229,21 @@ void error_gradient(const TuneSet &set, const TuneWeights &weights, double k, co
         g /= static_cast<double>(n);
 }
 
+double pull_error(const TuneWeights &weights, const TuneWeights &anchor, double lambda)
+{
+    double total = 0;
+    for (size_t j = 0; j < weights.size(); j++)
+        total += (weights[j] - anchor[j]) * (weights[j] - anchor[j]);
+    return lambda * total;
+}
+
+void add_pull_gradient(const TuneWeights &weights, const TuneWeights &anchor, double lambda,
+                       std::vector<double> &gradient)
+{
+    for (size_t j = 0; j < weights.size(); j++)
+        gradient[j] += 2 * lambda * (weights[j] - anchor[j]);
+}
+
 void Adam::step(TuneWeights &weights, const std::vector<double> &gradient)
 {
     steps++;

@@ -63,6 +63,13 @@ double fit_k(const TuneSet &set, const TuneWeights &weights, const std::vector<u
 void error_gradient(const TuneSet &set, const TuneWeights &weights, double k, const std::vector<uint32_t> &which,
                     std::vector<double> &gradient);
 
+// A pull towards other weights (the starting ones), against fitting the
+// noise of too few games: lambda times the sum of squared differences,
+// added to the error; and its gradient, added to gradient.
+double pull_error(const TuneWeights &weights, const TuneWeights &anchor, double lambda);
+void add_pull_gradient(const TuneWeights &weights, const TuneWeights &anchor, double lambda,
+                       std::vector<double> &gradient);
+
 // Adam: each weight moves by about `rate` centipawns a step at most, less
 // when its gradient keeps changing sign.  Weights marked frozen stay.
 struct Adam {

@@ -137,22 +137,29 @@ TEST(Tuner, GradientIsTheSlopeOfTheError)
     for (double &x : w)
         x /= 10;
     const double k = 1.1;
+    // With the pull towards other weights added.
+    const std::vector<ModernWeight> other = random_weights(4);
+    const TuneWeights anchor = tune_weights_of(other.data());
+    const double lambda = 1e-7;
+    auto error = [&] { return mean_error(set, w, k) + pull_error(w, anchor, lambda); };
     std::vector<double> gradient;
     error_gradient(set, w, k, {}, gradient);
     ASSERT_EQ(gradient.size(), w.size());
+    add_pull_gradient(w, anchor, lambda, gradient);
     int checked = 0;
     for (size_t j = 0; j < w.size(); j++) {
         const double h = 1e-3, saved = w[j];
         w[j] = saved + h;
-        const double up = mean_error(set, w, k);
+        const double up = error();
         w[j] = saved - h;
-        const double down = mean_error(set, w, k);
+        const double down = error();
         w[j] = saved;
         const double slope = (up - down) / (2 * h);
         EXPECT_NEAR(gradient[j], slope, 1e-10 + 1e-4 * std::fabs(slope)) << "weight " << j;
         checked += slope != 0;
     }
-    EXPECT_GT(checked, 50);
+    // The pull moves every weight, the error alone those of the features present.
+    EXPECT_EQ(checked, static_cast<int>(w.size()));
 }
 
 TEST(Tuner, StepsLowerTheErrorAndLeaveFrozenWeights)
