@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -318,6 +319,7 @@ bool make_searched_move(SearchThread &t, int ply, Move m)
     if (!make_move(pos, m))
         return false;
     t.key[ply + 1] = next;
+    assert(next == key_of(pos));
     t.stack[ply].move = m;
     t.stack[ply].moved = (move_flags(m) & MOVE_PROMOTION) ? (moved / 6) * 6 + move_promotion(m) : moved;
     return true;
@@ -559,11 +561,9 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             TurnPassRecord record;
             t.key[ply + 1] = key_after_pass(pos, t.key[ply]);
             pass_turn(pos, record);
-            pos.search_ply++;
             t.stack[ply].move = 0;
             t.stack[ply].moved = 0;
             const int score = -principal_search(t, -beta, -beta + 1, depth - 1 - r, ply + 1, !cut_node);
-            pos.search_ply--;
             restore_turn(pos, record);
             if (stopped(t))
                 return 0;

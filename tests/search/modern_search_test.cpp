@@ -63,10 +63,12 @@ TEST(ModernSearch, FindsMatesAndWinningMoves)
         clear_modern_search(*ms);
         const Found f = search_fixed(*ms, c.fen, c.depth);
         SCOPED_TRACE(c.fen);
-        if (*c.move)
+        if (*c.move) {
             EXPECT_EQ(text_of(f.move), c.move);
-        if (c.mate_in)
+        }
+        if (c.mate_in) {
             EXPECT_EQ(f.score, MATE_SCORE - (2 * c.mate_in - 1));
+        }
         printf("%s depth %d move %s score %d nodes %lld\n", c.fen, f.depth, text_of(f.move).c_str(), f.score, f.nodes);
     }
     destroy_modern_search(ms);
