@@ -878,9 +878,10 @@ void run_thread(SearchThread &t)
     iterate(t);
 }
 
-void worker_loop(ModernSearch *ms, int index)
+// A helper thread: waits for a search of a later generation than `seen`,
+// runs it, waits again.
+void worker_loop(ModernSearch *ms, int index, int seen)
 {
-    int seen = 0;
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(ms->lock);
@@ -921,7 +922,7 @@ bool set_thread_count(ModernSearch &ms, int count)
     }
     for (int i = 0; i < count; i++) {
         if (!ms.threads[i]) {
-            ms.threads[i] = new (std::nothrow) SearchThread;
+            ms.threads[i] = new (std::nothrow) SearchThread();
             if (!ms.threads[i]) {
                 count = i;
                 break;
@@ -932,7 +933,7 @@ bool set_thread_count(ModernSearch &ms, int count)
     }
     ms.thread_count = count;
     for (int i = 1; i < count; i++)
-        ms.workers[i] = std::thread(worker_loop, &ms, i);
+        ms.workers[i] = std::thread(worker_loop, &ms, i, ms.search_generation);
     return count > 0;
 }
 
