@@ -203,6 +203,9 @@ struct SearchThread {
     Move killers[MAX_PLY][2];
     Move counter_moves[12][64];
     int history[2][64][64];
+    // continuation[a][b][c][d]: credit of a move of piece c (colour * 6 +
+    // kind) to d when the move one or two plies before was of piece a to b.
+    int16_t continuation[12][64][12][64];
     Move line[MAX_PLY + 1][MAX_PLY + 1];
     int line_length[MAX_PLY + 1];
     RootMove root_moves[MAX_MOVES];
@@ -325,6 +328,33 @@ bool make_searched_move(SearchThread &t, int ply, Move m)
     return true;
 }
 
+// The continuation rows for the moves one and two plies before ply (nullptr
+// where there is no such move, or it was a pass).
+using ContinuationRow = int16_t (*)[64];
+struct ContinuationRows {
+    ContinuationRow one, two;
+};
+ContinuationRows continuation_rows(SearchThread &t, int ply)
+{
+    ContinuationRows rows{nullptr, nullptr};
+    if (ply >= 1 && t.stack[ply - 1].move)
+        rows.one = t.continuation[t.stack[ply - 1].moved][move_to(t.stack[ply - 1].move)];
+    if (ply >= 2 && t.stack[ply - 2].move)
+        rows.two = t.continuation[t.stack[ply - 2].moved][move_to(t.stack[ply - 2].move)];
+    return rows;
+}
+
+// A quiet move's credit: its own history and its continuations.
+int quiet_credit(const SearchThread &t, const ContinuationRows &rows, int side, int moved, Move m)
+{
+    int credit = t.history[side][move_from(m)][move_to(m)];
+    if (rows.one)
+        credit += rows.one[moved][move_to(m)];
+    if (rows.two)
+        credit += rows.two[moved][move_to(m)];
+    return credit;
+}
+
 // Ordering scores.
 constexpr int SCORE_TABLE_MOVE = 1 << 30;
 constexpr int SCORE_GOOD_CAPTURE = 1 << 28;
@@ -344,6 +374,7 @@ int capture_order(const Position &pos, Move m)
 void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move table_move, bool captures_only)
 {
     const Position &pos = t.pos;
+    const ContinuationRows rows = continuation_rows(t, ply);
     const Move previous = ply > 0 ? t.stack[ply - 1].move : 0;
     const Move counter = previous ? t.counter_moves[t.stack[ply - 1].moved][move_to(previous)] : 0;
     for (int i = 0; i < count; i++) {
@@ -367,7 +398,7 @@ void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move t
         } else if (m == counter) {
             s = SCORE_COUNTER;
         } else {
-            s = t.history[pos.side_to_move][move_from(m)][move_to(m)];
+            s = quiet_credit(t, rows, pos.side_to_move, moved_index(pos, m), m);
         }
         moves[i].score = s;
     }
@@ -385,6 +416,13 @@ void pick_move(ScoredEntry *moves, int i, int count)
 }
 
 void update_history(int &entry, int bonus) { entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT; }
+
+void update_continuation(int16_t &entry, int bonus)
+{
+    int e = entry;
+    update_history(e, bonus);
+    entry = static_cast<int16_t>(e);
+}
 
 void update_line(SearchThread &t, int ply, Move m)
 {
@@ -614,7 +652,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
                 if (depth <= 8 && legal >= (3 + depth * depth) / (improving ? 1 : 2))
                     continue;
                 // Futility: the static score plus a margin stays below alpha.
-                if (depth <= 8 && static_eval + 100 + 110 * depth <= alpha)
+                if (depth <= 8 && alpha < TABLE_MATE_BOUND && static_eval + 100 + 110 * depth <= alpha)
                     continue;
             }
             if (!quiet && depth <= 6 && !see_at_least(pos, m, -100 * depth))
@@ -649,8 +687,8 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
                     r++;
                 if (gives_check)
                     r--;
-                if (quiet)
-                    r -= t.history[pos.side_waiting][move_from(m)][move_to(m)] / 6000;
+                if (quiet && moves[i].score < SCORE_COUNTER)
+                    r -= moves[i].score / 12000;
                 r = std::clamp(r, 0, new_depth - 1);
             }
             score = -principal_search(t, -alpha - 1, -alpha, new_depth - r, ply + 1, true);
@@ -696,9 +734,18 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     if (best >= beta && is_quiet(best_move)) {
         const int side = pos.side_to_move;
         const int bonus = std::min(depth * depth * 16, 1600);
-        update_history(t.history[side][move_from(best_move)][move_to(best_move)], bonus);
+        const ContinuationRows rows = continuation_rows(t, ply);
+        auto credit = [&](Move m, int amount) {
+            update_history(t.history[side][move_from(m)][move_to(m)], amount);
+            const int moved = side * 6 + pos.square_piece[move_from(m)];
+            if (rows.one)
+                update_continuation(rows.one[moved][move_to(m)], amount);
+            if (rows.two)
+                update_continuation(rows.two[moved][move_to(m)], amount);
+        };
+        credit(best_move, bonus);
         for (int k = 0; k < quiet_count; k++)
-            update_history(t.history[side][move_from(quiets_tried[k])][move_to(quiets_tried[k])], -bonus);
+            credit(quiets_tried[k], -bonus);
         if (t.killers[ply][0] != best_move) {
             t.killers[ply][1] = t.killers[ply][0];
             t.killers[ply][0] = best_move;
@@ -1007,6 +1054,11 @@ void clear_modern_search(ModernSearch &ms)
         for (auto &piece : t.counter_moves)
             for (Move &m : piece)
                 m = 0;
+        for (auto &a : t.continuation)
+            for (auto &b : a)
+                for (auto &c : b)
+                    for (int16_t &d : c)
+                        d = 0;
     }
 }
 
