@@ -270,3 +270,24 @@ TEST(ModernTimeBudget, SoftWithinHardWithinTheClock)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModernSearch, EachPartCanBeSwitchedOffAlone)
+{
+    for (int k = 0; k < MODERN_PART_COUNT; k++) {
+        ModernSettings settings;
+        settings.disabled_parts = 1u << k;
+        ModernSearch *ms = create_modern_search(settings);
+        SCOPED_TRACE(modern_part_name(k));
+        const Found mate = search_fixed(*ms, "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 5);
+        EXPECT_EQ(text_of(mate.move), "h5f7");
+        EXPECT_EQ(mate.score, MATE_SCORE - 1);
+        const Found queen = search_fixed(*ms, "4k3/8/8/8/8/7q/P7/R3K1N1 w - - 0 1", 6);
+        EXPECT_EQ(text_of(queen.move), "g1h3");
+        destroy_modern_search(ms);
+    }
+    EXPECT_EQ(modern_part_name(MODERN_PART_COUNT), nullptr);
+}
+
+}  // namespace
