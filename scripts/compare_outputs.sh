@@ -9,6 +9,16 @@
 # A speed change must leave every line the same: any difference means the
 # search visited other nodes or chose another move.  With KEEP_DIR the
 # outputs of both builds stay there for inspection.
+#
+# Both builds run the classic search.  UCI starts with the modern search in
+# builds that have one, so NEW runs its UCI sessions with "--search classic"
+# (OLD, which may know no such option, runs them without it).  What differs
+# between a build with the choice of searches and one without is left out
+# of both outputs: the option lines of the modern search that "uci" lists
+# (Search, Hash, Threads, MultiPV, Clear Hash, UCI_LimitStrength, UCI_Elo),
+# the answer "info string unknown option Hash" of a build without them to
+# the "setoption name Hash" of uci_book_options, and the console's help line
+# of "search".
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -177,12 +187,12 @@ run_fed() {
 # "stop" on the next line sends both (for searches that wait for it).
 run_fed_uci() {
     local bin=$1 session=$2 dir=$3 line reply pid k
-    local -a lines
+    local -a lines flags=("${@:4}")
     trap '' PIPE
     mapfile -t lines <"$session"
     rm -f "$work/to_engine" "$work/from_engine"
     mkfifo "$work/to_engine" "$work/from_engine"
-    (cd "$dir" && exec "$bin" <"$work/to_engine" >"$work/from_engine") &
+    (cd "$dir" && exec "$bin" "${flags[@]}" <"$work/to_engine" >"$work/from_engine") &
     pid=$!
     exec 3>"$work/to_engine" 4<"$work/from_engine"
     for ((k = 0; k < ${#lines[@]}; k++)); do
@@ -211,18 +221,23 @@ run_fed_uci() {
     wait "$pid" || true
 }
 
-# run BINARY OUT_DIR: every session through the binary, clock lines removed.
+# run BINARY OUT_DIR [UCI_FLAG...]: every session through the binary (the
+# UCI sessions with the flags), clock lines and the lines above removed.
 run_all() {
     local bin=$1 out=$2
+    local -a uci_flags=("${@:3}")
     mkdir -p "$out"
     for s in "$work/sessions"/*; do
         case $(basename "$s") in
             xboard_*) run_fed "$bin" "$s" ;;
-            uci_book_*) run_fed_uci "$bin" "$s" "$work/book_run" ;;
-            uci_*) run_fed_uci "$bin" "$s" "$work/run" ;;
+            uci_book_*) run_fed_uci "$bin" "$s" "$work/book_run" "${uci_flags[@]}" ;;
+            uci_*) run_fed_uci "$bin" "$s" "$work/run" "${uci_flags[@]}" ;;
             *) (cd "$work/run" && "$bin" <"$s") ;;
         esac |
             grep -v -E '^(vexa> )*(Time: [0-9]+ ms|Best time: |Nodes per second: )' |
+            grep -v -E '^option name (Search|Hash|Threads|MultiPV|Clear Hash|UCI_LimitStrength|UCI_Elo) type ' |
+            grep -v -x -E 'info string unknown option Hash' |
+            grep -v -E '^(vexa> )*search - ' |
             sed -E -e 's/^([0-9]+ -?[0-9]+) [0-9]+ ([0-9]+)( |$)/\1 _ \2\3/' \
                 -e '/^info /s/ time [0-9]+ nps [0-9]+/ time _ nps _/' >"$out/$(basename "$s")"
     done
@@ -232,7 +247,7 @@ mkdir -p "$work/sessions" "$work/run" "$work/book_run"
 echo "e2e4 e7e5" >"$work/book_run/book.txt"
 make_sessions "$work/sessions"
 run_all "$old" "$work/old"
-run_all "$new" "$work/new"
+run_all "$new" "$work/new" --search classic
 if [ -n "$keep" ]; then
     mkdir -p "$keep"
     rm -rf "$keep/old" "$keep/new"

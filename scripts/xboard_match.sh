@@ -15,6 +15,8 @@
 #   -i SEC    increment per move          (env INC,       default 0.1)
 #   -m N      draw after N moves per side (env MAX_MOVES, default 200; 0 = no cap)
 #   -o DIR    output folder for the PGN and logs (env OUT_DIR, default: fresh mktemp -d)
+#   -s CMD    full second-engine command  (env SECOND_CMD; default fairymax; e.g. "$PWD/build/vexa"
+#             for vexa against itself, the first engine then usually with "--search modern")
 #
 # Needs (Debian): xboard fairymax xvfb xauth (and coreutils, gawk or mawk).
 # Files left in the output folder:
@@ -37,10 +39,11 @@ INC=${INC:-0.1}
 MAX_MOVES=${MAX_MOVES:-200}
 OUT_DIR=${OUT_DIR:-}
 FAIRYMAX=${FAIRYMAX:-/usr/games/fairymax}
+SECOND_CMD=${SECOND_CMD:-}
 
 usage() { sed -n '2,/^$/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 2; }
 
-while getopts "b:c:n:t:i:m:o:h" opt; do
+while getopts "b:c:n:t:i:m:o:s:h" opt; do
   case $opt in
     b) VEXA_BIN=$OPTARG ;;
     c) VEXA_CMD=$OPTARG ;;
@@ -49,6 +52,7 @@ while getopts "b:c:n:t:i:m:o:h" opt; do
     i) INC=$OPTARG ;;
     m) MAX_MOVES=$OPTARG ;;
     o) OUT_DIR=$OPTARG ;;
+    s) SECOND_CMD=$OPTARG ;;
     *) usage ;;
   esac
 done
@@ -66,7 +70,10 @@ for tool in xboard xvfb-run xauth timeout awk; do
   command -v "$tool" >/dev/null 2>&1 ||
     die "$tool not found; install with: apt-get install -y xboard fairymax xvfb xauth"
 done
-[ -x "$FAIRYMAX" ] || die "fairymax not found at $FAIRYMAX; install with: apt-get install -y fairymax"
+if [ -z "$SECOND_CMD" ]; then
+  [ -x "$FAIRYMAX" ] || die "fairymax not found at $FAIRYMAX; install with: apt-get install -y fairymax"
+  SECOND_CMD=$FAIRYMAX
+fi
 
 # The first engine: vexa unless another command is given.
 if [ -n "$VEXA_CMD" ]; then
@@ -79,7 +86,8 @@ else
   FIRST_CMD=$VEXA_BIN
   FIRST_NAME=vexa
 fi
-SECOND_NAME=fairymax
+SECOND_NAME=$(basename "${SECOND_CMD%% *}")
+[ "$SECOND_NAME" = "$FIRST_NAME" ] && SECOND_NAME="$SECOND_NAME (second)"
 
 if [ -z "$OUT_DIR" ]; then
   OUT_DIR=$(mktemp -d /tmp/xboard_match.XXXXXX) || die "mktemp failed"
@@ -103,6 +111,7 @@ mkdir -p "$ENGINE_DIR" "$OPP_DIR" "${OUT_DIR:?}/home"
 # vexa reads book.txt from its working directory.
 if [ -f "$ROOT/book.txt" ]; then
   cp "$ROOT/book.txt" "$ENGINE_DIR/book.txt"
+  cp "$ROOT/book.txt" "$OPP_DIR/book.txt"
   echo "book: $ROOT/book.txt copied into the engine folder"
 else
   echo "book: $ROOT/book.txt does not exist; the engine runs without one"
@@ -153,7 +162,7 @@ CAP_FOR_BOUND=$MAX_MOVES
 BOUND=$(awk -v g="$GAMES" -v b="$BASE_SECONDS" -v i="$INC" -v m="$CAP_FOR_BOUND" \
   'BEGIN { printf "%d", 60 + g * (1.5 * 2 * (b + i * m) + 30) }')
 
-echo "match: $FIRST_NAME ($FIRST_CMD) vs $SECOND_NAME ($FAIRYMAX), $GAMES games, tc $TC + $INC s, move cap $MAX_MOVES, time bound ${BOUND}s"
+echo "match: $FIRST_NAME ($FIRST_CMD) vs $SECOND_NAME ($SECOND_CMD), $GAMES games, tc $TC + $INC s, move cap $MAX_MOVES, time bound ${BOUND}s"
 
 (
   cd "$OUT_DIR" &&
@@ -164,7 +173,7 @@ echo "match: $FIRST_NAME ($FIRST_CMD) vs $SECOND_NAME ($FAIRYMAX), $GAMES games,
       -soundProgram "" -autoCallFlag true \
       -variant normal \
       -fcp "$WRAPPER" -fd "$ENGINE_DIR" "${FIRST_COMPUTER[@]}" \
-      -scp "$FAIRYMAX" -sd "$OPP_DIR" -secondComputerString "" \
+      -scp "$SECOND_CMD" -sd "$OPP_DIR" -secondComputerString "" \
       -reuseFirst false -reuseSecond false \
       -matchGames "$GAMES" -tc "$TC" -inc "$INC" \
       -testLegality true -testClaims true -checkMates true \

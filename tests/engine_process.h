@@ -114,6 +114,16 @@ inline EngineOptions with_book(const char *book_text)
     return options;
 }
 
+// The same options with the classic search named on the command line: UCI
+// starts with the modern search otherwise.  For the sessions that pin the
+// classic search's figures.
+inline EngineOptions classic_search(EngineOptions options = {})
+{
+    options.args.insert(options.args.begin(), {"--search", "classic"});
+    return options;
+}
+inline EngineOptions classic_search(const char *book_text) { return classic_search(with_book(book_text)); }
+
 class EngineProcess {
 public:
     // A book.txt of this text, or none for nullptr.

@@ -12,6 +12,7 @@
 #include "position/hash.h"
 #include "position/movegen.h"
 #include "search/clock.h"
+#include "search/modern.h"
 #include "search/search.h"
 
 namespace {
@@ -73,16 +74,21 @@ void set_benchmark_position()
 
 void run_benchmark()
 {
-    // 1.-5. No book, the fixed position, depth 5 without a time limit.
+    // 1.-5. No book, the fixed position, a fixed depth without a time limit.
     close_book_file();
     set_benchmark_position();
     show_board();
+    const bool modern = engine.search_kind == SEARCH_MODERN && engine.modern;
     engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-    engine.search.depth_limit = 5;
+    engine.search.depth_limit = modern ? MODERN_BENCHMARK_DEPTH : CLASSIC_BENCHMARK_DEPTH;
+    engine.modern_soft_time_ms = 0;
 
-    // 6.-7. Three runs; the fastest counts.
+    // 6.-7. Three runs; the fastest counts.  The modern search starts each
+    // from empty tables, so that every run searches the same tree.
     int64_t best_time = 0;
     for (int run = 0; run < 3; run++) {
+        if (modern)
+            clear_modern_search(*engine.modern);
         find_best_move(engine, OUTPUT_CONSOLE);
         const int64_t elapsed = get_ms() - engine.search.search_start_ms;
         printf("Time: %d ms\n", static_cast<int>(elapsed));

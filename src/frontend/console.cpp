@@ -42,6 +42,7 @@ const char *const help_lines[] = {
     "xboard - switch to XBoard mode\n",
     "sb s   - set board position using s (fen notation)\n",
     "fen    - print the board position as a fen string\n",
+    "search - show the search in use; search classic|modern chooses it\n",
     "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n",
 };
 
@@ -157,6 +158,29 @@ void new_game(ConsoleSession &session)
     session.engine_side = EMPTY;
 }
 
+// search [classic|modern]: the rest of the line.
+void choose_console_search(ConsoleSession &)
+{
+    char line[COMMAND_WORD_SIZE];
+    if (!read_rest_of_line(line, sizeof line)) {
+        printf("Error (line too long): search\n");
+        return;
+    }
+    char *word = line;
+    while (*word == ' ' || *word == '\t')
+        word++;
+    char *end = word + strlen(word);
+    while (end > word && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+        *--end = '\0';
+    SearchKind kind;
+    if (!*word)
+        printf("search: %s\n", search_name(engine.search_kind));
+    else if (!read_search_name(word, kind, false))
+        printf("Error (unknown search): %s\n", word);
+    else if (!choose_search(kind))
+        printf("Error (modern search not available): search\n");
+}
+
 void display_board(ConsoleSession &) { show_board(); }
 
 void display_evaluation(ConsoleSession &) { show_evaluation(); }
@@ -225,6 +249,7 @@ const ConsoleCommand commands[] = {
     {"d", display_board},
     {"eval", display_evaluation},
     {"bench", bench},
+    {"search", choose_console_search},
     {"quit", leave, ENDS_LOOP},
     {"bye", say_goodbye, ENDS_LOOP},
     {"xboard", run_xboard, ENDS_LOOP},
@@ -263,6 +288,7 @@ void start_up()
     generate_moves(engine.pos);
     engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
     engine.search.depth_limit = 4;
+    engine.search_kind = starting_search(SEARCH_CLASSIC);
     console = {};
 }
 

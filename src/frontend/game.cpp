@@ -1,5 +1,9 @@
 #include "frontend/game.h"
 
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
 #include "position/board.h"
 #include "position/gameend.h"
 #include "position/makemove.h"
@@ -7,6 +11,48 @@
 #include "position/movetext.h"
 
 Engine engine;
+
+bool start_modern_search(const ModernSettings &settings)
+{
+    if (engine.modern) {
+        if (configure_modern_search(*engine.modern, settings))
+            return true;
+        fprintf(stderr, "vexa: no memory for a %d MB table: the modern search keeps %d MB\n", settings.hash_mb,
+                modern_settings(*engine.modern).hash_mb);
+        return false;
+    }
+    engine.modern = create_modern_search(settings);
+    if (engine.modern)
+        return true;
+    fprintf(stderr, "vexa: no memory for the modern search: only the classic search plays\n");
+    return false;
+}
+
+SearchKind starting_search(SearchKind mode_default)
+{
+    const SearchKind kind = engine.search_named ? engine.named_search : mode_default;
+    return engine.modern ? kind : SEARCH_CLASSIC;
+}
+
+bool choose_search(SearchKind kind)
+{
+    if (kind == SEARCH_MODERN && !engine.modern)
+        return false;
+    engine.search_kind = kind;
+    return true;
+}
+
+const char *search_name(SearchKind kind) { return kind == SEARCH_MODERN ? "modern" : "classic"; }
+
+bool read_search_name(const char *word, SearchKind &kind, bool any_case)
+{
+    for (const SearchKind k : {SEARCH_CLASSIC, SEARCH_MODERN})
+        if (any_case ? !strcasecmp(word, search_name(k)) : !strcmp(word, search_name(k))) {
+            kind = k;
+            return true;
+        }
+    return false;
+}
 
 void regenerate_root_moves()
 {

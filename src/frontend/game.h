@@ -5,16 +5,48 @@
 
 #include "position/board.h"
 #include "position/gameend.h"
+#include "search/modern.h"
 #include "search/search.h"
+
+// The two searches a user may choose between.
+enum SearchKind { SEARCH_CLASSIC = 0, SEARCH_MODERN = 1 };
 
 // The program's one game and the search that thinks about it.  The front
 // ends own it and hand its parts to the position, evaluation and search
-// functions they call.
+// functions they call.  Both searches leave their move and line in
+// `search`; the modern one keeps its tables in `modern`, made once at
+// start-up (nullptr when they could not be had: then only the classic
+// search plays).
 struct Engine {
     Position pos;
     SearchContext search;
+    SearchKind search_kind = SEARCH_CLASSIC;  // the search that plays now
+    ModernSearch *modern = nullptr;
+    // The time the modern search aims at (see ModernRequest::soft_time_ms)
+    // in the next search; 0: the hard limit.
+    int modern_soft_time_ms = 0;
+    // The search the command line named, which every mode starts with.
+    bool search_named = false;
+    SearchKind named_search = SEARCH_CLASSIC;
 };
 extern Engine engine;
+
+// Makes the modern search's tables with these settings, unless they are
+// made already (then the settings are applied to them).  False, with a
+// line on standard error, when the memory could not be had: the modern
+// search is then not there, or keeps its settings.
+bool start_modern_search(const ModernSettings &settings);
+// The search a mode starts with: the one the command line named, else the
+// mode's own; the classic one when the modern one is not there.
+SearchKind starting_search(SearchKind mode_default);
+// Chooses the search; false (nothing changed) for the modern one when it
+// is not there.
+bool choose_search(SearchKind kind);
+// "classic" or "modern".
+const char *search_name(SearchKind kind);
+// The kind a word names (in any case when any_case, else in lower case
+// only); false when it names none.
+bool read_search_name(const char *word, SearchKind &kind, bool any_case);
 
 // "st" takes at most this many seconds (their milliseconds fit an int),
 // "sd" at most this many plies.

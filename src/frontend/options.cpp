@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "frontend/numbers.h"
+#include "search/modern.h"
 
 #ifndef VEXA_VERSION
 #define VEXA_VERSION "unknown"
@@ -13,6 +15,25 @@
 namespace {
 
 constexpr int MAX_OPTION_ARGUMENTS = 5;
+
+// A whole word that is a number from lo to hi: its value, else false.
+bool read_count(const char *word, int lo, int hi, int &value)
+{
+    long long n;
+    const int length = parse_number(word, NUMBER_WORD, n);
+    if (length == 0 || word[length] || n < lo || n > hi)
+        return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+// What is wrong with a number out of its range, as the error says it.
+const char *range_error(const char *what, int lo, int hi)
+{
+    static char text[96];
+    snprintf(text, sizeof text, "%s must be a number from %d to %d", what, lo, hi);
+    return text;
+}
 
 // One option of the command line.  Its arguments are the `required` words
 // after it, then up to `optional` more that do not begin with '-'.
@@ -44,6 +65,25 @@ constexpr OptionEntry OPTION_TABLE[] = {
          o.annotate_in = a[0];
          o.annotate_out = a[1];
          return nullptr;
+     }},
+    {"--search", nullptr, "KIND", 1, 0,
+     "search with KIND, classic or modern, in every mode\n"
+     "(default: classic, but modern for UCI)",
+     [](Options &o, const char *const *a, int) -> const char * {
+         if (!read_search_name(a[0], o.search, false))
+             return "KIND must be classic or modern";
+         o.search_named = true;
+         return nullptr;
+     }},
+    {"--hash", nullptr, "N", 1, 0, "give the modern search's table N megabytes",
+     [](Options &o, const char *const *a, int) -> const char * {
+         return read_count(a[0], MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB, o.hash_mb)
+                    ? nullptr
+                    : range_error("N", MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB);
+     }},
+    {"--threads", nullptr, "N", 1, 0, "let N threads run the modern search",
+     [](Options &o, const char *const *a, int) -> const char * {
+         return read_count(a[0], 1, MODERN_MAX_THREADS, o.threads) ? nullptr : range_error("N", 1, MODERN_MAX_THREADS);
      }},
     {"--help", "-h", "", 0, 0, "show this help and exit",
      [](Options &o, const char *const *, int) -> const char * {
@@ -89,6 +129,21 @@ Options refuse(Options options, const char *format, const char *a, const char *b
     options.action = OPTIONS_BAD;
     snprintf(options.error, sizeof options.error, format, a, b);
     return options;
+}
+
+// The modern search's tables and the search the command line named.
+void start_search(const Options &options)
+{
+    ModernSettings settings;
+    if (options.hash_mb)
+        settings.hash_mb = options.hash_mb;
+    if (options.threads)
+        settings.threads = options.threads;
+    if (start_modern_search(ModernSettings{}) && (options.hash_mb || options.threads))
+        start_modern_search(settings);
+    engine.search_named = options.search_named;
+    engine.named_search = options.search;
+    engine.search_kind = starting_search(SEARCH_CLASSIC);
 }
 
 }  // namespace
@@ -174,9 +229,11 @@ int apply_options(const Options &options)
         print_usage(stderr);
         return EXIT_USAGE;
     case OPTIONS_ANNOTATE:
+        start_search(options);
         return annotate_for_command_line(options.annotate_in, options.annotate_out, options.annotate_budget);
     case OPTIONS_PLAY: break;
     }
+    start_search(options);
     if (options.book_file) {
         FILE *const book = open_regular_file(options.book_file);
         if (!book) {

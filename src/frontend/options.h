@@ -1,10 +1,12 @@
-// The command line: "--book FILE", "--annotate IN OUT ...", "--help",
-// "--version".  With no arguments the engine starts at its console prompt.
+// The command line: "--book FILE", "--annotate IN OUT ...", "--search
+// classic|modern", "--hash N", "--threads N", "--help", "--version".  With
+// no arguments the engine starts at its console prompt.
 #pragma once
 
 #include <cstdio>
 
 #include "frontend/annotate.h"
+#include "frontend/game.h"
 
 // The exit status of a command line the engine cannot follow.
 constexpr int EXIT_USAGE = 2;
@@ -19,6 +21,12 @@ struct Options {
     const char *annotate_in = nullptr;
     const char *annotate_out = nullptr;
     AnnotateBudget annotate_budget{};
+    // --search classic|modern: the search every mode starts with.
+    bool search_named = false;
+    SearchKind search = SEARCH_CLASSIC;
+    // --hash N (megabytes) and --threads N for the modern search; 0: not given.
+    int hash_mb = 0;
+    int threads = 0;
     char error[256] = "";  // what is wrong, for OPTIONS_BAD
 };
 
@@ -30,7 +38,8 @@ Options parse_options(int argc, const char *const *argv);
 
 // Acts on what needs no game: prints the help or the version on standard
 // output, or the error and the usage on standard error, annotates, and names
-// the book.  Returns the exit status when the engine is not to start (0,
+// the book.  Before it plays or annotates, it makes the modern search's
+// tables (with the settings given) and chooses the search named.  Returns the exit status when the engine is not to start (0,
 // EXIT_USAGE for a bad command line or a book that cannot be read, or what
 // the annotation returns), else -1.
 int apply_options(const Options &options);

@@ -16,6 +16,7 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/movetext.h"
+#include "search/modern.h"
 #include "search/ordering.h"
 #include "search/search.h"
 
@@ -34,14 +35,26 @@ constexpr long long MOVETIME_MARGIN_MS = 20;
 // What the driver keeps from one command to the next.
 struct UciSession {
     bool own_book = true;  // the OwnBook option
+    // What the session started with: the defaults "uci" shows.
+    SearchKind first_search = SEARCH_MODERN;
+    ModernSettings first_settings;
 };
 
-void print_identity()
+void print_identity(const UciSession &session)
 {
+    const ModernSettings &first = session.first_settings;
     printf("id name VEXA 1.81d\n");
     printf("id author Quillon by Brundell\n");
     printf("option name OwnBook type check default true\n");
     printf("option name Ponder type check default false\n");
+    printf("option name Search type combo default %s var classic var modern\n", search_name(session.first_search));
+    printf("option name Hash type spin default %d min %d max %d\n", first.hash_mb, MODERN_MIN_HASH_MB,
+           MODERN_MAX_HASH_MB);
+    printf("option name Threads type spin default %d min 1 max %d\n", first.threads, MODERN_MAX_THREADS);
+    printf("option name MultiPV type spin default %d min 1 max %d\n", first.multipv, MODERN_MAX_MULTIPV);
+    printf("option name Clear Hash type button\n");
+    printf("option name UCI_LimitStrength type check default %s\n", first.limit_strength ? "true" : "false");
+    printf("option name UCI_Elo type spin default %d min %d max %d\n", first.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
     printf("uciok\n");
 }
 
@@ -173,9 +186,87 @@ void run_position(UciSession &, char *args)
     }
 }
 
-// setoption name <name> [value <value>]: OwnBook and Ponder.  Ponder tells
-// the engine whether the GUI will let it ponder; the GUI starts and ends
-// pondering itself ("go ponder"), so the setting changes nothing here.
+// A check option's value: "true" or "false" in any case.
+bool read_check(const char *word, bool &value)
+{
+    if (!strcasecmp(word, "true"))
+        value = true;
+    else if (!strcasecmp(word, "false"))
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+// A spin option's value: a number that fills its word, clamped to the
+// option's range.
+bool read_spin(const char *word, int lo, int hi, int &value)
+{
+    long long n;
+    const int length = parse_number(word, NUMBER_WORD, n);
+    if (length == 0 || word[length])
+        return false;
+    value = clamp_number(n, lo, hi);
+    return true;
+}
+
+// The options of the modern search: each reads its value (nullptr for
+// none) into the settings; false when the value is not one it takes.
+struct ModernOption {
+    const char *name;
+    bool (*read)(const char *value, ModernSettings &settings);
+};
+
+const ModernOption modern_options[] = {
+    {"Hash", [](const char *v,
+                ModernSettings &s) { return v && read_spin(v, MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB, s.hash_mb); }},
+    {"Threads", [](const char *v, ModernSettings &s) { return v && read_spin(v, 1, MODERN_MAX_THREADS, s.threads); }},
+    {"MultiPV", [](const char *v, ModernSettings &s) { return v && read_spin(v, 1, MODERN_MAX_MULTIPV, s.multipv); }},
+    {"UCI_LimitStrength", [](const char *v, ModernSettings &s) { return v && read_check(v, s.limit_strength); }},
+    {"UCI_Elo",
+     [](const char *v, ModernSettings &s) { return v && read_spin(v, MODERN_MIN_ELO, MODERN_MAX_ELO, s.elo); }},
+};
+
+// One option of the modern search set to its value (the first word after
+// "value", or nullptr).
+void set_modern_option(const ModernOption &option, const char *setting)
+{
+    if (!engine.modern) {
+        printf("info string %s: the modern search is not available\n", option.name);
+        return;
+    }
+    ModernSettings settings = modern_settings(*engine.modern);
+    if (!option.read(setting, settings)) {
+        if (setting)
+            printf("info string bad value %.64s for option %s\n", setting, option.name);
+        else
+            printf("info string option %s needs a value\n", option.name);
+        return;
+    }
+    if (!configure_modern_search(*engine.modern, settings))
+        printf("info string no memory for a %d MB table: Hash stays %d\n", settings.hash_mb,
+               modern_settings(*engine.modern).hash_mb);
+}
+
+// Search: classic or modern, in any case.
+void set_search_option(const char *setting)
+{
+    SearchKind kind;
+    if (!setting)
+        printf("info string option Search needs a value\n");
+    else if (!read_search_name(setting, kind, true))
+        printf("info string bad value %.64s for option Search\n", setting);
+    else if (!choose_search(kind))
+        printf("info string Search: the modern search is not available\n");
+}
+
+// setoption name <name> [value <value>], the name in any case.  OwnBook
+// and Ponder as always (a value they do not take is passed over); Ponder
+// tells the engine whether the GUI will let it ponder, and the GUI starts
+// and ends pondering itself ("go ponder"), so the setting changes nothing
+// here.  Search chooses the search; the others set the modern search,
+// which the classic one knows nothing of.  "Clear Hash" (a button) and
+// "ucinewgame" empty the modern search's tables.
 void run_setoption(UciSession &session, char *args)
 {
     char *name = find_word(args, "name");
@@ -188,19 +279,30 @@ void run_setoption(UciSession &session, char *args)
         value += 5;
     }
     const char *option = squeeze_blanks(name);
+    const char *setting = value ? next_word(value) : nullptr;
+    if (!strcasecmp(option, "Search")) {
+        set_search_option(setting);
+        return;
+    }
+    if (!strcasecmp(option, "Clear Hash")) {
+        if (engine.modern)
+            clear_modern_search(*engine.modern);
+        return;
+    }
+    for (const ModernOption &modern_option : modern_options)
+        if (!strcasecmp(option, modern_option.name)) {
+            set_modern_option(modern_option, setting);
+            return;
+        }
     const bool is_own_book = !strcasecmp(option, "OwnBook");
     if (!is_own_book && strcasecmp(option, "Ponder")) {
         if (*option)
             printf("info string unknown option %.64s\n", option);
         return;
     }
-    const char *setting = value ? next_word(value) : nullptr;
     if (!setting || !is_own_book)
         return;
-    if (!strcasecmp(setting, "true"))
-        session.own_book = true;
-    else if (!strcasecmp(setting, "false"))
-        session.own_book = false;
+    read_check(setting, session.own_book);
 }
 
 // searchmoves m1 m2 ...: the legal moves among the words that follow, up to
@@ -316,11 +418,20 @@ GoBounds set_go_budgets(const GoRequest &go)
     int side = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
     if (go.clock_ms[side] == NOT_GIVEN)
         side ^= 1;
-    long long budget = NOT_GIVEN;
+    // The modern search has its own clock budget: a time it aims at (soft)
+    // below the one it never passes (the budget).  A move time is both.
+    const bool modern = engine.search_kind == SEARCH_MODERN;
+    long long budget = NOT_GIVEN, soft = 0;
     if (go.clock_ms[side] != NOT_GIVEN) {
         const long long to_go = go.moves_to_go < 0 ? 0 : go.moves_to_go > 1000 ? 1000 : go.moves_to_go;
-        budget = uci_time_budget_ms(go.clock_ms[side], go.increment_ms[side] < 0 ? 0 : go.increment_ms[side],
-                                    static_cast<int>(to_go));
+        const long long increment = go.increment_ms[side] < 0 ? 0 : go.increment_ms[side];
+        if (modern) {
+            const ModernTime t = modern_time_budget(go.clock_ms[side], increment, static_cast<int>(to_go));
+            budget = t.hard_ms;
+            soft = t.soft_ms;
+        } else {
+            budget = uci_time_budget_ms(go.clock_ms[side], increment, static_cast<int>(to_go));
+        }
     }
     if (go.move_time != NOT_GIVEN) {
         const long long t = go.move_time > 2 * MOVETIME_MARGIN_MS ? go.move_time - MOVETIME_MARGIN_MS
@@ -328,6 +439,8 @@ GoBounds set_go_budgets(const GoRequest &go)
                                                                   : 0;
         if (budget == NOT_GIVEN || t < budget)
             budget = t;
+        if (budget == t || t < soft)
+            soft = t;
     }
     const bool mate_search = go.mate != NOT_GIVEN && go.mate >= 1;
     const bool bounded = budget != NOT_GIVEN || go.depth != NOT_GIVEN || go.nodes != NOT_GIVEN;
@@ -347,6 +460,10 @@ GoBounds set_go_budgets(const GoRequest &go)
             budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
         search_node_limit = go.nodes == NOT_GIVEN ? NO_NODE_LIMIT : go.nodes < 0 ? 0 : go.nodes;
     }
+    engine.modern_soft_time_ms =
+        infinite || budget == NOT_GIVEN
+            ? 0
+            : static_cast<int>(soft < engine.search.time_limit_ms ? soft : engine.search.time_limit_ms);
     return {bounded, mate_search, infinite};
 }
 
@@ -429,12 +546,14 @@ void run_go(UciSession &session, char *args)
 
 // The other commands.
 
-void identify(UciSession &, char *) { print_identity(); }
+void identify(UciSession &session, char *) { print_identity(session); }
 
 void answer_isready(UciSession &, char *) { printf("readyok\n"); }
 
 void new_game(UciSession &, char *)
 {
+    if (engine.modern)
+        clear_modern_search(*engine.modern);
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
 }
@@ -478,11 +597,15 @@ int uci_time_budget_ms(long long time_left_ms, long long increment_ms, int moves
 void run_uci_mode()
 {
     printf("\n");
-    print_identity();
+    UciSession session;
+    session.first_search = starting_search(SEARCH_MODERN);
+    if (engine.modern)
+        session.first_settings = modern_settings(*engine.modern);
+    engine.search_kind = session.first_search;
+    print_identity(session);
     fflush(stdout);
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
-    UciSession session;
     attach_input(command_input, LISTEN_UCI);
     // What a person typed after "uci" on the console's edited line.
     char ahead[INPUT_LINE_SIZE];

@@ -501,6 +501,7 @@ void run_xboard_mode()
 {
     signal(SIGINT, SIG_IGN);
     printf("\n");
+    engine.search_kind = starting_search(SEARCH_CLASSIC);
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
     XBoardSession session;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -202,6 +203,9 @@ struct SearchThread {
     Move killers[MAX_PLY][2];
     Move counter_moves[12][64];
     int history[2][64][64];
+    // continuation[a][b][c][d]: credit of a move of piece c (colour * 6 +
+    // kind) to d when the move one or two plies before was of piece a to b.
+    int16_t continuation[12][64][12][64];
     Move line[MAX_PLY + 1][MAX_PLY + 1];
     int line_length[MAX_PLY + 1];
     RootMove root_moves[MAX_MOVES];
@@ -221,6 +225,7 @@ struct ModernShared {
     SearchContext *context = nullptr;  // the main thread's budgets and hooks
     const ModernRequest *request = nullptr;
     int multipv = 1;
+    unsigned off = 0;  // ModernPart bits switched off
     int max_depth = MAX_DEPTH;
     long long node_cap = 0;  // a weakened search's node budget (0: none)
     int64_t timing_start = 0;
@@ -258,6 +263,7 @@ void init_reductions(ModernShared &shared)
 }
 
 bool stopped(const SearchThread &t) { return t.shared->stop.load(std::memory_order_relaxed); }
+bool part_on(const SearchThread &t, unsigned part) { return !(t.shared->off & part); }
 
 long long total_nodes(const ModernSearch &ms)
 {
@@ -318,9 +324,39 @@ bool make_searched_move(SearchThread &t, int ply, Move m)
     if (!make_move(pos, m))
         return false;
     t.key[ply + 1] = next;
+    assert(next == key_of(pos));
     t.stack[ply].move = m;
     t.stack[ply].moved = (move_flags(m) & MOVE_PROMOTION) ? (moved / 6) * 6 + move_promotion(m) : moved;
     return true;
+}
+
+// The continuation rows for the moves one and two plies before ply (nullptr
+// where there is no such move, or it was a pass).
+using ContinuationRow = int16_t (*)[64];
+struct ContinuationRows {
+    ContinuationRow one, two;
+};
+ContinuationRows continuation_rows(SearchThread &t, int ply)
+{
+    ContinuationRows rows{nullptr, nullptr};
+    if (!part_on(t, PART_CONTINUATION))
+        return rows;
+    if (ply >= 1 && t.stack[ply - 1].move)
+        rows.one = t.continuation[t.stack[ply - 1].moved][move_to(t.stack[ply - 1].move)];
+    if (ply >= 2 && t.stack[ply - 2].move)
+        rows.two = t.continuation[t.stack[ply - 2].moved][move_to(t.stack[ply - 2].move)];
+    return rows;
+}
+
+// A quiet move's credit: its own history and its continuations.
+int quiet_credit(const SearchThread &t, const ContinuationRows &rows, int side, int moved, Move m)
+{
+    int credit = t.history[side][move_from(m)][move_to(m)];
+    if (rows.one)
+        credit += rows.one[moved][move_to(m)];
+    if (rows.two)
+        credit += rows.two[moved][move_to(m)];
+    return credit;
 }
 
 // Ordering scores.
@@ -342,8 +378,12 @@ int capture_order(const Position &pos, Move m)
 void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move table_move, bool captures_only)
 {
     const Position &pos = t.pos;
+    const ContinuationRows rows = continuation_rows(t, ply);
     const Move previous = ply > 0 ? t.stack[ply - 1].move : 0;
-    const Move counter = previous ? t.counter_moves[t.stack[ply - 1].moved][move_to(previous)] : 0;
+    const Move counter =
+        previous && part_on(t, PART_COUNTERS) ? t.counter_moves[t.stack[ply - 1].moved][move_to(previous)] : 0;
+    const bool killers = part_on(t, PART_KILLERS);
+    const bool exchange = part_on(t, PART_EXCHANGE_ORDER);
     for (int i = 0; i < count; i++) {
         const Move m = moves[i].move;
         int s;
@@ -354,18 +394,18 @@ void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move t
             s = capture_order(pos, m);
             if (underpromotion)
                 s = SCORE_BAD_CAPTURE - 100000 + s;
-            else if (captures_only || see_at_least(pos, m, 0))
+            else if (captures_only || !exchange || see_at_least(pos, m, 0))
                 s += SCORE_GOOD_CAPTURE;
             else
                 s += SCORE_BAD_CAPTURE;
-        } else if (m == t.killers[ply][0]) {
+        } else if (killers && m == t.killers[ply][0]) {
             s = SCORE_KILLER;
-        } else if (m == t.killers[ply][1]) {
+        } else if (killers && m == t.killers[ply][1]) {
             s = SCORE_KILLER - 1;
         } else if (m == counter) {
             s = SCORE_COUNTER;
         } else {
-            s = t.history[pos.side_to_move][move_from(m)][move_to(m)];
+            s = quiet_credit(t, rows, pos.side_to_move, moved_index(pos, m), m);
         }
         moves[i].score = s;
     }
@@ -383,6 +423,13 @@ void pick_move(ScoredEntry *moves, int i, int count)
 }
 
 void update_history(int &entry, int bonus) { entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT; }
+
+void update_continuation(int16_t &entry, int bonus)
+{
+    int e = entry;
+    update_history(e, bonus);
+    entry = static_cast<int16_t>(e);
+}
 
 void update_line(SearchThread &t, int ply, Move m)
 {
@@ -411,7 +458,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
         return in_check ? 0 : evaluate_here(t);
 
     TableEntry entry;
-    const bool hit = probe_table(t.shared->table, t.key[ply], entry);
+    const bool hit = part_on(t, PART_TABLE) && probe_table(t.shared->table, t.key[ply], entry);
     if (hit) {
         const int s = score_from_table(entry.score, ply);
         if (entry.bound == BOUND_EXACT || (entry.bound == BOUND_LOWER && s >= beta) ||
@@ -449,7 +496,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
             // Delta pruning: even winning the piece cannot lift alpha.
             if (!(flags & MOVE_PROMOTION)) {
                 const int victim = (flags & MOVE_EN_PASSANT) ? PAWN : pos.square_piece[move_to(m)];
-                if (stand_pat + see_value[victim] + 200 <= alpha)
+                if (part_on(t, PART_DELTA) && stand_pat + see_value[victim] + 200 <= alpha)
                     continue;
             }
             if (!see_at_least(pos, m, 0))
@@ -476,7 +523,8 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
     if (in_check && legal == 0)
         return -MATE_SCORE + ply;
     const int bound = best >= beta ? BOUND_LOWER : alpha > original_alpha ? BOUND_EXACT : BOUND_UPPER;
-    store_table(t.shared->table, t.key[ply], best_move, score_to_table(best, ply), 0, bound);
+    if (part_on(t, PART_TABLE))
+        store_table(t.shared->table, t.key[ply], best_move, score_to_table(best, ply), 0, bound);
     return best;
 }
 
@@ -486,7 +534,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     const bool pv_node = beta - alpha > 1;
     const bool root = ply == 0;
     const bool in_check = side_in_check(pos, pos.side_to_move);
-    if (in_check && depth < MAX_DEPTH)
+    if (in_check && depth < MAX_DEPTH && part_on(t, PART_CHECK_EXTENSION))
         depth++;
     if (depth <= 0)
         return quiescence(t, alpha, beta, ply);
@@ -510,7 +558,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     }
 
     TableEntry entry;
-    const bool hit = probe_table(t.shared->table, t.key[ply], entry);
+    const bool hit = part_on(t, PART_TABLE) && probe_table(t.shared->table, t.key[ply], entry);
     Move table_move = hit ? entry.move : 0;
     if (root)
         table_move = t.root_moves[t.pv_index].move;
@@ -549,21 +597,20 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
 
     if (!pv_node && !in_check) {
         // Reverse futility: far above beta with little depth left.
-        if (depth <= 6 && static_eval - 90 * (depth - improving) >= beta && static_eval < TABLE_MATE_BOUND)
+        if (part_on(t, PART_FUTILITY) && depth <= 6 && static_eval - 90 * (depth - improving) >= beta &&
+            static_eval < TABLE_MATE_BOUND)
             return static_eval;
         // Null move: give the opponent a free move; still above beta means
         // the move here will be too.
-        if (depth >= 3 && static_eval >= beta && ply > 0 && t.stack[ply - 1].move != 0 &&
+        if (part_on(t, PART_NULL_MOVE) && depth >= 3 && static_eval >= beta && ply > 0 && t.stack[ply - 1].move != 0 &&
             has_pieces(pos, pos.side_to_move) && beta > -TABLE_MATE_BOUND) {
             const int r = 3 + depth / 4 + std::min((static_eval - beta) / 200, 3);
             TurnPassRecord record;
             t.key[ply + 1] = key_after_pass(pos, t.key[ply]);
             pass_turn(pos, record);
-            pos.search_ply++;
             t.stack[ply].move = 0;
             t.stack[ply].moved = 0;
             const int score = -principal_search(t, -beta, -beta + 1, depth - 1 - r, ply + 1, !cut_node);
-            pos.search_ply--;
             restore_turn(pos, record);
             if (stopped(t))
                 return 0;
@@ -601,6 +648,10 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     int legal = 0;
     Move quiets_tried[64];
     int quiet_count = 0;
+    const bool move_count_pruning = part_on(t, PART_MOVE_COUNT);
+    const bool futility_pruning = part_on(t, PART_FUTILITY);
+    const bool reductions = part_on(t, PART_REDUCTIONS);
+    const bool null_windows = part_on(t, PART_PVS);
     for (int i = 0; i < count; i++) {
         pick_move(moves, i, count);
         const Move m = moves[i].move;
@@ -611,15 +662,14 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
         if (!root && best > -TABLE_MATE_BOUND && legal > 0) {
             if (quiet && !in_check) {
                 // Late quiet moves at low depth are passed over.
-                if (depth <= 8 && legal >= (3 + depth * depth) / (improving ? 1 : 2))
+                if (move_count_pruning && depth <= 8 && legal >= (3 + depth * depth) / (improving ? 1 : 2))
                     continue;
                 // Futility: the static score plus a margin stays below alpha.
-                if (depth <= 8 && static_eval + 100 + 110 * depth <= alpha)
+                if (futility_pruning && depth <= 8 && alpha < TABLE_MATE_BOUND &&
+                    static_eval + 100 + 110 * depth <= alpha)
                     continue;
             }
-            if (!quiet && depth <= 6 && !see_at_least(pos, m, -100 * depth))
-                continue;
-            if (quiet && depth <= 6 && !see_at_least(pos, m, -60 * depth))
+            if (move_count_pruning && depth <= 6 && !see_at_least(pos, m, (quiet ? -60 : -100) * depth))
                 continue;
         }
         if (!make_searched_move(t, ply, m))
@@ -637,7 +687,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             score = -principal_search(t, -beta, -alpha, new_depth, ply + 1, !pv_node && !cut_node);
         } else {
             int r = 0;
-            if (depth >= 3 && legal > 1 + (pv_node ? 1 : 0) && (quiet || moves[i].score < 0)) {
+            if (reductions && depth >= 3 && legal > 1 + (pv_node ? 1 : 0) && (quiet || moves[i].score < 0)) {
                 r = t.shared->reductions[std::min(depth, 63)][std::min(legal, 63)];
                 if (pv_node)
                     r--;
@@ -649,14 +699,16 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
                     r++;
                 if (gives_check)
                     r--;
-                if (quiet)
-                    r -= t.history[pos.side_waiting][move_from(m)][move_to(m)] / 6000;
+                if (quiet && moves[i].score < SCORE_COUNTER)
+                    r -= moves[i].score / 12000;
                 r = std::clamp(r, 0, new_depth - 1);
             }
-            score = -principal_search(t, -alpha - 1, -alpha, new_depth - r, ply + 1, true);
+            // Without null windows every move gets the whole window.
+            const int window_top = null_windows ? alpha + 1 : beta;
+            score = -principal_search(t, -window_top, -alpha, new_depth - r, ply + 1, true);
             if (score > alpha && r > 0)
-                score = -principal_search(t, -alpha - 1, -alpha, new_depth, ply + 1, !cut_node);
-            if (score > alpha && score < beta)
+                score = -principal_search(t, -window_top, -alpha, new_depth, ply + 1, !cut_node);
+            if (null_windows && score > alpha && score < beta)
                 score = -principal_search(t, -beta, -alpha, new_depth, ply + 1, false);
         }
         take_back(pos);
@@ -696,9 +748,18 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     if (best >= beta && is_quiet(best_move)) {
         const int side = pos.side_to_move;
         const int bonus = std::min(depth * depth * 16, 1600);
-        update_history(t.history[side][move_from(best_move)][move_to(best_move)], bonus);
+        const ContinuationRows rows = continuation_rows(t, ply);
+        auto credit = [&](Move m, int amount) {
+            update_history(t.history[side][move_from(m)][move_to(m)], amount);
+            const int moved = side * 6 + pos.square_piece[move_from(m)];
+            if (rows.one)
+                update_continuation(rows.one[moved][move_to(m)], amount);
+            if (rows.two)
+                update_continuation(rows.two[moved][move_to(m)], amount);
+        };
+        credit(best_move, bonus);
         for (int k = 0; k < quiet_count; k++)
-            update_history(t.history[side][move_from(quiets_tried[k])][move_to(quiets_tried[k])], -bonus);
+            credit(quiets_tried[k], -bonus);
         if (t.killers[ply][0] != best_move) {
             t.killers[ply][1] = t.killers[ply][0];
             t.killers[ply][0] = best_move;
@@ -707,7 +768,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             t.counter_moves[t.stack[ply - 1].moved][move_to(t.stack[ply - 1].move)] = best_move;
     }
     const int bound = best >= beta ? BOUND_LOWER : best > original_alpha ? BOUND_EXACT : BOUND_UPPER;
-    if (!root || t.pv_index == 0)
+    if ((!root || t.pv_index == 0) && part_on(t, PART_TABLE))
         store_table(t.shared->table, t.key[ply], best_move, score_to_table(best, ply), depth, bound);
     return best;
 }
@@ -796,7 +857,7 @@ void iterate(SearchThread &t)
             const int previous = t.root_moves[t.pv_index].previous_score;
             int delta = 25;
             int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
-            if (d >= 4 && previous > -TABLE_MATE_BOUND && previous < TABLE_MATE_BOUND) {
+            if (part_on(t, PART_ASPIRATION) && d >= 4 && previous > -TABLE_MATE_BOUND && previous < TABLE_MATE_BOUND) {
                 alpha = std::max(previous - delta, -INFINITE_SCORE);
                 beta = std::min(previous + delta, INFINITE_SCORE);
             }
@@ -852,7 +913,7 @@ void iterate(SearchThread &t)
         last_best = best;
         const int soft = shared.request->soft_time_ms;
         const int64_t far = static_cast<int64_t>(NO_TIME_LIMIT_MS) / 2;
-        if (soft > 0 && search.search_deadline_ms - shared.timing_start < far) {
+        if (soft > 0 && part_on(t, PART_SOFT_TIME) && search.search_deadline_ms - shared.timing_start < far) {
             const double factor = best_unchanged >= 4   ? 0.55
                                   : best_unchanged >= 2 ? 0.8
                                   : best_unchanged == 0 ? 1.3
@@ -878,9 +939,10 @@ void run_thread(SearchThread &t)
     iterate(t);
 }
 
-void worker_loop(ModernSearch *ms, int index)
+// A helper thread: waits for a search of a later generation than `seen`,
+// runs it, waits again.
+void worker_loop(ModernSearch *ms, int index, int seen)
 {
-    int seen = 0;
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(ms->lock);
@@ -921,7 +983,7 @@ bool set_thread_count(ModernSearch &ms, int count)
     }
     for (int i = 0; i < count; i++) {
         if (!ms.threads[i]) {
-            ms.threads[i] = new (std::nothrow) SearchThread;
+            ms.threads[i] = new (std::nothrow) SearchThread();
             if (!ms.threads[i]) {
                 count = i;
                 break;
@@ -932,11 +994,19 @@ bool set_thread_count(ModernSearch &ms, int count)
     }
     ms.thread_count = count;
     for (int i = 1; i < count; i++)
-        ms.workers[i] = std::thread(worker_loop, &ms, i);
+        ms.workers[i] = std::thread(worker_loop, &ms, i, ms.search_generation);
     return count > 0;
 }
 
 }  // namespace
+
+const char *modern_part_name(int index)
+{
+    static constexpr const char *names[MODERN_PART_COUNT] = {
+        "table",    "pvs",      "aspiration", "killers", "counters", "exchange", "reductions",
+        "nullmove", "futility", "movecount",  "delta",   "checks",   "softtime", "continuation"};
+    return index >= 0 && index < MODERN_PART_COUNT ? names[index] : nullptr;
+}
 
 ModernSearch *create_modern_search(const ModernSettings &settings)
 {
@@ -1006,6 +1076,11 @@ void clear_modern_search(ModernSearch &ms)
         for (auto &piece : t.counter_moves)
             for (Move &m : piece)
                 m = 0;
+        for (auto &a : t.continuation)
+            for (auto &b : a)
+                for (auto &c : b)
+                    for (int16_t &d : c)
+                        d = 0;
     }
 }
 
@@ -1060,6 +1135,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
     shared.last_deadline = search.search_deadline_ms;
     shared.table.generation = static_cast<uint8_t>((shared.table.generation + 1) & 63);
     shared.multipv = ms.settings.multipv;
+    shared.off = ms.settings.disabled_parts;
     shared.max_depth = MAX_DEPTH;
     shared.node_cap = 0;
     StrengthLimits strength{};

@@ -27,12 +27,35 @@ constexpr int MODERN_MAX_MULTIPV = 64;
 constexpr int MODERN_MIN_ELO = 1000;
 constexpr int MODERN_MAX_ELO = 2600;
 
+// The parts of the search that can be switched off one by one, so that a
+// match can measure what each of them is worth (the engine plays with all).
+enum ModernPart : unsigned {
+    PART_TABLE = 1u << 0,             // the transposition table
+    PART_PVS = 1u << 1,               // null windows after the first move
+    PART_ASPIRATION = 1u << 2,        // windows around the last score
+    PART_KILLERS = 1u << 3,           // killer moves first among the quiet ones
+    PART_COUNTERS = 1u << 4,          // the counter move next
+    PART_EXCHANGE_ORDER = 1u << 5,    // losing captures after the quiet moves
+    PART_REDUCTIONS = 1u << 6,        // late-move reductions
+    PART_NULL_MOVE = 1u << 7,         // null-move pruning
+    PART_FUTILITY = 1u << 8,          // futility and reverse futility pruning
+    PART_MOVE_COUNT = 1u << 9,        // late quiet moves and losing exchanges passed over
+    PART_DELTA = 1u << 10,            // delta pruning in the quiescence search
+    PART_CHECK_EXTENSION = 1u << 11,  // a ply more for a side in check
+    PART_SOFT_TIME = 1u << 12,        // stopping early by the soft limit
+    PART_CONTINUATION = 1u << 13,     // history of move pairs
+};
+constexpr int MODERN_PART_COUNT = 14;
+// The part's name ("table", "pvs", ...) or nullptr past the last one.
+const char *modern_part_name(int index);
+
 struct ModernSettings {
     int hash_mb = 16;  // size of the transposition table
     int threads = 1;   // threads searching the same position
     int multipv = 1;   // best lines searched and reported
     bool limit_strength = false;
-    int elo = MODERN_MAX_ELO;  // the strength asked for, while limit_strength
+    int elo = MODERN_MAX_ELO;     // the strength asked for, while limit_strength
+    unsigned disabled_parts = 0;  // ModernPart bits switched off
 };
 
 // One line of an iteration, as the report hook hears of it.  An

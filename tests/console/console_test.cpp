@@ -55,6 +55,7 @@ const std::string HELP = "on     - computer plays for the side to move\n"
                          "xboard - switch to XBoard mode\n"
                          "sb s   - set board position using s (fen notation)\n"
                          "fen    - print the board position as a fen string\n"
+                         "search - show the search in use; search classic|modern chooses it\n"
                          "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
 
 const std::string TABLE_HEADER = "ply      nodes  score  pv\n";
@@ -265,6 +266,15 @@ std::vector<Session> console_sessions()
          e2e::BANNER + P + "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1\n" + P + P + TABLE_HEADER +
              "  1          8    220  d2d4\nComputer's move: d2d4\n" + P + P + "Computer's move: e2e4\n" + P,
          Book::file, "e2e4\n"},
+        // The search in use: shown, switched, and a word it does not know
+        // (in another case, or with more words) refused.
+        {"search_shows_and_switches",
+         "search\nsearch modern\nsearch\nsearch  classic \nsearch\nsearch bogus\nsearch Modern\nsearch modern extra\n",
+         S + "search: classic\n" + P + P + "search: modern\n" + P + P + "search: classic\n" + P +
+             "Error (unknown search): bogus\n" + P + "Error (unknown search): Modern\n" + P +
+             "Error (unknown search): modern extra\n" + P},
+        {"search_classic_again_plays_as_before", "search modern\nsearch classic\nsd 3\non\n",
+         S + P + P + P + TABLE_HEADER + START_DEPTH_3_LINES + START_DEPTH_3_MOVE + P},
         {"book_that_is_a_directory_is_missing", "sd 1\non\n", S + P + TABLE_HEADER + START_DEPTH_1 + P, Book::directory,
          ""},
     };

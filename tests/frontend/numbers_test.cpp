@@ -180,7 +180,7 @@ TEST(Numbers, UciGoDepth)
         probes.push_back(&c);
         input += "go nodes 3000 depth " + c.text + "\n";
     }
-    const engine_test::SessionResult run = engine_test::run_session(input);
+    const engine_test::SessionResult run = engine_test::run_session(input, engine_test::classic_search());
     ASSERT_TRUE(engine_test::ran_cleanly(run));
     // The deepest depth of each search, in order.
     std::vector<int> depths;

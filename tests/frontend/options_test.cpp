@@ -17,6 +17,11 @@ struct CommandLineCase {
     OptionsAction action;
     const char *book_file;  // expected --book value, or nullptr
     const char *error;      // expected error text for OPTIONS_BAD
+    // The search named ("classic", "modern", or nullptr for none), and the
+    // modern search's settings given (0: none).
+    const char *search = nullptr;
+    int hash_mb = 0;
+    int threads = 0;
 };
 
 std::string shown(const std::vector<const char *> &args)
@@ -72,6 +77,37 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
          OPTIONS_BAD,
          nullptr,
          "option '--annotate': after IN and OUT come white or black, then seconds or depth N"},
+        // The search and the modern search's settings.
+        {{"--search", "classic"}, OPTIONS_PLAY, nullptr, "", "classic"},
+        {{"--search=modern"}, OPTIONS_PLAY, nullptr, "", "modern"},
+        {{"--search", "modern", "--search", "classic"}, OPTIONS_PLAY, nullptr, "", "classic"},
+        {{"--hash", "64", "--threads=8"}, OPTIONS_PLAY, nullptr, "", nullptr, 64, 8},
+        {{"--hash=1", "--threads", "64", "--search", "modern", "--book", "b.txt"},
+         OPTIONS_PLAY,
+         "b.txt",
+         "",
+         "modern",
+         1,
+         64},
+        {{"--hash", "4096", "--hash", "+32"}, OPTIONS_PLAY, nullptr, "", nullptr, 32},
+        {{"--search", "Modern"}, OPTIONS_BAD, nullptr, "option '--search': KIND must be classic or modern"},
+        {{"--search="}, OPTIONS_BAD, nullptr, "option '--search': KIND must be classic or modern"},
+        {{"--search"}, OPTIONS_BAD, nullptr, "option '--search' needs an argument (KIND)"},
+        {{"--hash", "0"}, OPTIONS_BAD, nullptr, "option '--hash': N must be a number from 1 to 4096"},
+        {{"--hash", "4097"}, OPTIONS_BAD, nullptr, "option '--hash': N must be a number from 1 to 4096"},
+        {{"--hash=16MB"}, OPTIONS_BAD, nullptr, "option '--hash': N must be a number from 1 to 4096"},
+        {{"--hash", "-16"}, OPTIONS_BAD, nullptr, "option '--hash': N must be a number from 1 to 4096"},
+        {{"--hash"}, OPTIONS_BAD, nullptr, "option '--hash' needs an argument (N)"},
+        {{"--threads", "0"}, OPTIONS_BAD, nullptr, "option '--threads': N must be a number from 1 to 64"},
+        {{"--threads", "65"}, OPTIONS_BAD, nullptr, "option '--threads': N must be a number from 1 to 64"},
+        {{"--threads=two"}, OPTIONS_BAD, nullptr, "option '--threads': N must be a number from 1 to 64"},
+        {{"--threads", "2", "--hash", "x"},
+         OPTIONS_BAD,
+         nullptr,
+         "option '--hash': N must be a number from 1 to 4096",
+         nullptr,
+         0,
+         2},
     };
     for (const CommandLineCase &c : cases) {
         std::vector<const char *> argv = {"vexa"};
@@ -84,6 +120,12 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
         else
             EXPECT_EQ(o.book_file, nullptr);
         EXPECT_STREQ(o.error, c.error);
+        EXPECT_EQ(o.search_named, c.search != nullptr);
+        if (c.search) {
+            EXPECT_STREQ(search_name(o.search), c.search);
+        }
+        EXPECT_EQ(o.hash_mb, c.hash_mb);
+        EXPECT_EQ(o.threads, c.threads);
     }
 }
 
@@ -112,7 +154,7 @@ TEST(ParseOptions, HelpListsWhatTheParserAccepts)
     const std::string help(text, size);
     free(text);
 
-    for (const char *name : {"--book FILE", "-h, --help", "--version"})
+    for (const char *name : {"--book FILE", "--search KIND", "--hash N", "--threads N", "-h, --help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     size_t at = 0;
     int listed = 0;

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "book/book.h"
+#include "engine_process.h"
 #include "frontend/bench.h"
 #include "frontend/game.h"
 #include "frontend/thinking.h"
 #include "position/fen.h"
 #include "position/movetext.h"
 #include "search/clock.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "signatures.h"
 #include "support.h"
@@ -63,6 +65,9 @@ protected:
     {
         engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
         engine.search.depth_limit = 4;
+        engine.search_kind = SEARCH_CLASSIC;
+        if (engine.modern)
+            configure_modern_search(*engine.modern, ModernSettings{});
     }
 };
 
@@ -228,6 +233,87 @@ TEST_F(Thinking, UciInfoLines)
     }
 }
 
+// The modern search's lines in each mode, heard through find_best_move.
+// The console and XBoard keep the classic search's columns; UCI names
+// seldepth, hashfull and (only when more than one line is searched) the
+// line's number, and gives the score in centipawns as the search has it,
+// or a mate in moves.  The figures are the search's own: the last line
+// shows the move, score and nodes it leaves.
+TEST_F(Thinking, ModernSearchLinesInEachMode)
+{
+    ASSERT_TRUE(start_modern_search(ModernSettings{}));
+    engine.search_kind = SEARCH_MODERN;
+    load_position(START_FEN);
+    engine.search.depth_limit = 3;
+
+    // The console: the header, then depth, nodes, score and line.
+    std::vector<std::string> lines = lines_of(think(OUTPUT_CONSOLE));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0] + "\n", CONSOLE_HEADER);
+    const std::string line = principal_variation();
+    EXPECT_EQ(lines.back(), signature::console_line({engine.search.completed_depth, engine.search.node_count,
+                                                     engine.search.completed_score, line.c_str()}));
+    EXPECT_EQ(engine.search.completed_depth, 3);
+    for (size_t k = 1; k < lines.size(); k++)
+        EXPECT_TRUE(engine_test::line_matches("  #  *#  *#  [a-h][1-8][a-h][1-8]*", lines[k])) << lines[k];
+
+    // XBoard: depth, score, centiseconds, nodes, line.
+    lines = lines_of(think(OUTPUT_POST));
+    ASSERT_GE(lines.size(), 1u);
+    long long centiseconds = -1;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "3 %*d %lld", &centiseconds), 1) << lines.back();
+    EXPECT_GE(centiseconds, 0);
+    EXPECT_EQ(lines.back(), "3 " + std::to_string(engine.search.completed_score) + " " + std::to_string(centiseconds) +
+                                " " + std::to_string(engine.search.node_count) + " " + principal_variation());
+
+    // UCI, one line searched: no multipv.
+    lines = lines_of(think(OUTPUT_UCI));
+    ASSERT_GE(lines.size(), 1u);
+    for (const std::string &l : lines)
+        EXPECT_TRUE(engine_test::line_matches(
+            "info depth # seldepth # score cp * nodes # nps # hashfull # time # pv [a-h][1-8][a-h][1-8]*", l))
+            << l;
+    EXPECT_TRUE(engine_test::line_matches(
+        "info depth 3 seldepth # score cp " + std::to_string(engine.search.completed_score) + " nodes " +
+            std::to_string(engine.search.node_count) + " nps # hashfull # time # pv " + principal_variation(),
+        lines.back()))
+        << lines.back();
+
+    // Two lines searched: each names its number.
+    ASSERT_TRUE(configure_modern_search(*engine.modern, [] {
+        ModernSettings s;
+        s.multipv = 2;
+        return s;
+    }()));
+    lines = lines_of(think(OUTPUT_UCI));
+    ASSERT_GE(lines.size(), 1u);
+    for (const std::string &l : lines)
+        EXPECT_TRUE(
+            engine_test::line_matches("info depth # seldepth # multipv [12] score cp * nodes # nps # hashfull # "
+                                      "time # pv [a-h][1-8][a-h][1-8]*",
+                                      l))
+            << l;
+
+    // A mate in one: in moves, not centipawns.
+    load_position("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+    engine.search.depth_limit = 10;
+    ASSERT_TRUE(configure_modern_search(*engine.modern, ModernSettings{}));
+    lines = lines_of(think(OUTPUT_UCI));
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_TRUE(engine_test::line_matches(
+        "info depth # seldepth # score mate 1 nodes # nps # hashfull # time # pv a1a8", lines.back()))
+        << lines.back();
+
+    // Mated: no line, no "pv".
+    load_position("R5k1/5ppp/8/8/8/8/8/6K1 b - -");
+    engine.search.depth_limit = 3;
+    lines = lines_of(think(OUTPUT_UCI));
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_TRUE(
+        engine_test::line_matches("info depth # seldepth # score mate 0 nodes # nps # hashfull # time #", lines.back()))
+        << lines.back();
+}
+
 // The benchmark's signature: any change to move generation, ordering,
 // evaluation or search shows up in this count.
 TEST_F(Thinking, BenchmarkSignature)
@@ -255,4 +341,43 @@ TEST_F(Thinking, BenchmarkSignature)
     for (size_t at = out.find(last_line); at != std::string::npos; at = out.find(last_line, at + 1))
         tables++;
     EXPECT_EQ(tables, 3) << out;
+}
+
+// With the modern search chosen the benchmark runs it to its own depth,
+// from empty tables each time: the three runs end on the same line and
+// node count, which is the count it reports.
+TEST_F(Thinking, ModernBenchmarkRepeatsItself)
+{
+    ASSERT_TRUE(start_modern_search(ModernSettings{}));
+    engine.search_kind = SEARCH_MODERN;
+    char folder[] = "/tmp/vexa_bench_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char *previous = getcwd(nullptr, 0);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    load_position(START_FEN);
+
+    const std::string out = printed_by(run_benchmark);
+
+    close_book_file();
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+    rmdir(folder);
+
+    // The last table line of each run, the one before its "Time:" line.
+    std::vector<std::string> last_lines;
+    const std::vector<std::string> lines = lines_of(out);
+    for (size_t k = 1; k < lines.size(); k++)
+        if (lines[k].rfind("Time: ", 0) == 0)
+            last_lines.push_back(lines[k - 1]);
+    ASSERT_EQ(last_lines.size(), 3u) << out;
+    EXPECT_EQ(last_lines[0], last_lines[1]);
+    EXPECT_EQ(last_lines[0], last_lines[2]);
+    char depth[16];
+    snprintf(depth, sizeof depth, "%3d  ", MODERN_BENCHMARK_DEPTH);
+    EXPECT_EQ(last_lines[0].rfind(depth, 0), 0u) << last_lines[0];
+    const std::string nodes = "\nNodes: " + std::to_string(engine.search.node_count) + "\n";
+    EXPECT_NE(out.find(nodes), std::string::npos) << out;
+    EXPECT_NE(last_lines[0].find(" " + std::to_string(engine.search.node_count) + " "), std::string::npos)
+        << last_lines[0];
 }

@@ -63,10 +63,12 @@ TEST(ModernSearch, FindsMatesAndWinningMoves)
         clear_modern_search(*ms);
         const Found f = search_fixed(*ms, c.fen, c.depth);
         SCOPED_TRACE(c.fen);
-        if (*c.move)
+        if (*c.move) {
             EXPECT_EQ(text_of(f.move), c.move);
-        if (c.mate_in)
+        }
+        if (c.mate_in) {
             EXPECT_EQ(f.score, MATE_SCORE - (2 * c.mate_in - 1));
+        }
         printf("%s depth %d move %s score %d nodes %lld\n", c.fen, f.depth, text_of(f.move).c_str(), f.score, f.nodes);
     }
     destroy_modern_search(ms);
@@ -81,6 +83,211 @@ TEST(ModernSearch, Speed)
     printf("depth %d move %s score %d nodes %lld in %lld ms\n", f.depth, text_of(f.move).c_str(), f.score, f.nodes,
            static_cast<long long>(ms_used));
     destroy_modern_search(ms);
+}
+
+}  // namespace
+
+namespace {
+
+struct Heard {
+    int reports = 0;
+    int last_depth = 0;
+    int lines_at_last_depth = 0;
+    int multipv_seen[MODERN_MAX_MULTIPV + 1] = {};
+    Move first_moves[MODERN_MAX_MULTIPV + 1] = {};
+    int scores[MODERN_MAX_MULTIPV + 1] = {};
+    bool ordered = true;
+};
+Heard heard;
+
+void record_report(const SearchContext &, const ModernReport &r)
+{
+    if (r.bound != MODERN_BOUND_EXACT)
+        return;
+    heard.reports++;
+    if (r.depth != heard.last_depth) {
+        heard.last_depth = r.depth;
+        heard.lines_at_last_depth = 0;
+    }
+    heard.lines_at_last_depth++;
+    heard.multipv_seen[r.multipv]++;
+    heard.first_moves[r.multipv] = r.line_length > 0 ? r.line[0] : 0;
+    heard.scores[r.multipv] = r.score;
+    if (r.multipv > 1 && r.score > heard.scores[r.multipv - 1])
+        heard.ordered = false;
+}
+
+const char *const middle_game = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8";
+
+TEST(ModernSearch, OneThreadIsReproducibleAtAFixedDepth)
+{
+    ModernSearch *ms = create_modern_search({});
+    const Found first = search_fixed(*ms, middle_game, 9);
+    clear_modern_search(*ms);
+    const Found again = search_fixed(*ms, middle_game, 9);
+    EXPECT_EQ(first.move, again.move);
+    EXPECT_EQ(first.score, again.score);
+    EXPECT_EQ(first.nodes, again.nodes);
+    EXPECT_EQ(first.depth, 9);
+    // A second search on a warm table goes faster, to the same depth.
+    const Found warm = search_fixed(*ms, middle_game, 9);
+    EXPECT_LT(warm.nodes, first.nodes);
+    destroy_modern_search(ms);
+}
+
+TEST(ModernSearch, SeveralThreadsShareTheTableAndAgreeOnAMate)
+{
+    ModernSettings settings;
+    settings.threads = 4;
+    ModernSearch *ms = create_modern_search(settings);
+    ASSERT_NE(ms, nullptr);
+    EXPECT_EQ(modern_settings(*ms).threads, 4);
+    // The threads meet in the table in any order: a mate, not always the
+    // shortest one.
+    const Found mate = search_fixed(*ms, "2k5/8/1K6/8/8/8/8/1Q6 w - - 0 1", 8);
+    EXPECT_GT(mate.score, MATE_BOUND);
+    const Found normal = search_fixed(*ms, middle_game, 10);
+    EXPECT_TRUE(is_legal_root_move(normal.move));
+    EXPECT_EQ(normal.depth, 10);
+    EXPECT_GT(modern_hashfull(*ms), 0);
+    // Fewer threads again, then more: the helpers stop and start cleanly.
+    settings.threads = 1;
+    ASSERT_TRUE(configure_modern_search(*ms, settings));
+    settings.threads = 3;
+    ASSERT_TRUE(configure_modern_search(*ms, settings));
+    EXPECT_TRUE(is_legal_root_move(search_fixed(*ms, middle_game, 8).move));
+    destroy_modern_search(ms);
+}
+
+TEST(ModernSearch, MultiPvReportsDistinctLinesBestFirst)
+{
+    ModernSettings settings;
+    settings.multipv = 3;
+    ModernSearch *ms = create_modern_search(settings);
+    heard = {};
+    load_position(middle_game);
+    SearchContext &search = context();
+    search.depth_limit = 7;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    ModernRequest request;
+    request.report = record_report;
+    modern_search_position(pos, search, *ms, request);
+    EXPECT_EQ(heard.last_depth, 7);
+    EXPECT_EQ(heard.lines_at_last_depth, 3);
+    EXPECT_EQ(heard.multipv_seen[1], 7);
+    EXPECT_EQ(heard.multipv_seen[3], 7);
+    EXPECT_NE(heard.first_moves[1], heard.first_moves[2]);
+    EXPECT_NE(heard.first_moves[2], heard.first_moves[3]);
+    EXPECT_NE(heard.first_moves[1], heard.first_moves[3]);
+    EXPECT_TRUE(heard.ordered);
+    EXPECT_EQ(search.pv_line[0][0], heard.first_moves[1]);
+    destroy_modern_search(ms);
+}
+
+TEST(ModernSearch, SearchesOnlyTheNamedRootMoves)
+{
+    ModernSearch *ms = create_modern_search({});
+    // Black's queen hangs, but only two quiet moves may be searched.
+    load_position("4k3/8/8/8/8/7q/P7/R3K1N1 w - - 0 1");
+    SearchContext &search = context();
+    search.depth_limit = 6;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.search_root_moves[0] = find_root_move("a2a3");
+    search.search_root_moves[1] = find_root_move("a1b1");
+    search.search_root_move_count = 2;
+    modern_search_position(pos, search, *ms, ModernRequest{});
+    const Move chosen = search.pv_line[0][0];
+    search.search_root_move_count = 0;
+    EXPECT_TRUE(chosen == find_root_move("a2a3") || chosen == find_root_move("a1b1")) << text_of(chosen);
+    destroy_modern_search(ms);
+}
+
+int stop_calls = 0;
+bool stop_after_three(SearchContext &) { return ++stop_calls >= 3; }
+
+TEST(ModernSearch, TheStopHookEndsTheSearchWithALegalMove)
+{
+    ModernSettings settings;
+    settings.threads = 2;
+    ModernSearch *ms = create_modern_search(settings);
+    load_position(middle_game);
+    SearchContext &search = context();
+    search.depth_limit = 64;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    stop_calls = 0;
+    search.stop = stop_after_three;
+    modern_search_position(pos, search, *ms, ModernRequest{});
+    search.stop = nullptr;
+    EXPECT_EQ(stop_calls, 3);
+    EXPECT_TRUE(is_legal_root_move(search.pv_line[0][0]));
+    EXPECT_LT(search.node_count, 100000);
+    destroy_modern_search(ms);
+}
+
+TEST(ModernSearch, NoMoveWhenThereIsNone)
+{
+    ModernSearch *ms = create_modern_search({});
+    const Found mated = search_fixed(*ms, "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 4);
+    EXPECT_EQ(mated.move, 0);
+    const Found stalemate = search_fixed(*ms, "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4);
+    EXPECT_EQ(stalemate.move, 0);
+    destroy_modern_search(ms);
+}
+
+TEST(ModernSearch, WeakenedSearchStillPlaysLegalMovesWithinItsLimits)
+{
+    ModernSettings settings;
+    settings.limit_strength = true;
+    settings.elo = MODERN_MIN_ELO;
+    ModernSearch *ms = create_modern_search(settings);
+    for (int k = 0; k < 5; k++) {
+        const Found f = search_fixed(*ms, middle_game, 30);
+        EXPECT_TRUE(is_legal_root_move(f.move));
+        EXPECT_LE(f.depth, 3);
+    }
+    destroy_modern_search(ms);
+}
+
+TEST(ModernTimeBudget, SoftWithinHardWithinTheClock)
+{
+    struct Case {
+        long long left, inc;
+        int to_go;
+    } cases[] = {{5000, 100, 0}, {60000, 0, 0}, {300000, 2000, 40}, {1000, 0, 1},
+                 {50, 0, 0},     {0, 0, 0},     {3000, 1000, 0}};
+    for (const Case &c : cases) {
+        const ModernTime t = modern_time_budget(c.left, c.inc, c.to_go);
+        SCOPED_TRACE(c.left);
+        EXPECT_GE(t.soft_ms, 1);
+        EXPECT_LE(t.soft_ms, t.hard_ms);
+        if (c.left > 100) {
+            EXPECT_LT(t.hard_ms, c.left);
+        }
+    }
+    // More time, more to spend; an increment adds to it.
+    EXPECT_GT(modern_time_budget(60000, 0, 0).soft_ms, modern_time_budget(10000, 0, 0).soft_ms);
+    EXPECT_GT(modern_time_budget(10000, 500, 0).soft_ms, modern_time_budget(10000, 0, 0).soft_ms);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModernSearch, EachPartCanBeSwitchedOffAlone)
+{
+    for (int k = 0; k < MODERN_PART_COUNT; k++) {
+        ModernSettings settings;
+        settings.disabled_parts = 1u << k;
+        ModernSearch *ms = create_modern_search(settings);
+        SCOPED_TRACE(modern_part_name(k));
+        const Found mate = search_fixed(*ms, "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 5);
+        EXPECT_EQ(text_of(mate.move), "h5f7");
+        EXPECT_EQ(mate.score, MATE_SCORE - 1);
+        const Found queen = search_fixed(*ms, "4k3/8/8/8/8/7q/P7/R3K1N1 w - - 0 1", 6);
+        EXPECT_EQ(text_of(queen.move), "g1h3");
+        destroy_modern_search(ms);
+    }
+    EXPECT_EQ(modern_part_name(MODERN_PART_COUNT), nullptr);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
+#include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/interrupt.h"
 #include "frontend/uci.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "support.h"
 
@@ -106,7 +110,7 @@ TEST(UciBudget, GoSetsTheSearchBudget)
     };
     for (const Case &c : cases) {
         load_position(START_FEN);
-        const std::string input = std::string(c.commands) + "\n";
+        const std::string input = "setoption name Search value classic\n" + std::string(c.commands) + "\n";
         FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
         ASSERT_NE(in, nullptr);
         FILE *const previous = command_input;
@@ -116,5 +120,67 @@ TEST(UciBudget, GoSetsTheSearchBudget)
         fclose(in);
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
         EXPECT_EQ(engine.search.time_limit_ms, c.budget) << c.commands;
+    }
+}
+
+// The same for the modern search: a clock gives the search its own budget,
+// the time it aims at (soft) below the one it never passes (hard); a move
+// time is both, and the smaller of a move time and a clock's figures
+// counts.  A ponder search keeps its hard limit for the ponderhit and its
+// soft one in the request.  Without a time budget it aims at the hard
+// limit (0).
+TEST(UciBudget, GoSetsTheModernSearchBudget)
+{
+    ASSERT_TRUE(start_modern_search(ModernSettings{}));
+    const ModernTime white = modern_time_budget(60000, 0, 0);
+    const ModernTime black = modern_time_budget(30000, 1000, 0);
+    const ModernTime to_go = modern_time_budget(60000, 2000, 9);
+    ASSERT_LT(white.soft_ms, white.hard_ms);
+    struct Case {
+        const char *commands;
+        int hard, soft;
+        int ponderhit_hard;  // -1: not a ponder search
+    };
+    const Case cases[] = {
+        {"go wtime 60000 btime 30000 depth 1", white.hard_ms, white.soft_ms, -1},
+        {"go btime 30000 binc 1000 depth 1", black.hard_ms, black.soft_ms, -1},
+        {"position startpos moves e2e4\ngo wtime 60000 btime 30000 binc 1000 depth 1", black.hard_ms, black.soft_ms,
+         -1},
+        {"position startpos moves e2e4\ngo wtime 60000 winc 2000 movestogo 9 depth 1", to_go.hard_ms, to_go.soft_ms,
+         -1},
+        {"go movetime 1000 depth 1", 980, 980, -1},
+        {"go movetime 40 depth 1", 20, 20, -1},
+        {"go wtime 60000 movetime 100000 depth 1", white.hard_ms, white.soft_ms, -1},
+        {"go wtime 60000 movetime 500 depth 1", 480, 480, -1},
+        {"go depth 1", NO_TIME_LIMIT_MS, 0, -1},
+        {"go nodes 100", NO_TIME_LIMIT_MS, 0, -1},
+        // The ponder search ends at the end of the input (which it hears
+        // through a pipe, not through a memory stream); its budgets wait
+        // for a ponderhit.
+        {"go ponder wtime 60000 btime 30000", NO_TIME_LIMIT_MS, white.soft_ms, white.hard_ms},
+    };
+    for (const Case &c : cases) {
+        load_position(START_FEN);
+        engine.modern_soft_time_ms = -1;
+        const std::string input = std::string(c.commands) + "\n";
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        ASSERT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(ends[1]);
+        FILE *in = fdopen(ends[0], "r");
+        ASSERT_NE(in, nullptr);
+        FILE *const previous = command_input;
+        command_input = in;
+        const std::string out = printed_by(run_uci_mode);
+        command_input = previous;
+        fclose(in);
+        EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
+        EXPECT_EQ(engine.search_kind, SEARCH_MODERN) << c.commands;
+        if (c.ponderhit_hard >= 0) {
+            EXPECT_EQ(ponderhit_time_limit_ms, c.ponderhit_hard) << c.commands;
+        } else {
+            EXPECT_EQ(engine.search.time_limit_ms, c.hard) << c.commands;
+        }
+        EXPECT_EQ(engine.modern_soft_time_ms, c.soft) << c.commands;
     }
 }

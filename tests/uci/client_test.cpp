@@ -33,7 +33,7 @@ const char *const BOOK = "a2a3 e7e5\n";
 // and "quit".
 SessionResult converse(const std::string &input, int bestmoves, const char *book = nullptr)
 {
-    EngineProcess engine(book);
+    EngineProcess engine(engine_test::classic_search(book));
     engine.send("uci\n" + input);
     for (int i = 0; i < bestmoves; i++)
         EXPECT_TRUE(engine.next_line_matching("bestmove *", REPLY_MS)) << input << engine.output();
@@ -164,11 +164,12 @@ TEST(UciClient, SessionsTalkedThrough)
          nullptr},
         // setoption
         {"unknown options are named in an info string, OwnBook and Ponder are not",
-         "setoption name Hash value 64\nsetoption name Clear Hash\nsetoption name   UCI_AnalyseMode   value true\n"
+         "setoption name Contempt value 64\nsetoption name Clear Tables\nsetoption name   UCI_AnalyseMode   value "
+         "true\n"
          "setoption name Ponder value true\nsetoption name PONDER value false\nsetoption name ownbook value false\n"
          "setoption name\n",
          0,
-         {"info string unknown option Hash", "info string unknown option Clear Hash",
+         {"info string unknown option Contempt", "info string unknown option Clear Tables",
           "info string unknown option UCI_AnalyseMode", "readyok"},
          {"info string *onder*", "info string *wn*ook*", "info string unknown option "},
          nullptr},
@@ -267,7 +268,7 @@ TEST(UciClient, SearchmovesOfEveryMoveSearchesAsWithout)
 TEST(UciClient, MateSearchWithoutTheMateWaitsForStop)
 {
     for (const bool by_stop : {true, false}) {
-        EngineProcess engine;
+        EngineProcess engine(engine_test::classic_search());
         engine.send(std::string("uci\nposition fen ") + MATE_IN_TWO + "\ngo mate 1\n");
         ASSERT_TRUE(engine.next_line_matching("info depth 4 score mate 2 * pv a2a7 g8f8 b1b8", REPLY_MS))
             << engine.output();

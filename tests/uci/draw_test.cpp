@@ -88,7 +88,7 @@ class SearchDraws : public testing::TestWithParam<DrawCase> {};
 TEST_P(SearchDraws, SeenInsideTheTree)
 {
     const DrawCase &c = GetParam();
-    const SessionResult r = run_session("uci\n" + c.input);
+    const SessionResult r = run_session("uci\n" + c.input, engine_test::classic_search());
     ASSERT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.errors, "");
     size_t next = 0;

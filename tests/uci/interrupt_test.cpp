@@ -1,5 +1,6 @@
 // Talking to the engine while it thinks: commands sent only once the search
 // is under way, so that they can reach it only through its clock checks.
+// The classic search, whose line of every iteration shows how far it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,7 +60,7 @@ TEST(UciInterrupt, IsreadyAnsweredAndSearchEndedWhileThinking)
     };
     for (const Case &c : cases) {
         const std::string name = std::string(c.go) + " / " + c.end_command;
-        EngineProcess engine;
+        EngineProcess engine(engine_test::classic_search());
         start_uci(engine);
         engine.send(std::string("position startpos moves e2e4\n") + c.go + "\n");
         // Depth 6 takes about 100000 nodes: the search is well past its
@@ -92,7 +93,7 @@ TEST(UciInterrupt, IsreadyAnsweredAndSearchEndedWhileThinking)
 // its bestmove back until "stop", and hears isready meanwhile.
 TEST(UciInterrupt, InfiniteSearchThatFindsMateWaitsForStop)
 {
-    EngineProcess engine;
+    EngineProcess engine(engine_test::classic_search());
     start_uci(engine);
     engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo infinite\n");
     ASSERT_TRUE(engine.next_line_matching("info depth 2 score mate 1 * pv d1d8", 10000)) << engine.output();
@@ -125,7 +126,7 @@ TEST(UciInterrupt, TimedSearchesKeepTheirBudget)
         {"go movetime 0", 0, 500},
     };
     for (const Case &c : cases) {
-        EngineProcess engine;
+        EngineProcess engine(engine_test::classic_search());
         start_uci(engine);
         engine.send("position startpos\nisready\n");
         ASSERT_TRUE(engine.next_line_matching("readyok", HANDSHAKE_MS));
@@ -146,7 +147,7 @@ TEST(UciInterrupt, EndOfInputEndsABoundedSearch)
 {
     for (const char *go : {"go depth 40", "go movetime 600000", "go wtime 3000000 btime 3000000 movestogo 1",
                            "go nodes 1000000000000"}) {
-        EngineProcess engine;
+        EngineProcess engine(engine_test::classic_search());
         start_uci(engine);
         engine.send(std::string("position startpos moves e2e4\n") + go + "\n");
         ASSERT_TRUE(engine.next_line_matching("info depth 6 *", 30000)) << go << "\n" << engine.output();
@@ -167,7 +168,7 @@ TEST(UciInterrupt, EndOfInputEndsABoundedSearch)
 TEST(UciInterrupt, PonderhitStartsTheClock)
 {
     {
-        EngineProcess engine;
+        EngineProcess engine(engine_test::classic_search());
         start_uci(engine);
         engine.send("position startpos moves e2e4\ngo ponder movetime 700\n");
         EXPECT_FALSE(engine.next_line_matching("bestmove *", 1500)) << engine.output();
@@ -181,7 +182,7 @@ TEST(UciInterrupt, PonderhitStartsTheClock)
         EXPECT_EQ(engine.wait_exit(5000), 0);
     }
     {
-        EngineProcess engine;
+        EngineProcess engine(engine_test::classic_search());
         start_uci(engine);
         engine.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo ponder wtime 60000 btime 60000\n");
         ASSERT_TRUE(engine.next_line_matching("info depth 2 score mate 1 * pv d1d8", 10000)) << engine.output();
@@ -199,7 +200,7 @@ TEST(UciInterrupt, PonderhitStartsTheClock)
 // "stop" behind them is still heard, and isready is answered meanwhile.
 TEST(UciInterrupt, FullInputBufferDoesNotHideStop)
 {
-    EngineProcess engine;
+    EngineProcess engine(engine_test::classic_search());
     start_uci(engine);
     engine.send("position startpos moves e2e4\ngo infinite\n");
     ASSERT_TRUE(engine.next_line_matching("info depth 6 *", 30000)) << engine.output();

@@ -10,6 +10,7 @@
 #include "engine_process.h"
 #include "signatures.h"
 
+using engine_test::classic_search;
 using engine_test::count_prefix;
 using engine_test::expect_lines_in_order;
 using engine_test::run_session;
@@ -95,6 +96,13 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
                                       "id author Quillon by Brundell\n"
                                       "option name OwnBook type check default true\n"
                                       "option name Ponder type check default false\n"
+                                      "option name Search type combo default modern var classic var modern\n"
+                                      "option name Hash type spin default 16 min 1 max 4096\n"
+                                      "option name Threads type spin default 1 min 1 max 64\n"
+                                      "option name MultiPV type spin default 1 min 1 max 64\n"
+                                      "option name Clear Hash type button\n"
+                                      "option name UCI_LimitStrength type check default false\n"
+                                      "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
                                       "uciok\n"
                                       "readyok\n";
     ASSERT_GE(r.output.size(), expected_tail.size());
@@ -310,7 +318,7 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
     };
     for (const Case &c : cases) {
         const std::string input = "uci\n" + c.input;
-        const SessionResult r = run_session(input, c.book);
+        const SessionResult r = run_session(input, classic_search(c.book));
         EXPECT_EQ(r.exit_status, 0) << c.name;
         EXPECT_EQ(r.errors, "") << c.name;
         expect_lines_in_order(r.lines, c.expected, c.forbidden, c.name);
@@ -359,8 +367,8 @@ TEST(UciProtocol, EquivalentPositionsSearchAlike)
          "position startpos moves e2e4 e7e5", nullptr},
     };
     for (const Case &c : cases) {
-        const SessionResult a = run_session("uci\n" + c.first + depth);
-        const SessionResult b = run_session("uci\n" + c.second + depth);
+        const SessionResult a = run_session("uci\n" + c.first + depth, classic_search());
+        const SessionResult b = run_session("uci\n" + c.second + depth, classic_search());
         const std::vector<std::string> lines_a = search_lines(a.lines), lines_b = search_lines(b.lines);
         EXPECT_EQ(lines_a, lines_b) << c.name;
         EXPECT_EQ(lines_a.size(), 5u) << c.name;

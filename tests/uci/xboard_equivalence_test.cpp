@@ -123,7 +123,8 @@ TEST(UciXboardEquivalence, SameNodesScoresLinesAndMove)
                                              "\n" + xboard_moves + "go\n");
         const SessionResult uci =
             run_session("uci\nposition fen " + std::string(c.fen) + (uci_moves.empty() ? "" : " moves" + uci_moves) +
-                        "\ngo depth " + depth + "\n");
+                            "\ngo depth " + depth + "\n",
+                        engine_test::classic_search());
         EXPECT_EQ(xb.exit_status, 0) << c.why;
         EXPECT_EQ(uci.exit_status, 0) << c.why;
         std::string xboard_move, uci_move;
