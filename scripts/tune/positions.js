@@ -55,9 +55,11 @@ function splitGames(text) {
   return games;
 }
 
+// The tags of a game.  A value runs to the last quote of its line: the
+// runner writes a fault's move text into Termination with its quotes.
 function tags(gameText) {
   const out = {};
-  for (const m of gameText.matchAll(/^\[(\w+)\s+"((?:[^"\\]|\\.)*)"\]\s*$/gm)) out[m[1]] = m[2];
+  for (const m of gameText.matchAll(/^\[(\w+)\s+"(.*)"\]\s*$/gm)) out[m[1]] = m[2];
   return out;
 }
 
@@ -153,6 +155,12 @@ const FIXTURE = `[Event "fixture"]
 1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. Ng5 d5 5. exd5 Nxd5 6. Nxf7 Kxf7 7. Qf3+ Ke6 0-1
 
 [Event "fixture"]
+[Result "1-0"]
+[Termination "VEXA (2) unparsable move "0000""]
+
+1. e4 e5 2. Nf3 Nc6 3. Bc4 Nf6 4. Ng5 d5 5. exd5 Nxd5 6. Nxf7 Kxf7 7. Qf3+ Ke6 1-0
+
+[Event "fixture"]
 [Result "*"]
 
 1. d4 d5 2. c4 e6 3. Nc3 Nf6 4. Bg5 Be7 5. e3 O-O *
@@ -195,9 +203,9 @@ function selfTest() {
   check('four positions from the FEN start', ending.length === 4, `${ending.length}`);
   check('the first after ply 2', ending[0] === 'Q7/8/6k1/8/8/8/6K1/8 w - - 1 2;1.0', ending[0]);
   check('games counted', JSON.stringify(all.count) ===
-    JSON.stringify({ games: 5, noResult: 1, fault: 1, unreadable: 0, used: 3, duplicates: 6 }),
+    JSON.stringify({ games: 6, noResult: 1, fault: 2, unreadable: 0, used: 3, duplicates: 6 }),
     JSON.stringify(all.count));
-  check('nothing of the lost-on-time game', !all.lines.some((l) => l.endsWith(';0.0')));
+  check('nothing of the games lost by a fault', !all.lines.some((l) => l.endsWith(';0.0')));
 
   const three = collect(Chess, [FIXTURE], { perGame: 3, skipPlies: 8, seed: 5 }).lines;
   const again = collect(Chess, [FIXTURE], { perGame: 3, skipPlies: 8, seed: 5 }).lines;
