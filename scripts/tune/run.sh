@@ -14,8 +14,9 @@ usage: scripts/tune/run.sh [options]
   --engine-args A    the engine's arguments (default "--search modern")
   --pgn FILE         tune on these games instead of playing (repeatable)
   --per-game K       positions a game at most (default 10)
-  --epochs N         tuner steps at most (default 400)
-  --rate R           tuner step size in centipawns (default 1)
+  --epochs N         tuner steps at most (default 1000)
+  --rate R           tuner step size in centipawns (default 0.25)
+  --pull L           tuner pull towards the starting weights (default 1e-6)
   --seed S           seed of the openings, the sampling and the hold-out split (default 1)
   --work DIR         where the games, positions and header go (default build/tune)
   --build DIR        build folder (default build)
@@ -24,7 +25,7 @@ usage: scripts/tune/run.sh [options]
 EOF
 }
 
-games=1000 concurrency=4 tc=1+0.02 engine_args="--search modern" per_game=10 epochs=400 rate=1 seed=1
+games=1000 concurrency=4 tc=1+0.02 engine_args="--search modern" per_game=10 epochs=1000 rate=0.25 pull=1e-6 seed=1
 work=$ROOT/build/tune build=$ROOT/build out="" pgns=()
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || { [ "$1" = --help ] && { usage; exit 0; }; usage >&2; exit 2; }
@@ -37,6 +38,7 @@ while [ $# -gt 0 ]; do
     --per-game) per_game=$2 ;;
     --epochs) epochs=$2 ;;
     --rate) rate=$2 ;;
+    --pull) pull=$2 ;;
     --seed) seed=$2 ;;
     --work) work=$2 ;;
     --build) build=$2 ;;
@@ -80,6 +82,6 @@ step "positions: $work/positions.txt from ${pgns[*]}"
 node "$ROOT/scripts/tune/positions.js" --per-game "$per_game" --seed "$seed" --out "$work/positions.txt" "${pgns[@]}"
 
 step "fit: $tuner, $epochs steps at most, into $out"
-"$tuner" --epochs "$epochs" --rate "$rate" --seed "$seed" --every 25 --out "$out" "$work/positions.txt"
+"$tuner" --epochs "$epochs" --rate "$rate" --pull "$pull" --seed "$seed" --every 25 --out "$out" "$work/positions.txt"
 clang-format-14 --version >/dev/null 2>&1 && clang-format-14 -i --style=file:"$ROOT/.clang-format" "$out"
 printf '\ndone: %s\n' "$out"

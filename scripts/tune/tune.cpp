@@ -16,20 +16,20 @@ namespace {
 const char *const USAGE =
     "usage: vexa_tune [options] POSITIONS\n"
     "  --out FILE         the header to write (default: none, only the report)\n"
-    "  --epochs N         steps over the whole set at most (default 400)\n"
-    "  --rate R           Adam's step in centipawns (default 1)\n"
-    "  --patience N       stop after N steps without a new least error (default 30)\n"
+    "  --epochs N         steps over the whole set at most (default 1000)\n"
+    "  --rate R           Adam's step in centipawns (default 0.25)\n"
+    "  --patience N       stop after N steps without a new least error (default 60)\n"
     "  --validation F     share of the positions held out to judge the fit (default 0.1; 0: none)\n"
     "  --seed S           seed of the hold-out split (default 1)\n"
     "  --k K              the sigmoid's scale (default: fitted to the starting weights)\n"
     "  --free-material    fit the pawn's middle-game value too (default: it stays, as the unit)\n"
-    "  --pull L           add L times the sum of squared changes of the weights to the error (default 0)\n"
+    "  --pull L           add L times the sum of squared changes of the weights to the error (default 1e-6)\n"
     "  --every N          print the error every N steps (default 10)\n";
 
 struct Options {
     const char *in = nullptr, *out = nullptr;
-    int epochs = 400, patience = 30, every = 10;
-    double rate = 1.0, validation = 0.1, k = 0, pull = 0;
+    int epochs = 1000, patience = 60, every = 10;
+    double rate = 0.25, validation = 0.1, k = 0, pull = 1e-6;
     unsigned long long seed = 1;
     bool free_material = false;
 };
