@@ -1168,6 +1168,25 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
         ms.done.wait(guard, [&] { return ms.running == 0; });
     }
     search.node_count = total_nodes(ms);
+    if (main.root_count == 0 && search.search_root_move_count == 0 && pos.game_ply < UNDO_STACK_SIZE &&
+        search.depth_limit >= 1) {
+        // Mate or stalemate: one line without moves says which.
+        search.completed_depth = 1;
+        search.completed_score = side_in_check(pos, pos.side_to_move) ? -MATE_SCORE : 0;
+        if (request.report) {
+            const ModernReport report{1,
+                                      0,
+                                      1,
+                                      search.completed_score,
+                                      MODERN_BOUND_EXACT,
+                                      search.node_count,
+                                      get_ms() - search.search_start_ms,
+                                      table_fill(shared.table),
+                                      nullptr,
+                                      0};
+            request.report(search, report);
+        }
+    }
 
     // The move: the best line of the last completed iteration (an
     // interrupted one may already have put a better move first).
