@@ -90,7 +90,7 @@ constexpr OptionEntry OPTION_TABLE[] = {
      "them; PARTS, separated by commas: table, pvs,\n"
      "aspiration, killers, counters, exchange, reductions,\n"
      "nullmove, futility, movecount, delta, checks,\n"
-     "softtime, continuation",
+     "softtime",
      [](Options &o, const char *const *a, int) -> const char * {
          o.disabled_parts = 0;
          for (const char *p = a[0]; *p;) {

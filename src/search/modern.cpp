@@ -203,9 +203,6 @@ struct SearchThread {
     Move killers[MAX_PLY][2];
     Move counter_moves[12][64];
     int history[2][64][64];
-    // continuation[a][b][c][d]: credit of a move of piece c (colour * 6 +
-    // kind) to d when the move one or two plies before was of piece a to b.
-    int16_t continuation[12][64][12][64];
     Move line[MAX_PLY + 1][MAX_PLY + 1];
     int line_length[MAX_PLY + 1];
     RootMove root_moves[MAX_MOVES];
@@ -330,35 +327,6 @@ bool make_searched_move(SearchThread &t, int ply, Move m)
     return true;
 }
 
-// The continuation rows for the moves one and two plies before ply (nullptr
-// where there is no such move, or it was a pass).
-using ContinuationRow = int16_t (*)[64];
-struct ContinuationRows {
-    ContinuationRow one, two;
-};
-ContinuationRows continuation_rows(SearchThread &t, int ply)
-{
-    ContinuationRows rows{nullptr, nullptr};
-    if (!part_on(t, PART_CONTINUATION))
-        return rows;
-    if (ply >= 1 && t.stack[ply - 1].move)
-        rows.one = t.continuation[t.stack[ply - 1].moved][move_to(t.stack[ply - 1].move)];
-    if (ply >= 2 && t.stack[ply - 2].move)
-        rows.two = t.continuation[t.stack[ply - 2].moved][move_to(t.stack[ply - 2].move)];
-    return rows;
-}
-
-// A quiet move's credit: its own history and its continuations.
-int quiet_credit(const SearchThread &t, const ContinuationRows &rows, int side, int moved, Move m)
-{
-    int credit = t.history[side][move_from(m)][move_to(m)];
-    if (rows.one)
-        credit += rows.one[moved][move_to(m)];
-    if (rows.two)
-        credit += rows.two[moved][move_to(m)];
-    return credit;
-}
-
 // Ordering scores.
 constexpr int SCORE_TABLE_MOVE = 1 << 30;
 constexpr int SCORE_GOOD_CAPTURE = 1 << 28;
@@ -378,7 +346,6 @@ int capture_order(const Position &pos, Move m)
 void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move table_move, bool captures_only)
 {
     const Position &pos = t.pos;
-    const ContinuationRows rows = continuation_rows(t, ply);
     const Move previous = ply > 0 ? t.stack[ply - 1].move : 0;
     const Move counter =
         previous && part_on(t, PART_COUNTERS) ? t.counter_moves[t.stack[ply - 1].moved][move_to(previous)] : 0;
@@ -405,7 +372,7 @@ void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move t
         } else if (m == counter) {
             s = SCORE_COUNTER;
         } else {
-            s = quiet_credit(t, rows, pos.side_to_move, moved_index(pos, m), m);
+            s = t.history[pos.side_to_move][move_from(m)][move_to(m)];
         }
         moves[i].score = s;
     }
@@ -423,13 +390,6 @@ void pick_move(ScoredEntry *moves, int i, int count)
 }
 
 void update_history(int &entry, int bonus) { entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT; }
-
-void update_continuation(int16_t &entry, int bonus)
-{
-    int e = entry;
-    update_history(e, bonus);
-    entry = static_cast<int16_t>(e);
-}
 
 void update_line(SearchThread &t, int ply, Move m)
 {
@@ -748,15 +708,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     if (best >= beta && is_quiet(best_move)) {
         const int side = pos.side_to_move;
         const int bonus = std::min(depth * depth * 16, 1600);
-        const ContinuationRows rows = continuation_rows(t, ply);
-        auto credit = [&](Move m, int amount) {
-            update_history(t.history[side][move_from(m)][move_to(m)], amount);
-            const int moved = side * 6 + pos.square_piece[move_from(m)];
-            if (rows.one)
-                update_continuation(rows.one[moved][move_to(m)], amount);
-            if (rows.two)
-                update_continuation(rows.two[moved][move_to(m)], amount);
-        };
+        auto credit = [&](Move m, int amount) { update_history(t.history[side][move_from(m)][move_to(m)], amount); };
         credit(best_move, bonus);
         for (int k = 0; k < quiet_count; k++)
             credit(quiets_tried[k], -bonus);
@@ -1004,7 +956,7 @@ const char *modern_part_name(int index)
 {
     static constexpr const char *names[MODERN_PART_COUNT] = {
         "table",    "pvs",      "aspiration", "killers", "counters", "exchange", "reductions",
-        "nullmove", "futility", "movecount",  "delta",   "checks",   "softtime", "continuation"};
+        "nullmove", "futility", "movecount",  "delta",   "checks",   "softtime"};
     return index >= 0 && index < MODERN_PART_COUNT ? names[index] : nullptr;
 }
 
@@ -1076,11 +1028,6 @@ void clear_modern_search(ModernSearch &ms)
         for (auto &piece : t.counter_moves)
             for (Move &m : piece)
                 m = 0;
-        for (auto &a : t.continuation)
-            for (auto &b : a)
-                for (auto &c : b)
-                    for (int16_t &d : c)
-                        d = 0;
     }
 }
 

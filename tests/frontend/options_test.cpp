@@ -111,7 +111,7 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
          0,
          2},
         {{"--without", "nullmove,table"}, OPTIONS_PLAY, nullptr, "", nullptr, 0, 0, PART_NULL_MOVE | PART_TABLE},
-        {{"--without=continuation"}, OPTIONS_PLAY, nullptr, "", nullptr, 0, 0, PART_CONTINUATION},
+        {{"--without=softtime"}, OPTIONS_PLAY, nullptr, "", nullptr, 0, 0, PART_SOFT_TIME},
         {{"--without", "null"},
          OPTIONS_BAD,
          nullptr,
