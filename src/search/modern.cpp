@@ -276,8 +276,12 @@ ModernSearch *owner_of(SearchThread &t) { return t.shared->owner; }
 // every CLOCK_CHECK_INTERVAL of its own nodes.
 void count_search_node(SearchThread &t)
 {
-    t.nodes.fetch_add(1, std::memory_order_relaxed);
-    if (t.index != 0 || --t.clock_countdown > 0)
+    const long long nodes = t.nodes.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (t.index != 0)
+        return;
+    if (t.shared->node_cap > 0 && nodes >= t.shared->node_cap)
+        t.shared->stop.store(true, std::memory_order_relaxed);
+    if (--t.clock_countdown > 0)
         return;
     t.clock_countdown = CLOCK_CHECK_INTERVAL;
     ModernShared &shared = *t.shared;
@@ -289,7 +293,7 @@ void count_search_node(SearchThread &t)
         shared.last_deadline = search.search_deadline_ms;
         shared.timing_start = get_ms();
     }
-    if (search.time_expired || (shared.node_cap > 0 && search.node_count >= shared.node_cap))
+    if (search.time_expired)
         shared.stop.store(true, std::memory_order_relaxed);
 }
 
@@ -1044,11 +1048,12 @@ struct StrengthLimits {
 };
 StrengthLimits strength_limits(int elo)
 {
-    const double x = (elo - MODERN_MIN_ELO) / static_cast<double>(MODERN_MAX_ELO - MODERN_MIN_ELO);
+    // The node budget doubles every 110 points; below 1800 the choice
+    // strays further and further from the best line.
     StrengthLimits l;
-    l.depth = 1 + static_cast<int>(x * 11);
-    l.nodes = static_cast<long long>(200 * std::pow(2.0, x * 14));
-    l.noise = static_cast<int>(200 * (1 - x) + 10);
+    l.depth = MAX_DEPTH;
+    l.nodes = std::max(40LL, static_cast<long long>(300000 * std::pow(2.0, (elo - MODERN_MAX_ELO) / 110.0)));
+    l.noise = elo < 1800 ? (1800 - elo) / 5 : 5;
     return l;
 }
 
@@ -1090,7 +1095,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
         strength = strength_limits(ms.settings.elo);
         shared.max_depth = strength.depth;
         shared.node_cap = strength.nodes;
-        shared.multipv = std::max(shared.multipv, 4);
+        shared.multipv = std::max(shared.multipv, 3);
     }
 
     SearchThread &main = *ms.threads[0];
