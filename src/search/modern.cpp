@@ -421,7 +421,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
     if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
         return in_check ? 0 : evaluate_here(t);
 
-    TableEntry entry;
+    TableEntry entry{};
     const bool hit = part_on(t, PART_TABLE) && probe_table(t.shared->table, t.key[ply], entry);
     if (hit) {
         const int s = score_from_table(entry.score, ply);
@@ -521,7 +521,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             return alpha;
     }
 
-    TableEntry entry;
+    TableEntry entry{};
     const bool hit = part_on(t, PART_TABLE) && probe_table(t.shared->table, t.key[ply], entry);
     Move table_move = hit ? entry.move : 0;
     if (root)
