@@ -1048,12 +1048,14 @@ struct StrengthLimits {
 };
 StrengthLimits strength_limits(int elo)
 {
-    // The node budget doubles every 150 points; below 1800 the choice
+    // The node budget doubles every 150 points up to 2000 (about 19,000
+    // nodes there) and every 300 points above; below 1800 the choice
     // strays further and further from the best line.
     StrengthLimits l;
     l.depth = MAX_DEPTH;
-    l.nodes = std::max(40LL, static_cast<long long>(300000 * std::pow(2.0, (elo - MODERN_MAX_ELO) / 150.0)));
-    l.noise = elo < 1800 ? (1800 - elo) / 5 : 5;
+    const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
+    l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
+    l.noise = elo < 1800 ? (1800 - elo) / 7 : 5;
     return l;
 }
 
