@@ -6,6 +6,6 @@
 
 constexpr double BENCHMARK_REFERENCE_NPS = 243169.0;
 constexpr int CLASSIC_BENCHMARK_DEPTH = 5;
-constexpr int MODERN_BENCHMARK_DEPTH = 6;
+constexpr int MODERN_BENCHMARK_DEPTH = 14;
 
 void run_benchmark();

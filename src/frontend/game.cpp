@@ -6,6 +6,7 @@
 
 #include "position/board.h"
 #include "position/gameend.h"
+#include "position/history.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/movetext.h"
@@ -60,7 +61,16 @@ void regenerate_root_moves()
     generate_moves(engine.pos);
 }
 
-bool game_history_full() { return engine.pos.game_ply >= UNDO_STACK_SIZE; }
+// Room kept free in the history of a game the modern search plays.
+constexpr int HISTORY_ROOM = 100;
+
+bool game_history_full()
+{
+    if (engine.search_kind == SEARCH_MODERN && engine.pos.game_ply >= UNDO_STACK_SIZE - HISTORY_ROOM &&
+        drop_old_history(engine.pos))
+        regenerate_root_moves();
+    return engine.pos.game_ply >= UNDO_STACK_SIZE;
+}
 
 bool play_game_move(Move m, GameEndRules rules)
 {

@@ -85,6 +85,27 @@ constexpr OptionEntry OPTION_TABLE[] = {
      [](Options &o, const char *const *a, int) -> const char * {
          return read_count(a[0], 1, MODERN_MAX_THREADS, o.threads) ? nullptr : range_error("N", 1, MODERN_MAX_THREADS);
      }},
+    {"--without", nullptr, "PARTS", 1, 0,
+     "switch off parts of the modern search, to measure\n"
+     "them; PARTS, separated by commas: table, pvs,\n"
+     "aspiration, killers, counters, exchange, reductions,\n"
+     "nullmove, futility, movecount, delta, checks,\n"
+     "softtime",
+     [](Options &o, const char *const *a, int) -> const char * {
+         o.disabled_parts = 0;
+         for (const char *p = a[0]; *p;) {
+             const char *end = strchr(p, ',');
+             const size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
+             int k = 0;
+             while (modern_part_name(k) && (strlen(modern_part_name(k)) != len || strncmp(modern_part_name(k), p, len)))
+                 k++;
+             if (!modern_part_name(k))
+                 return "PARTS must be names of parts of the modern search, separated by commas";
+             o.disabled_parts |= 1u << k;
+             p += len + (end ? 1 : 0);
+         }
+         return nullptr;
+     }},
     {"--help", "-h", "", 0, 0, "show this help and exit",
      [](Options &o, const char *const *, int) -> const char * {
          o.action = OPTIONS_HELP;
@@ -139,7 +160,8 @@ void start_search(const Options &options)
         settings.hash_mb = options.hash_mb;
     if (options.threads)
         settings.threads = options.threads;
-    if (start_modern_search(ModernSettings{}) && (options.hash_mb || options.threads))
+    settings.disabled_parts = options.disabled_parts;
+    if (start_modern_search(ModernSettings{}) && (options.hash_mb || options.threads || options.disabled_parts))
         start_modern_search(settings);
     engine.search_named = options.search_named;
     engine.named_search = options.search;

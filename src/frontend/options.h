@@ -27,6 +27,9 @@ struct Options {
     // --hash N (megabytes) and --threads N for the modern search; 0: not given.
     int hash_mb = 0;
     int threads = 0;
+    // --without PART,PART...: parts of the modern search switched off, for
+    // measuring them (see ModernPart).
+    unsigned disabled_parts = 0;
     char error[256] = "";  // what is wrong, for OPTIONS_BAD
 };
 

@@ -143,7 +143,7 @@ bool read_move_word(const char *word, Move &m)
 // line) when the move list must stop here.
 bool play_listed_move(const char *word)
 {
-    if (engine.pos.game_ply >= UNDO_STACK_SIZE) {
+    if (game_history_full()) {
         printf("info string game too long (%d plies): moves from %.16s on ignored\n", UNDO_STACK_SIZE, word);
         return false;
     }
@@ -497,7 +497,7 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
     begin_search_input();
     // The end of the input ends any search.
     stop_at_input_end = true;
-    if (engine.pos.game_ply >= UNDO_STACK_SIZE) {
+    if (game_history_full()) {
         printf("info string game too long: no room for more moves\n");
     } else {
         const bool use_book = session.own_book && !bounds.mate_search && engine.search.search_root_move_count == 0;

@@ -203,9 +203,6 @@ struct SearchThread {
     Move killers[MAX_PLY][2];
     Move counter_moves[12][64];
     int history[2][64][64];
-    // continuation[a][b][c][d]: credit of a move of piece c (colour * 6 +
-    // kind) to d when the move one or two plies before was of piece a to b.
-    int16_t continuation[12][64][12][64];
     Move line[MAX_PLY + 1][MAX_PLY + 1];
     int line_length[MAX_PLY + 1];
     RootMove root_moves[MAX_MOVES];
@@ -279,8 +276,12 @@ ModernSearch *owner_of(SearchThread &t) { return t.shared->owner; }
 // every CLOCK_CHECK_INTERVAL of its own nodes.
 void count_search_node(SearchThread &t)
 {
-    t.nodes.fetch_add(1, std::memory_order_relaxed);
-    if (t.index != 0 || --t.clock_countdown > 0)
+    const long long nodes = t.nodes.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (t.index != 0)
+        return;
+    if (t.shared->node_cap > 0 && nodes >= t.shared->node_cap)
+        t.shared->stop.store(true, std::memory_order_relaxed);
+    if (--t.clock_countdown > 0)
         return;
     t.clock_countdown = CLOCK_CHECK_INTERVAL;
     ModernShared &shared = *t.shared;
@@ -292,7 +293,7 @@ void count_search_node(SearchThread &t)
         shared.last_deadline = search.search_deadline_ms;
         shared.timing_start = get_ms();
     }
-    if (search.time_expired || (shared.node_cap > 0 && search.node_count >= shared.node_cap))
+    if (search.time_expired)
         shared.stop.store(true, std::memory_order_relaxed);
 }
 
@@ -330,35 +331,6 @@ bool make_searched_move(SearchThread &t, int ply, Move m)
     return true;
 }
 
-// The continuation rows for the moves one and two plies before ply (nullptr
-// where there is no such move, or it was a pass).
-using ContinuationRow = int16_t (*)[64];
-struct ContinuationRows {
-    ContinuationRow one, two;
-};
-ContinuationRows continuation_rows(SearchThread &t, int ply)
-{
-    ContinuationRows rows{nullptr, nullptr};
-    if (!part_on(t, PART_CONTINUATION))
-        return rows;
-    if (ply >= 1 && t.stack[ply - 1].move)
-        rows.one = t.continuation[t.stack[ply - 1].moved][move_to(t.stack[ply - 1].move)];
-    if (ply >= 2 && t.stack[ply - 2].move)
-        rows.two = t.continuation[t.stack[ply - 2].moved][move_to(t.stack[ply - 2].move)];
-    return rows;
-}
-
-// A quiet move's credit: its own history and its continuations.
-int quiet_credit(const SearchThread &t, const ContinuationRows &rows, int side, int moved, Move m)
-{
-    int credit = t.history[side][move_from(m)][move_to(m)];
-    if (rows.one)
-        credit += rows.one[moved][move_to(m)];
-    if (rows.two)
-        credit += rows.two[moved][move_to(m)];
-    return credit;
-}
-
 // Ordering scores.
 constexpr int SCORE_TABLE_MOVE = 1 << 30;
 constexpr int SCORE_GOOD_CAPTURE = 1 << 28;
@@ -378,7 +350,6 @@ int capture_order(const Position &pos, Move m)
 void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move table_move, bool captures_only)
 {
     const Position &pos = t.pos;
-    const ContinuationRows rows = continuation_rows(t, ply);
     const Move previous = ply > 0 ? t.stack[ply - 1].move : 0;
     const Move counter =
         previous && part_on(t, PART_COUNTERS) ? t.counter_moves[t.stack[ply - 1].moved][move_to(previous)] : 0;
@@ -405,7 +376,7 @@ void score_moves(SearchThread &t, int ply, ScoredEntry *moves, int count, Move t
         } else if (m == counter) {
             s = SCORE_COUNTER;
         } else {
-            s = quiet_credit(t, rows, pos.side_to_move, moved_index(pos, m), m);
+            s = t.history[pos.side_to_move][move_from(m)][move_to(m)];
         }
         moves[i].score = s;
     }
@@ -423,13 +394,6 @@ void pick_move(ScoredEntry *moves, int i, int count)
 }
 
 void update_history(int &entry, int bonus) { entry += bonus - entry * (bonus < 0 ? -bonus : bonus) / HISTORY_LIMIT; }
-
-void update_continuation(int16_t &entry, int bonus)
-{
-    int e = entry;
-    update_history(e, bonus);
-    entry = static_cast<int16_t>(e);
-}
 
 void update_line(SearchThread &t, int ply, Move m)
 {
@@ -457,7 +421,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
     if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
         return in_check ? 0 : evaluate_here(t);
 
-    TableEntry entry;
+    TableEntry entry{};
     const bool hit = part_on(t, PART_TABLE) && probe_table(t.shared->table, t.key[ply], entry);
     if (hit) {
         const int s = score_from_table(entry.score, ply);
@@ -557,7 +521,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             return alpha;
     }
 
-    TableEntry entry;
+    TableEntry entry{};
     const bool hit = part_on(t, PART_TABLE) && probe_table(t.shared->table, t.key[ply], entry);
     Move table_move = hit ? entry.move : 0;
     if (root)
@@ -748,15 +712,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     if (best >= beta && is_quiet(best_move)) {
         const int side = pos.side_to_move;
         const int bonus = std::min(depth * depth * 16, 1600);
-        const ContinuationRows rows = continuation_rows(t, ply);
-        auto credit = [&](Move m, int amount) {
-            update_history(t.history[side][move_from(m)][move_to(m)], amount);
-            const int moved = side * 6 + pos.square_piece[move_from(m)];
-            if (rows.one)
-                update_continuation(rows.one[moved][move_to(m)], amount);
-            if (rows.two)
-                update_continuation(rows.two[moved][move_to(m)], amount);
-        };
+        auto credit = [&](Move m, int amount) { update_history(t.history[side][move_from(m)][move_to(m)], amount); };
         credit(best_move, bonus);
         for (int k = 0; k < quiet_count; k++)
             credit(quiets_tried[k], -bonus);
@@ -1004,7 +960,7 @@ const char *modern_part_name(int index)
 {
     static constexpr const char *names[MODERN_PART_COUNT] = {
         "table",    "pvs",      "aspiration", "killers", "counters", "exchange", "reductions",
-        "nullmove", "futility", "movecount",  "delta",   "checks",   "softtime", "continuation"};
+        "nullmove", "futility", "movecount",  "delta",   "checks",   "softtime"};
     return index >= 0 && index < MODERN_PART_COUNT ? names[index] : nullptr;
 }
 
@@ -1076,11 +1032,6 @@ void clear_modern_search(ModernSearch &ms)
         for (auto &piece : t.counter_moves)
             for (Move &m : piece)
                 m = 0;
-        for (auto &a : t.continuation)
-            for (auto &b : a)
-                for (auto &c : b)
-                    for (int16_t &d : c)
-                        d = 0;
     }
 }
 
@@ -1097,11 +1048,14 @@ struct StrengthLimits {
 };
 StrengthLimits strength_limits(int elo)
 {
-    const double x = (elo - MODERN_MIN_ELO) / static_cast<double>(MODERN_MAX_ELO - MODERN_MIN_ELO);
+    // The node budget doubles every 150 points up to 2000 (about 19,000
+    // nodes there) and every 300 points above; below 1800 the choice
+    // strays further and further from the best line.
     StrengthLimits l;
-    l.depth = 1 + static_cast<int>(x * 11);
-    l.nodes = static_cast<long long>(200 * std::pow(2.0, x * 14));
-    l.noise = static_cast<int>(200 * (1 - x) + 10);
+    l.depth = MAX_DEPTH;
+    const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
+    l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
+    l.noise = elo < 1800 ? (1800 - elo) / 7 : 5;
     return l;
 }
 
@@ -1143,7 +1097,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
         strength = strength_limits(ms.settings.elo);
         shared.max_depth = strength.depth;
         shared.node_cap = strength.nodes;
-        shared.multipv = std::max(shared.multipv, 4);
+        shared.multipv = std::max(shared.multipv, 3);
     }
 
     SearchThread &main = *ms.threads[0];
@@ -1168,6 +1122,25 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
         ms.done.wait(guard, [&] { return ms.running == 0; });
     }
     search.node_count = total_nodes(ms);
+    if (main.root_count == 0 && search.search_root_move_count == 0 && pos.game_ply < UNDO_STACK_SIZE &&
+        search.depth_limit >= 1) {
+        // Mate or stalemate: one line without moves says which.
+        search.completed_depth = 1;
+        search.completed_score = side_in_check(pos, pos.side_to_move) ? -MATE_SCORE : 0;
+        if (request.report) {
+            const ModernReport report{1,
+                                      0,
+                                      1,
+                                      search.completed_score,
+                                      MODERN_BOUND_EXACT,
+                                      search.node_count,
+                                      get_ms() - search.search_start_ms,
+                                      table_fill(shared.table),
+                                      nullptr,
+                                      0};
+            request.report(search, report);
+        }
+    }
 
     // The move: the best line of the last completed iteration (an
     // interrupted one may already have put a better move first).

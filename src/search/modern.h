@@ -43,9 +43,8 @@ enum ModernPart : unsigned {
     PART_DELTA = 1u << 10,            // delta pruning in the quiescence search
     PART_CHECK_EXTENSION = 1u << 11,  // a ply more for a side in check
     PART_SOFT_TIME = 1u << 12,        // stopping early by the soft limit
-    PART_CONTINUATION = 1u << 13,     // history of move pairs
 };
-constexpr int MODERN_PART_COUNT = 14;
+constexpr int MODERN_PART_COUNT = 13;
 // The part's name ("table", "pvs", ...) or nullptr past the last one.
 const char *modern_part_name(int index);
 

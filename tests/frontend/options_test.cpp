@@ -9,6 +9,7 @@
 #include "book/book.h"
 #include "frontend/options.h"
 #include "position/types.h"
+#include "search/modern.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct CommandLineCase {
     const char *search = nullptr;
     int hash_mb = 0;
     int threads = 0;
+    unsigned disabled_parts = 0;  // --without
 };
 
 std::string shown(const std::vector<const char *> &args)
@@ -108,6 +110,20 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
          nullptr,
          0,
          2},
+        {{"--without", "nullmove,table"}, OPTIONS_PLAY, nullptr, "", nullptr, 0, 0, PART_NULL_MOVE | PART_TABLE},
+        {{"--without=softtime"}, OPTIONS_PLAY, nullptr, "", nullptr, 0, 0, PART_SOFT_TIME},
+        {{"--without", "null"},
+         OPTIONS_BAD,
+         nullptr,
+         "option '--without': PARTS must be names of parts of the modern search, separated by commas"},
+        {{"--without", "table,,pvs"},
+         OPTIONS_BAD,
+         nullptr,
+         "option '--without': PARTS must be names of parts of the modern search, separated by commas",
+         nullptr,
+         0,
+         0,
+         PART_TABLE},
     };
     for (const CommandLineCase &c : cases) {
         std::vector<const char *> argv = {"vexa"};
@@ -126,6 +142,7 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
         }
         EXPECT_EQ(o.hash_mb, c.hash_mb);
         EXPECT_EQ(o.threads, c.threads);
+        EXPECT_EQ(o.disabled_parts, c.disabled_parts);
     }
 }
 

@@ -244,7 +244,13 @@ TEST(ModernSearch, WeakenedSearchStillPlaysLegalMovesWithinItsLimits)
         const Found f = search_fixed(*ms, middle_game, 30);
         EXPECT_TRUE(is_legal_root_move(f.move));
         EXPECT_LE(f.depth, 3);
+        EXPECT_LE(f.nodes, 200);
     }
+    // The strongest setting searches far more.
+    settings.elo = MODERN_MAX_ELO;
+    ASSERT_TRUE(configure_modern_search(*ms, settings));
+    const Found strong = search_fixed(*ms, middle_game, 30, 10000);
+    EXPECT_GE(strong.depth, 8);
     destroy_modern_search(ms);
 }
 
