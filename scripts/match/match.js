@@ -502,6 +502,11 @@ async function playGame(opts, number, opening, whiteIdx) {
   };
 }
 
+// A tag value as PGN writes it: backslashes and double quotes escaped.
+function tagValue(text) {
+  return String(text).replace(/\\/g, '\\\\').replace(/"/g, '\\"');
+}
+
 function gamePgn(g, opts) {
   const game = new Chess(g.opening.fen);
   for (const m of g.moves) applyCoordinate(game, m);
@@ -509,11 +514,11 @@ function gamePgn(g, opts) {
   game.setHeader('Site', 'local');
   game.setHeader('Date', new Date().toISOString().slice(0, 10).replace(/-/g, '.'));
   game.setHeader('Round', String(g.number));
-  game.setHeader('White', g.white);
-  game.setHeader('Black', g.black);
+  game.setHeader('White', tagValue(g.white));
+  game.setHeader('Black', tagValue(g.black));
   game.setHeader('Result', g.result);
   game.setHeader('TimeControl', `${opts.tc.base / 1000}+${opts.tc.inc / 1000}`);
-  game.setHeader('Termination', g.reason);
+  game.setHeader('Termination', tagValue(g.reason));
   let text = game.pgn();
   // chess.js leaves the result of an unfinished game as '*' in the movetext.
   text = text.replace(/\s*\*?\s*$/, '');
@@ -734,6 +739,7 @@ function selfTest() {
 
   // The move reader: coordinates, SAN, and the two faults.
   const g = new Chess();
+  check('PGN tag escapes', tagValue('says "0000" \\ here') === 'says \\"0000\\" \\\\ here');
   check('coordinate move', applyEngineMove(g, 'e2e4', false).move?.san === 'e4');
   check('SAN move', applyEngineMove(g, 'Nf6', true).move?.san === 'Nf6');
   check('SAN refused over UCI', applyEngineMove(g, 'Nc3', false).error === 'unparsable');
