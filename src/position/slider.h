@@ -8,11 +8,8 @@
 // included.
 inline SquareSet ray_attacks(int sq, int d, SquareSet occupied)
 {
-    SquareSet a = ray[d][sq];
-    const SquareSet blockers = a & occupied;
-    if (blockers)
-        a ^= ray[d][leads_down(d) ? highest_square(blockers) : lowest_square(blockers)];
-    return a;
+    const int blocker = first_piece_along(sq, d, occupied);
+    return blocker == NO_SQUARE ? ray[d][sq] : ray[d][sq] ^ ray[d][blocker];
 }
 inline SquareSet bishop_attacks(int sq, SquareSet occupied)
 {
@@ -24,11 +21,6 @@ inline SquareSet rook_attacks(int sq, SquareSet occupied)
     return ray_attacks(sq, 1, occupied) | ray_attacks(sq, 3, occupied) | ray_attacks(sq, 4, occupied) |
            ray_attacks(sq, 6, occupied);
 }
-// Every square attacked by some pawn of `side` (White's pawns attack
-// towards the eighth rank, the lower square numbers).
-inline SquareSet pawn_attack_squares(SquareSet pawns, int side)
-{
-    if (side == WHITE)
-        return ((pawns >> 9) & ~FILE_H_SQUARES) | ((pawns >> 7) & ~FILE_A_SQUARES);
-    return ((pawns << 7) & ~FILE_H_SQUARES) | ((pawns << 9) & ~FILE_A_SQUARES);
-}
+// Every square attacked by some pawn of `side`: the squares from which a
+// pawn of the other side would take those pawns.
+inline SquareSet pawn_attack_squares(SquareSet pawns, int side) { return pawns_taking(pawns, side ^ 1); }

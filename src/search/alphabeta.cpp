@@ -22,14 +22,6 @@ int non_pawn_material(const Position &pos, int side)
     return sum;
 }
 
-bool is_search_root_move(const SearchContext &search, Move m)
-{
-    for (int k = 0; k < search.search_root_move_count; k++)
-        if (search.search_root_moves[k] == m)
-            return true;
-    return false;
-}
-
 // The root's list narrowed to the moves of search_root_moves, in their
 // generated order; the next ply's moves then begin where these end.  Moves
 // that make_move refuses stay too: the move loop skips them anyway, and the
@@ -40,7 +32,7 @@ void keep_search_root_moves(Position &pos, const SearchContext &search)
     int kept = pos.ply_first_move[0];
     for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
         const Move m = pos.move_list[i].move;
-        bool keep = is_search_root_move(search, m);
+        bool keep = may_play_at_root(search, m);
         if (!keep && !make_move(pos, m))
             keep = true;
         else if (!keep)

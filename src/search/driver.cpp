@@ -7,15 +7,6 @@
 
 namespace {
 
-// True when the search may play the move at the root ("go searchmoves").
-bool may_play_at_root(const SearchContext &search, Move m)
-{
-    for (int k = 0; k < search.search_root_move_count; k++)
-        if (search.search_root_moves[k] == m)
-            return true;
-    return search.search_root_move_count == 0;
-}
-
 // The first move of a freshly generated ply-0 list that the search may play
 // and make_move accepts, or 0 when there is none (or no room in the history
 // for it, as the search itself has no move then).

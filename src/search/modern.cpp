@@ -222,8 +222,7 @@ struct ModernShared {
     SearchContext *context = nullptr;  // the main thread's budgets and hooks
     const ModernRequest *request = nullptr;
     int multipv = 1;
-    unsigned off = 0;  // ModernPart bits switched off
-    int max_depth = MAX_DEPTH;
+    unsigned off = 0;        // ModernPart bits switched off
     long long node_cap = 0;  // a weakened search's node budget (0: none)
     int64_t timing_start = 0;
     int64_t last_deadline = 0;
@@ -246,7 +245,7 @@ struct ModernSearch {
     int search_generation = 0;
     int running = 0;
     bool quitting = false;
-    uint32_t random_state = 0x2545f491u;
+    uint32_t random_state = 1;  // the weakened search's draws (never 0)
 };
 
 namespace {
@@ -404,8 +403,6 @@ void update_line(SearchThread &t, int ply, Move m)
     t.line_length[ply] = child + 1;
 }
 
-int evaluate_here(SearchThread &t) { return modern_evaluate(t.pos); }
-
 int quiescence(SearchThread &t, int alpha, int beta, int ply)
 {
     Position &pos = t.pos;
@@ -419,7 +416,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
         return 0;
     const bool in_check = side_in_check(pos, pos.side_to_move);
     if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
-        return in_check ? 0 : evaluate_here(t);
+        return in_check ? 0 : modern_evaluate(pos);
 
     TableEntry entry{};
     const bool hit = part_on(t, PART_TABLE) && probe_table(t.shared->table, t.key[ply], entry);
@@ -433,7 +430,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
     int best = -INFINITE_SCORE;
     int stand_pat = 0;
     if (!in_check) {
-        stand_pat = evaluate_here(t);
+        stand_pat = modern_evaluate(pos);
         if (stand_pat >= beta)
             return stand_pat;
         if (stand_pat > alpha)
@@ -513,7 +510,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
         if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT || is_repetition(pos) || modern_dead_draw(pos))
             return 0;
         if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
-            return in_check ? 0 : evaluate_here(t);
+            return in_check ? 0 : modern_evaluate(pos);
         // Mate distance: no line from here is better than a mate next move.
         alpha = std::max(alpha, -MATE_SCORE + ply);
         beta = std::min(beta, MATE_SCORE - ply - 1);
@@ -543,12 +540,12 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     int static_eval = 0;
     bool improving = false;
     if (!in_check) {
-        static_eval = evaluate_here(t);
+        static_eval = modern_evaluate(pos);
         if (hit) {
             const int s = score_from_table(entry.score, ply);
             if ((entry.bound == BOUND_LOWER && s > static_eval) || (entry.bound == BOUND_UPPER && s < static_eval) ||
                 entry.bound == BOUND_EXACT)
-                if (s < TABLE_MATE_BOUND && s > -TABLE_MATE_BOUND)
+                if (s < MATE_BOUND && s > -MATE_BOUND)
                     static_eval = s;
         }
         improving = ply >= 2 && !t.stack[ply - 2].in_check && static_eval > t.stack[ply - 2].static_eval;
@@ -562,12 +559,12 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     if (!pv_node && !in_check) {
         // Reverse futility: far above beta with little depth left.
         if (part_on(t, PART_FUTILITY) && depth <= 6 && static_eval - 90 * (depth - improving) >= beta &&
-            static_eval < TABLE_MATE_BOUND)
+            static_eval < MATE_BOUND)
             return static_eval;
         // Null move: give the opponent a free move; still above beta means
         // the move here will be too.
         if (part_on(t, PART_NULL_MOVE) && depth >= 3 && static_eval >= beta && ply > 0 && t.stack[ply - 1].move != 0 &&
-            has_pieces(pos, pos.side_to_move) && beta > -TABLE_MATE_BOUND) {
+            has_pieces(pos, pos.side_to_move) && beta > -MATE_BOUND) {
             const int r = 3 + depth / 4 + std::min((static_eval - beta) / 200, 3);
             TurnPassRecord record;
             t.key[ply + 1] = key_after_pass(pos, t.key[ply]);
@@ -579,7 +576,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             if (stopped(t))
                 return 0;
             if (score >= beta)
-                return score >= TABLE_MATE_BOUND ? beta : score;
+                return score >= MATE_BOUND ? beta : score;
         }
     }
 
@@ -623,14 +620,13 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             continue;
         const bool quiet = is_quiet(m);
         const bool killer = m == t.killers[ply][0] || m == t.killers[ply][1];
-        if (!root && best > -TABLE_MATE_BOUND && legal > 0) {
+        if (!root && best > -MATE_BOUND && legal > 0) {
             if (quiet && !in_check) {
                 // Late quiet moves at low depth are passed over.
                 if (move_count_pruning && depth <= 8 && legal >= (3 + depth * depth) / (improving ? 1 : 2))
                     continue;
                 // Futility: the static score plus a margin stays below alpha.
-                if (futility_pruning && depth <= 8 && alpha < TABLE_MATE_BOUND &&
-                    static_eval + 100 + 110 * depth <= alpha)
+                if (futility_pruning && depth <= 8 && alpha < MATE_BOUND && static_eval + 100 + 110 * depth <= alpha)
                     continue;
             }
             if (move_count_pruning && depth <= 6 && !see_at_least(pos, m, (quiet ? -60 : -100) * depth))
@@ -731,16 +727,6 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
 
 // Root moves ------------------------------------------------------------
 
-bool may_search_at_root(const SearchContext &search, Move m)
-{
-    if (search.search_root_move_count == 0)
-        return true;
-    for (int k = 0; k < search.search_root_move_count; k++)
-        if (search.search_root_moves[k] == m)
-            return true;
-    return false;
-}
-
 void collect_root_moves(SearchThread &t, const SearchContext &search)
 {
     Position &pos = t.pos;
@@ -751,7 +737,7 @@ void collect_root_moves(SearchThread &t, const SearchContext &search)
         return;
     for (int i = 0; i < out.count; i++) {
         const Move m = out.moves[i].move;
-        if (!may_search_at_root(search, m) || !make_move(pos, m))
+        if (!may_play_at_root(search, m) || !make_move(pos, m))
             continue;
         take_back(pos);
         RootMove &rm = t.root_moves[t.root_count++];
@@ -799,7 +785,7 @@ void iterate(SearchThread &t)
     Move last_best = 0;
     for (int depth = 1; depth <= MAX_DEPTH; depth++) {
         if (t.index == 0) {
-            const int limit = std::min({search.depth_limit, search.search_depth_ceiling, shared.max_depth});
+            const int limit = std::min({search.depth_limit, search.search_depth_ceiling, MAX_DEPTH});
             if (depth > limit)
                 break;
             search.iteration_depth = depth;
@@ -813,7 +799,7 @@ void iterate(SearchThread &t)
             const int previous = t.root_moves[t.pv_index].previous_score;
             int delta = 25;
             int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
-            if (part_on(t, PART_ASPIRATION) && d >= 4 && previous > -TABLE_MATE_BOUND && previous < TABLE_MATE_BOUND) {
+            if (part_on(t, PART_ASPIRATION) && d >= 4 && previous > -MATE_BOUND && previous < MATE_BOUND) {
                 alpha = std::max(previous - delta, -INFINITE_SCORE);
                 beta = std::min(previous + delta, INFINITE_SCORE);
             }
@@ -861,9 +847,6 @@ void iterate(SearchThread &t)
         search.node_count = total_nodes(*owner_of(t));
         for (int k = 0; k < lines; k++)
             report_line(t, k, d, t.root_moves[k].score, MODERN_BOUND_EXACT);
-        const int score = t.root_moves[0].score;
-        if (search.depth_limit >= MAX_DEPTH && score > MATE_BOUND && MATE_SCORE - score <= d && false)
-            break;
         const Move best = t.root_moves[0].move;
         best_unchanged = best == last_best ? best_unchanged + 1 : 0;
         last_best = best;
@@ -970,6 +953,7 @@ ModernSearch *create_modern_search(const ModernSettings &settings)
     if (!ms)
         return nullptr;
     ms->shared.owner = ms;
+    ms->random_state = static_cast<uint32_t>(get_ms()) | 1u;
     init_reductions(ms->shared);
     ModernSettings first = settings;
     ms->settings.hash_mb = 0;
@@ -1039,10 +1023,9 @@ int modern_hashfull(const ModernSearch &ms) { return table_fill(ms.shared.table)
 
 namespace {
 
-// A weakened search: the depth and nodes it may use, and how far from
-// the best line its choice may stray, by the strength asked for.
+// A weakened search: the nodes it may use, and how far from the best line
+// its choice may stray, by the strength asked for.
 struct StrengthLimits {
-    int depth;
     long long nodes;
     int noise;  // centipawns
 };
@@ -1052,7 +1035,6 @@ StrengthLimits strength_limits(int elo)
     // nodes there) and every 300 points above; below 1800 the choice
     // strays further and further from the best line.
     StrengthLimits l;
-    l.depth = MAX_DEPTH;
     const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
     l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
     l.noise = elo < 1800 ? (1800 - elo) / 7 : 5;
@@ -1090,12 +1072,10 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
     shared.table.generation = static_cast<uint8_t>((shared.table.generation + 1) & 63);
     shared.multipv = ms.settings.multipv;
     shared.off = ms.settings.disabled_parts;
-    shared.max_depth = MAX_DEPTH;
     shared.node_cap = 0;
     StrengthLimits strength{};
     if (ms.settings.limit_strength) {
         strength = strength_limits(ms.settings.elo);
-        shared.max_depth = strength.depth;
         shared.node_cap = strength.nodes;
         shared.multipv = std::max(shared.multipv, 3);
     }
@@ -1157,8 +1137,6 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
                 weights[k] = loss > 2 * strength.noise ? 0 : 1000 * strength.noise / (strength.noise + 2 * loss);
                 total += weights[k];
             }
-            if (ms.random_state == 0x2545f491u)
-                ms.random_state ^= static_cast<uint32_t>(get_ms());
             int pick = total > 0 ? static_cast<int>(next_random(ms.random_state) % total) : 0;
             for (int k = 0; k < lines; k++) {
                 if (pick < weights[k]) {
@@ -1173,8 +1151,6 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
         search.pv_line_end[0] = 1;
         for (int k = 1; k < rm.line_length && k < PLY_LIMIT; k++)
             search.pv_line[0][search.pv_line_end[0]++] = rm.line[k];
-        if (rm.line_length == 0)
-            search.pv_line_end[0] = 1;
         if (choice != 0) {
             search.completed_score = rm.score;
             search.completed_line_length = std::min(rm.line_length, PLY_LIMIT);

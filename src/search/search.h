@@ -105,5 +105,14 @@ struct SearchContext {
 // first legal move it may play, as a line of one.  The position is as
 // before the call.
 void search_position(Position &pos, SearchContext &search);
+// True when the search may play m at the root: search_root_moves names it,
+// or names no move at all.
+inline bool may_play_at_root(const SearchContext &search, Move m)
+{
+    for (int k = 0; k < search.search_root_move_count; k++)
+        if (search.search_root_moves[k] == m)
+            return true;
+    return search.search_root_move_count == 0;
+}
 int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta, int depth, bool null_move_allowed);
 int quiescence_search(Position &pos, SearchContext &search, int alpha, int beta);

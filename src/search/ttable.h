@@ -16,7 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "position/types.h"
+#include "search/search.h"
 
 enum TableBound : int { BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 };
 
@@ -46,16 +46,13 @@ void clear_table(TranspositionTable &table);
 // Per mille of a sample of slots written by the current generation.
 int table_fill(const TranspositionTable &table);
 
-// Scores within this many plies of mate are mate scores.
-constexpr int TABLE_MATE_BOUND = 9000;
-
 inline int score_to_table(int score, int ply)
 {
-    return score > TABLE_MATE_BOUND ? score + ply : score < -TABLE_MATE_BOUND ? score - ply : score;
+    return score > MATE_BOUND ? score + ply : score < -MATE_BOUND ? score - ply : score;
 }
 inline int score_from_table(int score, int ply)
 {
-    return score > TABLE_MATE_BOUND ? score - ply : score < -TABLE_MATE_BOUND ? score + ply : score;
+    return score > MATE_BOUND ? score - ply : score < -MATE_BOUND ? score + ply : score;
 }
 
 inline bool probe_table(const TranspositionTable &table, uint64_t key, TableEntry &entry)
