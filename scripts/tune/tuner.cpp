@@ -146,26 +146,32 @@ double tune_score(const TuneSet &set, size_t i, const TuneWeights &weights)
 
 double expected_result(double score, double k) { return 1.0 / (1.0 + std::pow(10.0, -k * score / 400.0)); }
 
-double mean_error(const TuneSet &set, const TuneWeights &weights, double k, const std::vector<uint32_t> &which)
+namespace {
+
+// The mean squared error of the positions' results against the results
+// their scores (score_of(i)) predict.
+template <typename Score>
+double squared_error(const TuneSet &set, double k, const std::vector<uint32_t> &which, Score &&score_of)
 {
     double total = 0;
     for_positions(set, which, [&](size_t i) {
-        const double d = set.result[i] - expected_result(tune_score(set, i, weights), k);
+        const double d = set.result[i] - expected_result(score_of(i), k);
         total += d * d;
     });
     const size_t n = count_of(set, which);
     return n ? total / n : 0.0;
 }
 
+}  // namespace
+
+double mean_error(const TuneSet &set, const TuneWeights &weights, double k, const std::vector<uint32_t> &which)
+{
+    return squared_error(set, k, which, [&](size_t i) { return tune_score(set, i, weights); });
+}
+
 double engine_error(const TuneSet &set, const ModernWeight *weights, double k, const std::vector<uint32_t> &which)
 {
-    double total = 0;
-    for_positions(set, which, [&](size_t i) {
-        const double d = set.result[i] - expected_result(engine_score(set, i, weights), k);
-        total += d * d;
-    });
-    const size_t n = count_of(set, which);
-    return n ? total / n : 0.0;
+    return squared_error(set, k, which, [&](size_t i) { return engine_score(set, i, weights); });
 }
 
 double fit_k(const TuneSet &set, const TuneWeights &weights, const std::vector<uint32_t> &which)

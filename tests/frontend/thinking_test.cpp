@@ -314,25 +314,37 @@ TEST_F(Thinking, ModernSearchLinesInEachMode)
         << lines.back();
 }
 
+namespace {
+
+// What bench prints.  run_benchmark reopens book.txt in the current folder
+// when it is done: it runs where there is none, and the book is closed
+// afterwards.
+std::string benchmark_output()
+{
+    char folder[] = "/tmp/vexa_bench_XXXXXX";
+    if (!mkdtemp(folder))
+        return "mkdtemp failed";
+    char *previous = getcwd(nullptr, 0);
+    if (!previous || chdir(folder) != 0) {
+        free(previous);
+        return "cannot enter " + std::string(folder);
+    }
+    load_position(START_FEN);
+    const std::string out = printed_by(run_benchmark);
+    close_book_file();
+    const bool back = chdir(previous) == 0;
+    free(previous);
+    rmdir(folder);
+    return back ? out : "cannot leave " + std::string(folder);
+}
+
+}  // namespace
+
 // The benchmark's signature: any change to move generation, ordering,
 // evaluation or search shows up in this count.
 TEST_F(Thinking, BenchmarkSignature)
 {
-    // run_benchmark reopens book.txt in the current folder when it is done:
-    // run it where there is none, and close the book afterwards.
-    char folder[] = "/tmp/vexa_bench_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    char *previous = getcwd(nullptr, 0);
-    ASSERT_NE(previous, nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-    load_position(START_FEN);
-
-    const std::string out = printed_by(run_benchmark);
-
-    close_book_file();
-    EXPECT_EQ(chdir(previous), 0);
-    free(previous);
-    rmdir(folder);
+    const std::string out = benchmark_output();
 
     EXPECT_EQ(engine.search.node_count, signature::BENCH_NODES);
     EXPECT_NE(out.find("\nNodes: " + std::to_string(signature::BENCH_NODES) + "\n"), std::string::npos) << out;
@@ -350,19 +362,7 @@ TEST_F(Thinking, ModernBenchmarkRepeatsItself)
 {
     ASSERT_TRUE(start_modern_search(ModernSettings{}));
     engine.search_kind = SEARCH_MODERN;
-    char folder[] = "/tmp/vexa_bench_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    char *previous = getcwd(nullptr, 0);
-    ASSERT_NE(previous, nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-    load_position(START_FEN);
-
-    const std::string out = printed_by(run_benchmark);
-
-    close_book_file();
-    EXPECT_EQ(chdir(previous), 0);
-    free(previous);
-    rmdir(folder);
+    const std::string out = benchmark_output();
 
     // The last table line of each run, the one before its "Time:" line.
     std::vector<std::string> last_lines;

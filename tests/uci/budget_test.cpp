@@ -15,6 +15,22 @@
 #include "support.h"
 
 // The rule's figures at hand-worked points.
+namespace {
+
+// What a UCI session prints with its commands read from `in` (closed
+// afterwards).
+std::string uci_session_output(FILE *in)
+{
+    FILE *const previous = command_input;
+    command_input = in;
+    const std::string out = printed_by(run_uci_mode);
+    command_input = previous;
+    fclose(in);
+    return out;
+}
+
+}  // namespace
+
 TEST(UciBudget, FollowsTheRule)
 {
     struct Case {
@@ -113,11 +129,7 @@ TEST(UciBudget, GoSetsTheSearchBudget)
         const std::string input = "setoption name Search value classic\n" + std::string(c.commands) + "\n";
         FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
         ASSERT_NE(in, nullptr);
-        FILE *const previous = command_input;
-        command_input = in;
-        const std::string out = printed_by(run_uci_mode);
-        command_input = previous;
-        fclose(in);
+        const std::string out = uci_session_output(in);
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
         EXPECT_EQ(engine.search.time_limit_ms, c.budget) << c.commands;
     }
@@ -169,11 +181,7 @@ TEST(UciBudget, GoSetsTheModernSearchBudget)
         close(ends[1]);
         FILE *in = fdopen(ends[0], "r");
         ASSERT_NE(in, nullptr);
-        FILE *const previous = command_input;
-        command_input = in;
-        const std::string out = printed_by(run_uci_mode);
-        command_input = previous;
-        fclose(in);
+        const std::string out = uci_session_output(in);
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
         EXPECT_EQ(engine.search_kind, SEARCH_MODERN) << c.commands;
         if (c.ponderhit_hard >= 0) {
