@@ -25,6 +25,9 @@ struct Engine {
     // The time the modern search aims at (see ModernRequest::soft_time_ms)
     // in the next search; 0: the hard limit.
     int modern_soft_time_ms = 0;
+    // A mate search's N (see ModernRequest::mate_moves) in the next
+    // search; 0: none.
+    int modern_mate_moves = 0;
     // The search the command line named, which every mode starts with.
     bool search_named = false;
     SearchKind named_search = SEARCH_CLASSIC;

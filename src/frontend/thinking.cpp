@@ -142,6 +142,7 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
         request.report = modern_report_hooks[output_mode];
         request.current_move = current_move_hooks[output_mode];
         request.soft_time_ms = game.modern_soft_time_ms;
+        request.mate_moves = game.modern_mate_moves;
         modern_search_position(game.pos, search, *game.modern, request);
         return;
     }

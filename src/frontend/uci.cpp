@@ -464,6 +464,8 @@ GoBounds set_go_budgets(const GoRequest &go)
         infinite || budget == NOT_GIVEN
             ? 0
             : static_cast<int>(soft < engine.search.time_limit_ms ? soft : engine.search.time_limit_ms);
+    engine.modern_mate_moves =
+        mate_search ? static_cast<int>(go.mate < MAX_SEARCH_DEPTH ? go.mate : MAX_SEARCH_DEPTH) : 0;
     return {bounded, mate_search, infinite};
 }
 

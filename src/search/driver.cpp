@@ -55,9 +55,7 @@ void iterate(Position &pos, SearchContext &search)
         }
         search.completed_depth = d;
         search.completed_score = score;
-        search.completed_line_length = search.pv_line_end[0];
-        for (int k = 0; k < search.pv_line_end[0]; k++)
-            search.completed_line[k] = search.pv_line[0][k];
+        keep_completed_line(search, search.pv_line[0], search.pv_line_end[0]);
         if (search.report) {
             const int64_t elapsed = read_search_clock(search) - search.search_start_ms;
             search.report(search,

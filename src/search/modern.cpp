@@ -15,6 +15,8 @@
 #include "position/movegen.h"
 #include "position/slider.h"
 #include "search/clock.h"
+#include "search/keys.h"
+#include "search/see.h"
 #include "search/ttable.h"
 
 namespace {
@@ -24,131 +26,6 @@ constexpr int MAX_PLY = 96;
 constexpr int MAX_MOVES = 256;
 constexpr int INFINITE_SCORE = 32000;
 constexpr int MAX_DEPTH = 90;
-
-// The search's own 64-bit keys: splitmix64 from a fixed seed.
-struct Keys {
-    uint64_t piece[2][6][64];
-    uint64_t side;
-    uint64_t castle[16];
-    uint64_t ep_file[8];
-};
-constexpr Keys make_keys()
-{
-    Keys k{};
-    uint64_t state = 0x7665786131323334ull;
-    auto next = [&state]() {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    };
-    for (auto &colour : k.piece)
-        for (auto &piece : colour)
-            for (uint64_t &key : piece)
-                key = next();
-    k.side = next();
-    for (uint64_t &key : k.castle)
-        key = next();
-    for (uint64_t &key : k.ep_file)
-        key = next();
-    return k;
-}
-inline constexpr Keys keys = make_keys();
-
-uint64_t key_of(const Position &pos)
-{
-    uint64_t key = 0;
-    for (int sq = 0; sq < 64; sq++)
-        if (pos.square_color[sq] != EMPTY)
-            key ^= keys.piece[pos.square_color[sq]][pos.square_piece[sq]][sq];
-    if (pos.side_to_move == BLACK)
-        key ^= keys.side;
-    key ^= keys.castle[pos.castle_rights & 15];
-    if (pos.ep_square >= 0)
-        key ^= keys.ep_file[file_of(pos.ep_square)];
-    return key;
-}
-
-// The key after move m, from the position before it.
-uint64_t key_after(const Position &pos, uint64_t key, Move m)
-{
-    const int side = pos.side_to_move, from = move_from(m), to = move_to(m), flags = move_flags(m);
-    const int piece = pos.square_piece[from];
-    key ^= keys.piece[side][piece][from];
-    key ^= keys.piece[side][(flags & MOVE_PROMOTION) ? move_promotion(m) : piece][to];
-    if (flags & MOVE_EN_PASSANT)
-        key ^= keys.piece[side ^ 1][PAWN][side == WHITE ? to + 8 : to - 8];
-    else if (pos.square_color[to] != EMPTY)
-        key ^= keys.piece[side ^ 1][pos.square_piece[to]][to];
-    if (flags & MOVE_CASTLE) {
-        const Castling &c = castling_to(to);
-        key ^= keys.piece[side][ROOK][c.rook_from] ^ keys.piece[side][ROOK][c.rook_to];
-    }
-    const int rights = pos.castle_rights & castle_rights_mask[from] & castle_rights_mask[to];
-    key ^= keys.castle[pos.castle_rights & 15] ^ keys.castle[rights & 15];
-    if (pos.ep_square >= 0)
-        key ^= keys.ep_file[file_of(pos.ep_square)];
-    if (flags & MOVE_PAWN_DOUBLE)
-        key ^= keys.ep_file[file_of(to)];
-    return key ^ keys.side;
-}
-
-uint64_t key_after_pass(const Position &pos, uint64_t key)
-{
-    if (pos.ep_square >= 0)
-        key ^= keys.ep_file[file_of(pos.ep_square)];
-    return key ^ keys.side;
-}
-
-// Exchange values.
-constexpr int see_value[7] = {100, 320, 330, 500, 950, 20000, 0};
-
-// Static exchange evaluation: the material the side to move wins by the
-// capture sequence on the move's destination, each side taking with its
-// least valuable piece and free to stop.  True when it is at least
-// `threshold`.
-bool see_at_least(const Position &pos, Move m, int threshold)
-{
-    const int from = move_from(m), to = move_to(m), flags = move_flags(m);
-    if (flags & (MOVE_CASTLE | MOVE_PROMOTION | MOVE_EN_PASSANT))
-        return threshold <= 0;
-    int swap = see_value[pos.square_piece[to]] - threshold;
-    if (swap < 0)
-        return false;
-    swap = see_value[pos.square_piece[from]] - swap;
-    if (swap <= 0)
-        return true;
-    SquareSet occupied = (pos.colour_squares[WHITE] | pos.colour_squares[BLACK]) ^ square_bit(from) ^ square_bit(to);
-    int side = pos.side_to_move;
-    const SquareSet diagonal = pos.piece_squares[WHITE][BISHOP] | pos.piece_squares[BLACK][BISHOP] |
-                               pos.piece_squares[WHITE][QUEEN] | pos.piece_squares[BLACK][QUEEN];
-    const SquareSet straight = pos.piece_squares[WHITE][ROOK] | pos.piece_squares[BLACK][ROOK] |
-                               pos.piece_squares[WHITE][QUEEN] | pos.piece_squares[BLACK][QUEEN];
-    auto attackers_of = [&](int s) {
-        return (pawn_attackers[s][to] & pos.piece_squares[s][PAWN]) |
-               (knight_steps[to] & pos.piece_squares[s][KNIGHT]) | (king_steps[to] & pos.piece_squares[s][KING]) |
-               (bishop_attacks(to, occupied) & diagonal & pos.colour_squares[s]) |
-               (rook_attacks(to, occupied) & straight & pos.colour_squares[s]);
-    };
-    bool result = true;
-    for (;;) {
-        side ^= 1;
-        const SquareSet mine = attackers_of(side) & occupied;
-        if (!mine)
-            break;
-        result = !result;
-        int piece = PAWN;
-        while (!(mine & pos.piece_squares[side][piece]))
-            piece++;
-        if (piece == KING)
-            return (attackers_of(side ^ 1) & occupied) ? result ^ true : result;
-        occupied ^= square_bit(lowest_square(mine & pos.piece_squares[side][piece]));
-        swap = see_value[piece] - swap;
-        if (swap < static_cast<int>(result))
-            break;
-    }
-    return result;
-}
 
 struct ScoredEntry {
     Move move;
@@ -319,12 +196,12 @@ bool is_quiet(Move m) { return !(move_flags(m) & (MOVE_CAPTURE | MOVE_PROMOTION)
 bool make_searched_move(SearchThread &t, int ply, Move m)
 {
     Position &pos = t.pos;
-    const uint64_t next = key_after(pos, t.key[ply], m);
+    const uint64_t next = modern_key_after(pos, t.key[ply], m);
     const int moved = moved_index(pos, m);
     if (!make_move(pos, m))
         return false;
     t.key[ply + 1] = next;
-    assert(next == key_of(pos));
+    assert(next == modern_key(pos));
     t.stack[ply].move = m;
     t.stack[ply].moved = (move_flags(m) & MOVE_PROMOTION) ? (moved / 6) * 6 + move_promotion(m) : moved;
     return true;
@@ -567,7 +444,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             has_pieces(pos, pos.side_to_move) && beta > -MATE_BOUND) {
             const int r = 3 + depth / 4 + std::min((static_eval - beta) / 200, 3);
             TurnPassRecord record;
-            t.key[ply + 1] = key_after_pass(pos, t.key[ply]);
+            t.key[ply + 1] = modern_key_after_pass(pos, t.key[ply]);
             pass_turn(pos, record);
             t.stack[ply].move = 0;
             t.stack[ply].moved = 0;
@@ -620,27 +497,34 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             continue;
         const bool quiet = is_quiet(m);
         const bool killer = m == t.killers[ply][0] || m == t.killers[ply][1];
+        // A quiet move the pruning below would pass over is still searched
+        // when it gives check: the static score knows nothing of a mate.
+        bool quiet_prune = false;
         if (!root && best > -MATE_BOUND && legal > 0) {
             if (quiet && !in_check) {
                 // Late quiet moves at low depth are passed over.
                 if (move_count_pruning && depth <= 8 && legal >= (3 + depth * depth) / (improving ? 1 : 2))
-                    continue;
+                    quiet_prune = true;
                 // Futility: the static score plus a margin stays below alpha.
                 if (futility_pruning && depth <= 8 && alpha < MATE_BOUND && static_eval + 100 + 110 * depth <= alpha)
-                    continue;
+                    quiet_prune = true;
             }
-            if (move_count_pruning && depth <= 6 && !see_at_least(pos, m, (quiet ? -60 : -100) * depth))
+            if (!quiet_prune && move_count_pruning && depth <= 6 && !see_at_least(pos, m, (quiet ? -60 : -100) * depth))
                 continue;
         }
         if (!make_searched_move(t, ply, m))
             continue;
+        const bool gives_check = side_in_check(pos, pos.side_to_move);
+        if (quiet_prune && !gives_check) {
+            take_back(pos);
+            continue;
+        }
         legal++;
         if (root && t.index == 0 && t.shared->request->current_move) {
             SearchContext &search = *t.shared->context;
             if (get_ms() - search.search_start_ms >= 1000)
                 t.shared->request->current_move(search, t.root_depth, m, legal + t.pv_index);
         }
-        const bool gives_check = side_in_check(pos, pos.side_to_move);
         const int new_depth = depth - 1;
         int score;
         if (legal == 1) {
@@ -841,12 +725,14 @@ void iterate(SearchThread &t)
         // The main thread: report, keep the result, decide whether to go on.
         search.completed_depth = d;
         search.completed_score = t.root_moves[0].score;
-        search.completed_line_length = t.root_moves[0].line_length;
-        for (int k = 0; k < t.root_moves[0].line_length; k++)
-            search.completed_line[k] = t.root_moves[0].line[k];
+        keep_completed_line(search, t.root_moves[0].line, t.root_moves[0].line_length);
         search.node_count = total_nodes(*owner_of(t));
         for (int k = 0; k < lines; k++)
             report_line(t, k, d, t.root_moves[k].score, MODERN_BOUND_EXACT);
+        const int score = t.root_moves[0].score;
+        if (shared.request->mate_moves > 0 && score > MATE_BOUND &&
+            (MATE_SCORE - score + 1) / 2 <= shared.request->mate_moves)
+            break;
         const Move best = t.root_moves[0].move;
         best_unchanged = best == last_best ? best_unchanged + 1 : 0;
         last_best = best;
@@ -871,7 +757,7 @@ void run_thread(SearchThread &t)
     t.clock_countdown = CLOCK_CHECK_INTERVAL;
     t.completed_depth = 0;
     t.pos.search_ply = 0;
-    t.key[0] = key_of(t.pos);
+    t.key[0] = modern_key(t.pos);
     t.stack[0] = {};
     for (auto &k : t.killers)
         k[0] = k[1] = 0;
@@ -1153,9 +1039,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
             search.pv_line[0][search.pv_line_end[0]++] = rm.line[k];
         if (choice != 0) {
             search.completed_score = rm.score;
-            search.completed_line_length = std::min(rm.line_length, PLY_LIMIT);
-            for (int k = 0; k < search.completed_line_length; k++)
-                search.completed_line[k] = rm.line[k];
+            keep_completed_line(search, rm.line, rm.line_length);
         }
     }
     pos.search_ply = 0;

@@ -91,6 +91,9 @@ struct ModernRequest {
     // The deadline of the SearchContext is the hard limit the search never
     // passes.  0: aim at the hard limit.
     int soft_time_ms = 0;
+    // A mate search: the search ends after the first iteration that proves
+    // a mate in this many moves or fewer for the side to move.  0: none.
+    int mate_moves = 0;
 };
 
 struct ModernSearch;

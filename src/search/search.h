@@ -98,6 +98,16 @@ struct SearchContext {
     int completed_line_length = 0;
 };
 
+// Keeps a completed iteration's line as the search's result.  A line
+// longer than completed_line holds is cut to its first PLY_LIMIT moves
+// here, the one place where a search's line is handed over.
+inline void keep_completed_line(SearchContext &search, const Move *line, int length)
+{
+    search.completed_line_length = length < 0 ? 0 : length > PLY_LIMIT ? PLY_LIMIT : length;
+    for (int k = 0; k < search.completed_line_length; k++)
+        search.completed_line[k] = line[k];
+}
+
 // Chooses a move by iterative deepening within the context's budgets.
 // Leaves it in pv_line[0][0] and the line it begins in
 // pv_line[0][0 .. pv_line_end[0]-1].  The move is 0 only when the search
