@@ -288,3 +288,30 @@ TEST(UciClient, MateSearchWithoutTheMateWaitsForStop)
         EXPECT_EQ(count_prefix(engine.lines_after_handshake(), "bestmove "), 1) << engine.output();
     }
 }
+
+// The modern search ends a mate search with the first iteration that
+// proves the mate asked for (or a shorter one), and answers at once; its
+// last info line is that proof.  A quiet first move (a1a6) hides it from a
+// search that prunes by the static score alone.
+TEST(UciClient, ModernMateSearchEndsAtItsProof)
+{
+    for (const char *asked : {"2", "5"}) {
+        SCOPED_TRACE(asked);
+        EngineProcess engine;
+        engine.send(std::string("uci\nposition fen kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1\ngo mate ") + asked + "\n");
+        ASSERT_TRUE(engine.next_line_matching("bestmove a1a6 ponder b7a6", PROMPT_REPLY_MS)) << engine.output();
+        engine.send("quit\n");
+        EXPECT_EQ(engine.wait_exit(5000), 0);
+        std::vector<std::string> info;
+        for (const std::string &line : engine.lines_after_handshake())
+            if (line.rfind("info depth", 0) == 0 && line.find(" currmove ") == std::string::npos)
+                info.push_back(line);
+        ASSERT_FALSE(info.empty()) << engine.output();
+        EXPECT_NE(info.back().find(" score mate 2 "), std::string::npos) << info.back();
+        EXPECT_NE(info.back().find(" pv a1a6 b7a6 b6b7"), std::string::npos) << info.back();
+        int proofs = 0;
+        for (const std::string &line : info)
+            proofs += line.find(" score mate 2 ") != std::string::npos;
+        EXPECT_EQ(proofs, 1) << engine.output();
+    }
+}
