@@ -11,8 +11,8 @@
 # outputs of both builds stay there for inspection.
 #
 # Both builds run the classic search.  UCI starts with the modern search in
-# builds that have one, so NEW runs its UCI sessions with "--search classic"
-# (OLD, which may know no such option, runs them without it).  What differs
+# builds that have one, so NEW runs its UCI sessions with "--search classic",
+# and so does OLD when it knows that option.  What differs
 # between a build with the choice of searches and one without is left out
 # of both outputs: the option lines of the modern search that "uci" lists
 # (Search, Hash, Threads, MultiPV, Clear Hash, UCI_LimitStrength, UCI_Elo),
@@ -246,7 +246,10 @@ run_all() {
 mkdir -p "$work/sessions" "$work/run" "$work/book_run"
 echo "e2e4 e7e5" >"$work/book_run/book.txt"
 make_sessions "$work/sessions"
-run_all "$old" "$work/old"
+# An OLD build that knows "--search" runs its UCI sessions with it too.
+old_args=()
+if "$old" --help 2>&1 | grep -q -e '--search'; then old_args=(--search classic); fi
+run_all "$old" "$work/old" "${old_args[@]}"
 run_all "$new" "$work/new" --search classic
 if [ -n "$keep" ]; then
     mkdir -p "$keep"
