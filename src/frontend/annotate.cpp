@@ -1,5 +1,11 @@
 #include "frontend/annotate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -241,18 +247,106 @@ bool check_file(const char *in, int &games, int &moves)
     return true;
 }
 
-bool annotate_games(const char *in, const char *out, const AnnotateBudget &budget)
+// True when both paths lead to one file (one device, one inode), however
+// they are spelt: a hard link, a symbolic link, "./" in front.
+bool same_file(const char *a, const char *b)
 {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Where the annotated games go.  A regular OUT (or a new one) is written as
+// a hidden file beside it that takes its place only once it is complete, so
+// a failure leaves OUT as it was; anything else (a terminal, a pipe,
+// /dev/null) is written directly.
+struct Output {
+    FILE *file;
+    char target[PATH_MAX];          // the file replaced: OUT, or where its link leads
+    char temporary[PATH_MAX + 16];  // empty when writing directly
+};
+
+mode_t current_umask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+bool open_output(const char *out, Output &o)
+{
+    o.file = nullptr;
+    o.temporary[0] = '\0';
+    struct stat st;
+    const bool exists = stat(out, &st) == 0;
+    if (exists ? !S_ISREG(st.st_mode) : lstat(out, &st) == 0) {  // not a regular file, or a dangling link
+        o.file = fopen(out, "w");
+        return o.file != nullptr;
+    }
+    // A file that fopen could not open for writing is not replaced either.
+    if (exists && faccessat(AT_FDCWD, out, W_OK, AT_EACCESS) != 0)
+        return false;
+    if (!(exists && realpath(out, o.target)) && snprintf(o.target, sizeof o.target, "%s", out) >= PATH_MAX)
+        return false;
+    const char *slash = strrchr(o.target, '/');
+    const int folder = slash ? static_cast<int>(slash - o.target) + 1 : 0;
+    if (snprintf(o.temporary, sizeof o.temporary, "%.*s.%s.XXXXXX", folder, o.target, o.target + folder) >=
+        static_cast<int>(sizeof o.temporary)) {
+        o.temporary[0] = '\0';
+        return false;
+    }
+    const int fd = mkostemp(o.temporary, O_CLOEXEC);
+    if (fd < 0) {
+        o.temporary[0] = '\0';
+        return false;
+    }
+    // The file replaced keeps its owner where that is allowed, and its
+    // mode; a new one gets the mode fopen would have given it.
+    if (exists && fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Another owner, or a group we are not in: the file stays ours.
+    }
+    const mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~current_umask();
+    if (fchmod(fd, mode) == 0)
+        o.file = fdopen(fd, "w");
+    if (!o.file) {
+        close(fd);
+        unlink(o.temporary);
+    }
+    return o.file != nullptr;
+}
+
+// Closes the output, every byte on disk before it takes OUT's place.  On
+// failure the temporary file is gone and OUT is as it was.
+bool close_output(Output &o)
+{
+    if (!o.temporary[0]) {
+        const bool clean = !ferror(o.file);
+        return fclose(o.file) == 0 && clean;
+    }
+    bool written = fflush(o.file) == 0 && !ferror(o.file) && (fsync(fileno(o.file)) == 0 || errno == EINVAL);
+    written = fclose(o.file) == 0 && written;
+    written = written && rename(o.temporary, o.target) == 0;
+    if (!written)
+        unlink(o.temporary);
+    return written;
+}
+
+// 0 done, 1 failed (the error printed), 2 refused: OUT is IN.
+int annotate_games(const char *in, const char *out, const AnnotateBudget &budget)
+{
+    if (same_file(in, out)) {
+        printf("Error (output is the input file): %s\n", out);
+        return 2;
+    }
     int games = 0, total = 0;
     if (!check_file(in, games, total))
-        return false;
+        return 1;
     FILE *source = fopen(in, "r");
-    FILE *target = source ? fopen(out, "w") : nullptr;
-    if (!source || !target) {
+    Output target;
+    if (!source || !open_output(out, target)) {
         if (source)
             fclose(source);
         printf("Error (cannot open file): %s\n", source ? out : in);
-        return false;
+        return 1;
     }
     char annotator[64];
     annotator_text(budget, annotator, sizeof annotator);
@@ -276,29 +370,34 @@ bool annotate_games(const char *in, const char *out, const AnnotateBudget &budge
             }
         }
         rewind_game();
-        write_game(target, annotator, budget.side);
+        write_game(target.file, annotator, budget.side);
     }
     fclose(source);
-    const bool written = fclose(target) == 0;
-    if (!written) {
+    if (!close_output(target)) {
         printf("Error (cannot write file): %s\n", out);
-        return false;
+        return 1;
     }
     printf("Annotated %d game%s into %s\n", games, games == 1 ? "" : "s", out);
-    return true;
+    return 0;
+}
+
+// The annotation with the console's game and budgets as they were after it.
+int annotate_keeping_the_game(const char *in, const char *out, const AnnotateBudget &budget)
+{
+    const int saved_time = engine.search.time_limit_ms, saved_depth = engine.search.depth_limit;
+    take_snapshot(console_game);
+    const int status = annotate_games(in, out, budget);
+    restore_snapshot(console_game);
+    engine.search.time_limit_ms = saved_time;
+    engine.search.depth_limit = saved_depth;
+    return status;
 }
 
 }  // namespace
 
 bool annotate_file(const char *in, const char *out, const AnnotateBudget &budget)
 {
-    const int saved_time = engine.search.time_limit_ms, saved_depth = engine.search.depth_limit;
-    take_snapshot(console_game);
-    const bool done = annotate_games(in, out, budget);
-    restore_snapshot(console_game);
-    engine.search.time_limit_ms = saved_time;
-    engine.search.depth_limit = saved_depth;
-    return done;
+    return annotate_keeping_the_game(in, out, budget) == 0;
 }
 
 bool read_annotate_budget(const char *const *words, int count, AnnotateBudget &budget)
@@ -333,7 +432,7 @@ int annotate_for_command_line(const char *in, const char *out, const AnnotateBud
 {
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
-    const bool done = annotate_file(in, out, budget);
+    const int status = annotate_keeping_the_game(in, out, budget);
     fflush(stdout);
-    return done ? 0 : 1;
+    return status;
 }

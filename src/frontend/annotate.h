@@ -21,10 +21,11 @@ struct AnnotateBudget {
 };
 
 // Annotates every game of the file `in` into the file `out`, printing
-// a progress line per move.  Prints the error and returns false when a file
-// cannot be opened or the input is malformed (then nothing is written).
-// The game at the console and the budgets are as before afterwards; the
-// book is not consulted.
+// a progress line per move.  Prints the error and returns false when both
+// name one file, a file cannot be opened or written, or the input is
+// malformed; `out` is then as it was, for it is replaced only once the new
+// file beside it is complete.  The game at the console and the budgets are
+// as before afterwards; the book is not consulted.
 bool annotate_file(const char *in, const char *out, const AnnotateBudget &budget);
 
 // The budget from the words after the file names: optionally "white" or
@@ -32,5 +33,6 @@ bool annotate_file(const char *in, const char *out, const AnnotateBudget &budget
 // "depth N".  False when they are none of these.
 bool read_annotate_budget(const char *const *words, int count, AnnotateBudget &budget);
 // "vexa --annotate IN OUT ...": sets up the engine without its console,
-// annotates and returns the exit status (0 done, 1 failed).
+// annotates and returns the exit status (0 done, 1 failed, 2 when IN and
+// OUT are one file, as for a bad command line).
 int annotate_for_command_line(const char *in, const char *out, const AnnotateBudget &budget);

@@ -140,6 +140,26 @@ TEST(CommandLine, ArgumentListsAndWhatTheyDo)
     }
 }
 
+// Annotating a file into itself is refused before anything is written, with
+// the status of a bad command line; the file is as it was.
+TEST(CommandLine, AnnotateRefusesToWriteOverItsInput)
+{
+    const std::string game = "[Event \"x\"]\n\n1. e4 e5 *\n";
+    for (const std::string out : {"g.pgn", "./g.pgn"}) {
+        SCOPED_TRACE(out);
+        EngineOptions options;
+        options.args = {"--annotate", "g.pgn", out, "depth", "1"};
+        options.files = {{"g.pgn", game}};
+        options.collect = {"g.pgn"};
+        const SessionResult r = engine_test::run_session("", options);
+        ASSERT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(r.output, "Error (output is the input file): " + out + "\n");
+        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.collected, std::vector<std::string>{game});
+    }
+}
+
 // --version tells the version the banner shows.
 TEST(CommandLine, VersionMatchesTheBanner)
 {

@@ -163,6 +163,18 @@ TEST(ConsoleNotation, AnnotatesAtThePrompt)
     EXPECT_NE(r.collected[0].find("[Annotator \"vexa, depth 3\"]"), std::string::npos) << r.collected[0];
 }
 
+// Annotating a file into itself would empty it before it is read: refused,
+// with the file and the game as they were.
+TEST(ConsoleNotation, AnnotateRefusesToWriteOverItsInput)
+{
+    const engine_test::SessionResult r =
+        run("e4\nannotate in.pgn in.pgn depth 3\nfen\n", {{"in.pgn", BLUNDER_GAME}}, {"in.pgn"});
+    ASSERT_TRUE(engine_test::ran_cleanly(r));
+    EXPECT_EQ(r.output, S + P + "Error (output is the input file): in.pgn\n" + P +
+                            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P);
+    EXPECT_EQ(r.collected, std::vector<std::string>{BLUNDER_GAME});
+}
+
 TEST(ConsoleNotation, AnnotatesFromTheCommandLine)
 {
     const engine_test::SessionResult done =

@@ -1,14 +1,20 @@
 // Annotation: a short game with a known blunder, judged at a fixed depth.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "frontend/annotate.h"
 #include "position/board.h"
@@ -26,6 +32,31 @@ std::string read_text(const std::string &path)
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A new empty folder of the test's own, removed at the end of the scope.
+struct Folder {
+    std::string path;  // with the '/' at the end
+    Folder()
+    {
+        std::string name = testing::TempDir() + "vexa_annotate_XXXXXX";
+        path = mkdtemp(name.data()) ? name + "/" : "";
+        EXPECT_FALSE(path.empty()) << strerror(errno);
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    // The names it holds, sorted.
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto &entry : std::filesystem::directory_iterator(path))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
 
 // 3...Nf6 allows the mate on f7; every other move is sound.
 const char *const SCHOLARS_MATE =
@@ -125,6 +156,90 @@ TEST(Annotate, OneSideOnly)
     EXPECT_EQ(w.find("??", w.find("\n\n")), std::string::npos) << "Black's blunder is not judged\n" << w;
     EXPECT_NE(b.find("1. e4 1... e5 {"), std::string::npos) << b;
     EXPECT_NE(b.find("3... Nf6?? {+M1/"), std::string::npos) << b;
+}
+
+// Writing OUT would empty IN before it is read: whatever path leads to the
+// same file is refused, as a bad command line, and nothing is touched.
+TEST(Annotate, RefusesToWriteOverItsInput)
+{
+    const Folder folder;
+    const std::string in = folder.path + "in.pgn";
+    std::ofstream(in) << "";
+    ASSERT_EQ(link(in.c_str(), (folder.path + "hard.pgn").c_str()), 0) << strerror(errno);
+    ASSERT_EQ(symlink("in.pgn", (folder.path + "soft.pgn").c_str()), 0) << strerror(errno);
+    const std::vector<std::string> names = {"hard.pgn", "in.pgn", "soft.pgn"};
+    for (const std::string &out : {in, folder.path + "./in.pgn", folder.path + "hard.pgn", folder.path + "soft.pgn"}) {
+        std::ofstream(in) << SCHOLARS_MATE;  // afresh: the same file under every name
+        int status = 0;
+        const std::string printed = printed_by([&] {
+            status = annotate_for_command_line(in.c_str(), out.c_str(), {0, 1});
+        });
+        EXPECT_EQ(status, 2) << out;
+        EXPECT_EQ(printed, "Error (output is the input file): " + out + "\n");
+        EXPECT_EQ(read_text(in), SCHOLARS_MATE) << out;
+        EXPECT_EQ(folder.names(), names) << out;
+    }
+}
+
+// A write that fails halfway (here the size limit of files) is reported as
+// a failure; the old OUT stays as it was and no partial file is left.
+TEST(Annotate, AFailedWriteLeavesTheOldOutput)
+{
+    const Folder folder;
+    const std::string in = folder.path + "in.pgn", out = folder.path + "out.pgn";
+    // Long tags make the game outgrow the limit many times over while the
+    // progress lines, captured in a file too, stay well within it.
+    std::string game;
+    for (int i = 0; i < 20; i++)
+        game += "[Note" + std::to_string(i) + " \"" + std::string(200, 'x') + "\"]\n";
+    game += "\n1. e4 *\n";
+    std::ofstream(in) << game;
+    std::ofstream(out) << "old\n";
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    void (*const saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0) << strerror(errno);
+    load_position(START_FEN);
+    bool done = true;
+    const std::string printed = printed_by([&] { done = annotate_file(in.c_str(), out.c_str(), {0, 1}); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+
+    EXPECT_FALSE(done);
+    EXPECT_EQ(printed, "Annotating game 1, move 1/1\nError (cannot write file): " + out + "\n");
+    EXPECT_EQ(read_text(out), "old\n");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.pgn", "out.pgn"}));
+}
+
+// The file OUT becomes has the mode it had, or that of a file made anew.
+TEST(Annotate, TheOutputKeepsItsMode)
+{
+    const Folder folder;
+    const std::string in = folder.path + "in.pgn", old_out = folder.path + "old.pgn", new_out = folder.path + "new.pgn";
+    std::ofstream(in) << "1. e4 *\n";
+    std::ofstream(old_out) << "old\n";
+    ASSERT_EQ(chmod(old_out.c_str(), 0604), 0);
+    const mode_t saved_mask = umask(027);
+    load_position(START_FEN);
+    bool replaced = false, made = false;
+    printed_by([&] {
+        replaced = annotate_file(in.c_str(), old_out.c_str(), {0, 1});
+        made = annotate_file(in.c_str(), new_out.c_str(), {0, 1});
+    });
+    umask(saved_mask);
+    ASSERT_TRUE(replaced && made);
+    struct stat old_stat {
+    }, new_stat{};
+    ASSERT_EQ(stat(old_out.c_str(), &old_stat), 0);
+    ASSERT_EQ(stat(new_out.c_str(), &new_stat), 0);
+    EXPECT_EQ(old_stat.st_mode & 07777, 0604u);
+    EXPECT_EQ(new_stat.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_text(old_out), read_text(new_out));
+    EXPECT_NE(read_text(old_out).find("1. e4 {"), std::string::npos) << read_text(old_out);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.pgn", "new.pgn", "old.pgn"}));
 }
 
 struct BudgetCase {
