@@ -15,6 +15,7 @@
 #include "position/movegen.h"
 #include "position/slider.h"
 #include "search/clock.h"
+#include "search/givescheck.h"
 #include "search/keys.h"
 #include "search/see.h"
 #include "search/ttable.h"
@@ -517,6 +518,8 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             if (!quiet_prune && move_count_pruning && depth <= 6 && !see_at_least(pos, m, (quiet ? -60 : -100) * depth))
                 continue;
         }
+        if (quiet_prune && !(move_flags(m) & MOVE_CASTLE) && !quiet_move_gives_check(pos, m))
+            continue;
         if (!make_searched_move(t, ply, m))
             continue;
         const bool gives_check = side_in_check(pos, pos.side_to_move);
