@@ -9,6 +9,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The console starts with the classic search; "search modern" switches.
+    reset_fuzzed_modern_search(false);
     run_session("", data, size);
     return 0;
 }

@@ -82,6 +82,29 @@ inline void bound_commands(int depth, int milliseconds, int perft_depth)
     perft_depth_ceiling = perft_depth;
 }
 
+// The modern search's tables, made once as the engine makes them at
+// start-up.  The fuzz build caps their size and the number of threads
+// (VEXA_MAX_HASH_MB, VEXA_MAX_THREADS in fuzz/CMakeLists.txt).
+inline void start_fuzzed_modern_search()
+{
+    FUZZ_CHECK(start_modern_search(ModernSettings{}), "the modern search could not be made");
+}
+
+// Before each input: the modern search at its starting settings with empty
+// tables, so that an input does the same whatever ran before it, and the
+// search the command line would have named (none, or the given one).  The
+// table starts at its smallest, which is cheap to empty; an input that sets
+// Hash gets what it asks for, up to the cap.
+inline void reset_fuzzed_modern_search(bool named, SearchKind kind = SEARCH_CLASSIC)
+{
+    ModernSettings settings;
+    settings.hash_mb = MODERN_MIN_HASH_MB;
+    FUZZ_CHECK(configure_modern_search(*engine.modern, settings), "configure_modern_search");
+    clear_modern_search(*engine.modern);
+    engine.search_named = named;
+    engine.named_search = kind;
+}
+
 // A fresh empty folder as the current directory, so that no book.txt of the
 // place the fuzzer was started from takes part.
 // The folder and a book written into it are removed at exit.

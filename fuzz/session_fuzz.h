@@ -1,6 +1,7 @@
 // One console session per input: the bytes are the standard input of a
 // freshly started engine.  Shared by the console and XBoard targets, which
-// differ only in the text put before the input.
+// differ in the text put before the input and in how the modern search is
+// chosen: by the console's "search modern", by the first byte for XBoard.
 //
 // The input is handed out one line per read of the stream, so that the
 // position is checked each time the engine comes back for more input, that
@@ -68,6 +69,7 @@ inline void set_up_session_fuzzing(const char *name)
     // sd, st, bench, analyze, hint and the engine's own moves all search at
     // most 3 plies or 20 ms; perft goes at most 2 plies deep.
     bound_commands(3, 20, 2);
+    start_fuzzed_modern_search();
 }
 
 inline void run_session(const char *prefix, const uint8_t *data, size_t size)

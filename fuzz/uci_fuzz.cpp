@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     enter_scratch_folder("uci");
     // Every search stops after 3 plies or 20 ms.
     bound_commands(3, 20, 2);
+    start_fuzzed_modern_search();
     const int fd = memfd_create("uci-output", 0);
     output_file = fd >= 0 ? fdopen(fd, "w+") : nullptr;
     FUZZ_CHECK(output_file != nullptr, "memfd_create");
@@ -127,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     setvbuf(input, nullptr, _IONBF, 0);
 
     close_book_file();
+    // UCI starts with the modern search, as without "--search";
+    // "setoption name Search" switches.
+    reset_fuzzed_modern_search(false);
     start_up();
     command_input = input;
     std::atomic<bool> engine_done{false};

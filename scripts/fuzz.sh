@@ -5,7 +5,8 @@
 # time-out or out-of-memory artifact.
 #
 # Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
-#   SECONDS   run time per target (default 60)
+#   SECONDS   run time per target (default 60); a target still running a
+#             minute past it is killed and counts as failed
 #   TARGET    fen console xboard book uci (default: all five)
 # Environment:
 #   FUZZ_FORK=N   run each target as N fuzzing processes (libFuzzer -fork=N);
@@ -64,7 +65,10 @@ for t in "${TARGETS[@]}"; do
   rm -f "$artifacts"/*
   fork=()
   [ "$FUZZ_FORK" -gt 0 ] && fork=(-fork="$FUZZ_FORK" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
-  "$BUILD/fuzz/${t}_fuzz" "$corpus" "$ROOT/fuzz/corpus/$t" \
+  # libFuzzer stops at -max_total_time between inputs and an input at
+  # -timeout; should it hang all the same (a stuck thread), the outer
+  # timeout ends it, as a failure.
+  timeout -k 10 "$((SECONDS_PER_TARGET + 60))" "$BUILD/fuzz/${t}_fuzz" "$corpus" "$ROOT/fuzz/corpus/$t" \
     "${fork[@]}" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
     -max_len="$(max_len "$t")" -dict="$(dict "$t")" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" >"$RUNS/$t.log" 2>&1 &
@@ -82,6 +86,7 @@ for t in "${TARGETS[@]}"; do
   if [ "$rc" -ne 0 ] || [ -n "$artifacts" ]; then
     status=1
     echo "fuzz.sh: $t failed (log $RUNS/$t.log)" >&2
+    [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] && echo "  killed: still running $((SECONDS_PER_TARGET + 60)) s after its start" >&2
     for a in $artifacts; do echo "  artifact: $RUNS/artifacts-$t/$a" >&2; done
     grep -E 'ERROR|fuzz check failed|SUMMARY' "$RUNS/$t.log" | head -5 >&2
   fi

@@ -20,9 +20,21 @@
 #include "position/board.h"
 #include "search/search.h"
 
+// A build may lower the ceilings of the table's size and the number of
+// threads (the fuzz targets do, so that no input can ask for more memory
+// than the fuzzer allows a process); every way of setting them, the command
+// line, "setoption" and configure_modern_search, clamps or refuses there.
+#ifdef VEXA_MAX_THREADS
+constexpr int MODERN_MAX_THREADS = VEXA_MAX_THREADS;
+#else
 constexpr int MODERN_MAX_THREADS = 64;
+#endif
 constexpr int MODERN_MIN_HASH_MB = 1;
+#ifdef VEXA_MAX_HASH_MB
+constexpr int MODERN_MAX_HASH_MB = VEXA_MAX_HASH_MB;
+#else
 constexpr int MODERN_MAX_HASH_MB = 4096;
+#endif
 constexpr int MODERN_MAX_MULTIPV = 64;
 constexpr int MODERN_MIN_ELO = 1000;
 constexpr int MODERN_MAX_ELO = 2600;

@@ -1,7 +1,9 @@
 // The modern search: it finds what a search must find, it is reproducible
 // at one thread, and its threads, lines and table work together.
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "search/clock.h"
 #include "search/modern.h"
@@ -222,6 +224,47 @@ TEST(ModernSearch, TheStopHookEndsTheSearchWithALegalMove)
     EXPECT_TRUE(is_legal_root_move(search.pv_line[0][0]));
     EXPECT_LT(search.node_count, 100000);
     destroy_modern_search(ms);
+}
+
+// The harnesses' ceilings (the fuzzers keep every search short with them)
+// bound the modern search as they bound the classic one, whatever the
+// front end asked for and however many threads search.
+TEST(ModernSearch, CeilingsBoundTheBudgets)
+{
+    struct Case {
+        int threads, depth_ceiling, time_ceiling_ms;
+    };
+    const Case cases[] = {{1, 3, INT_MAX}, {2, 3, INT_MAX}, {1, INT_MAX, 30}, {2, INT_MAX, 30}, {2, INT_MAX, 0}};
+    for (const Case &c : cases) {
+        const std::string label = std::to_string(c.threads) + " threads, ceilings " + std::to_string(c.depth_ceiling) +
+                                  " plies, " + std::to_string(c.time_ceiling_ms) + " ms";
+        ModernSettings settings;
+        settings.threads = c.threads;
+        ModernSearch *ms = create_modern_search(settings);
+        ASSERT_NE(ms, nullptr);
+        SearchContext &search = context();
+        search.search_depth_ceiling = c.depth_ceiling;
+        search.search_time_ceiling_ms = c.time_ceiling_ms;
+        const int64_t t0 = get_ms();
+        // Under a time limit of seconds, so that a search that passed a
+        // ceiling over would run into the limit.
+        const Found f = search_fixed(*ms, middle_game, 64, 5000);
+        const int64_t used = get_ms() - t0;
+        search.search_depth_ceiling = INT_MAX;
+        search.search_time_ceiling_ms = INT_MAX;
+        EXPECT_TRUE(is_legal_root_move(f.move)) << label;
+        if (c.depth_ceiling != INT_MAX) {
+            EXPECT_EQ(f.depth, c.depth_ceiling) << label;
+            EXPECT_FALSE(search.time_expired) << label;
+        } else {
+            EXPECT_TRUE(search.time_expired) << label;
+            EXPECT_LT(f.depth, 20) << label;
+            // Far more than the ceiling, for slow machines and sanitizers,
+            // and well short of the limit.
+            EXPECT_LT(used, 2500) << label;
+        }
+        destroy_modern_search(ms);
+    }
 }
 
 TEST(ModernSearch, NoMoveWhenThereIsNone)
