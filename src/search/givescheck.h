@@ -15,7 +15,8 @@ inline bool quiet_move_gives_check(const Position &pos, Move m)
     if (!kings)
         return false;
     const int king = lowest_square(kings);
-    const SquareSet occupied = (pos.colour_squares[WHITE] | pos.colour_squares[BLACK]) ^ square_bit(from) ^ square_bit(to);
+    const SquareSet occupied =
+        (pos.colour_squares[WHITE] | pos.colour_squares[BLACK]) ^ square_bit(from) ^ square_bit(to);
     const SquareSet *own = pos.piece_squares[side];
     // The sliders that stay where they are; the moved piece counts below.
     const SquareSet diagonal = (own[BISHOP] | own[QUEEN]) & ~square_bit(from);

@@ -73,9 +73,9 @@ TEST(QuietMoveGivesCheck, DirectDiscoveredAndBlocked)
     } cases[] = {
         {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", "d2d3", false},
         {"4k3/8/8/8/8/8/5P2/4K3 w - - 0 1", "f2f4", false},
-        {"4k3/8/3P4/8/8/8/8/4K3 w - - 0 1", "d6d7", true},     // pawn
+        {"4k3/8/3P4/8/8/8/8/4K3 w - - 0 1", "d6d7", true},  // pawn
         {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", "f1g3", false},
-        {"4k3/8/8/5N2/8/8/8/4K3 w - - 0 1", "f5d6", true},     // knight
+        {"4k3/8/8/5N2/8/8/8/4K3 w - - 0 1", "f5d6", true},  // knight
         {"4k3/8/8/8/8/8/8/1B2K3 w - - 0 1", "b1a2", false},
         {"4k3/8/8/8/8/8/8/1B2K3 w - - 0 1", "b1g6", true},     // bishop
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", true},      // rook along the rank
