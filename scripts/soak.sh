@@ -31,6 +31,7 @@ EOF
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ALL_PEERS=fairymax,phalanx,sjeng,hoichess,gnuchess,toga2,glaurung,ethereal
+ALL_PEERS_LIST=${ALL_PEERS//,/ }
 GAMES=500 SAN_GAMES=100 JOBS=5 TC=3+0.03 SAN_TC=6+0.1
 OUT=/tmp/vexa-soak-$(date -u +%Y%m%d-%H%M%S)
 BUILD=$ROOT/build SAN_BUILD=$ROOT/build-sanitize PEERS=$ALL_PEERS REPORT_ONLY=
@@ -167,11 +168,18 @@ if [ -z "$REPORT_ONLY" ]; then
     play_all
 fi
 
-# Tallies: per configuration games, W-D-L from vexa's view, vexa's faults by
-# kind, the peers' faults, sanitizer reports; every fault and report listed.
+# Tallies, per configuration and per peer: games, W-D-L from vexa's view,
+# vexa's faults by kind, the peers' faults, sanitizer reports; every fault and
+# report is listed as it is found.
 SAN_RE='ERROR: AddressSanitizer|runtime error:|LeakSanitizer'
 declare -A G W D L F PF S
-bad=0
+bad=0 listed=0
+tally() { # KEY W D L
+    G[$1]=$((${G[$1]:-0} + $2 + $3 + $4))
+    W[$1]=$((${W[$1]:-0} + $2))
+    D[$1]=$((${D[$1]:-0} + $3))
+    L[$1]=$((${L[$1]:-0} + $4))
+}
 echo
 echo "Faults and reports:"
 compgen -G "$OUT/chunk-*" >/dev/null || { echo "soak.sh: no games in $OUT" >&2; exit 2; }
@@ -181,59 +189,79 @@ for dir in "$OUT"/chunk-*; do
     out=$dir/out.txt
     if [ ! -e "$dir/status.txt" ]; then
         echo "  $dir: not finished"
+        listed=1
         continue
     fi
     score=$(sed -n 's/^Score of .*: \([0-9]*\)-\([0-9]*\)-\([0-9]*\) (W-D-L).*/\1 \2 \3/p' "$out")
     if [ -z "$score" ]; then
         echo "  $dir: the runner failed (status $(cat "$dir/status.txt")): $(tail -n 1 "$out")"
         F[$cfg]="${F[$cfg]:-} runner"
-        bad=1
+        F[peer $peer]="${F[peer $peer]:-} runner"
+        bad=1 listed=1
         continue
     fi
     read -r w d l <<<"$score"
-    G[$cfg]=$((${G[$cfg]:-0} + w + d + l))
-    W[$cfg]=$((${W[$cfg]:-0} + w))
-    D[$cfg]=$((${D[$cfg]:-0} + d))
-    L[$cfg]=$((${L[$cfg]:-0} + l))
+    tally "$cfg" "$w" "$d" "$l"
+    tally "peer $peer" "$w" "$d" "$l"
     faults=$(sed -n 's/^Faults: \(.*\)  (engine1 = .*/\1/p' "$out")
     if [ "$faults" != none ]; then
         # "engine1 crash 1, engine2 time 1": engine 1 is vexa.
         while read -r who kind count; do
             if [ "$who" = engine1 ]; then
                 F[$cfg]="${F[$cfg]:-} $kind:$count"
+                F[peer $peer]="${F[peer $peer]:-} $kind:$count"
                 bad=1
             else
                 PF[$cfg]="${PF[$cfg]:-} $peer-$kind:$count"
+                PF[peer $peer]="${PF[peer $peer]:-} $kind:$count"
             fi
         done < <(echo "$faults" | tr ',' '\n' | sed 's/^ *//')
         grep '^Game ' "$out" | grep -v -E '\((checkmate|stalemate|threefold repetition|fifty-move rule|insufficient material|[^()]* resigns)\)' |
             sed "s|^|  $cfg vs $peer, $dir: |"
+        listed=1
     fi
     for err in "$dir"/game-*-1.err; do
         [ -e "$err" ] || continue
         n=$(grep -c -E "$SAN_RE" "$err")
         if [ "$n" -gt 0 ]; then
             S[$cfg]=$((${S[$cfg]:-0} + n))
-            bad=1
+            S[peer $peer]=$((${S[peer $peer]:-0} + n))
+            bad=1 listed=1
             echo "  $cfg vs $peer: $n sanitizer line(s) in $err:"
             grep -E "$SAN_RE" "$err" | head -n 3 | sed 's/^/      /'
         fi
     done
 done
-[ "$bad" -eq 0 ] && echo "  none"
+[ "$listed" -eq 0 ] && echo "  none"
 
-trim() { echo "${1# }"; }
+# "crash:1 time:2 crash:1" -> "crash:2 time:2"; "" -> "none".
+sum_faults() {
+    tr ' ' '\n' <<<"$1" | awk -F: 'NF { if (!($1 in n)) order[k++] = $1; n[$1] += ($2 == "" ? 1 : $2) }
+        END { if (!k) printf "none"; for (i = 0; i < k; i++) printf "%s%s:%d", (i ? " " : ""), order[i], n[order[i]] }'
+}
+row() { # LABEL KEY
+    printf '%-25s %6d %14s  %-22s %-22s %d\n' "$1" "${G[$2]:-0}" "${W[$2]:-0}-${D[$2]:-0}-${L[$2]:-0}" \
+        "$(sum_faults "${F[$2]:-}")" "$(sum_faults "${PF[$2]:-}")" "${S[$2]:-0}"
+}
 echo
-printf '%-25s %6s %14s  %-24s %-28s %s\n' configuration games W-D-L "vexa faults" "peer faults" sanitizer
+printf '%-25s %6s %14s  %-22s %-22s %s\n' configuration games W-D-L "vexa faults" "peer faults" sanitizer
 total=0
 for cfg in "${CONFIGS[@]}"; do
     [ -n "${G[$cfg]:-}${F[$cfg]:-}" ] || continue
     total=$((total + ${G[$cfg]:-0}))
     read -r build proto threads ponder <<<"$cfg"
-    printf '%-25s %6d %14s  %-24s %-28s %d\n' "$build $proto t$threads ponder-$ponder" "${G[$cfg]:-0}" \
-        "${W[$cfg]:-0}-${D[$cfg]:-0}-${L[$cfg]:-0}" "$(trim "${F[$cfg]:-none}")" "$(trim "${PF[$cfg]:-none}")" "${S[$cfg]:-0}"
+    row "$build $proto t$threads ponder-$ponder" "$cfg"
 done
-echo "soak: $total games in $(($(date +%s) - START)) s; output in $OUT"
+echo
+printf '%-25s %6s %14s  %-22s %-22s %s\n' peer games W-D-L "vexa faults" "peer faults" sanitizer
+for p in $ALL_PEERS_LIST; do
+    [ -n "${G[peer $p]:-}${F[peer $p]:-}" ] && row "$p" "peer $p"
+done
+if [ -z "$REPORT_ONLY" ]; then
+    echo "soak: $total games in $(($(date +%s) - START)) s; output in $OUT"
+else
+    echo "soak: $total games in $OUT"
+fi
 if [ "$bad" -ne 0 ]; then
     echo "soak: FAILED (vexa faults or sanitizer reports above)"
     exit 1
