@@ -166,14 +166,17 @@ class EngineError extends Error {
   constructor(kind, message) { super(message); this.kind = kind; }
 }
 
-// One engine process with a line reader.
+// One engine process with a line reader.  Its standard error goes to the
+// file errFile, if given, else nowhere.
 class Proc {
-  constructor(command, cwd, log) {
+  constructor(command, cwd, log, errFile) {
     this.lines = [];
     this.waiter = null;
     this.exited = false;
     this.log = log;
-    this.child = spawn('sh', ['-c', 'exec ' + command], { cwd: cwd || undefined, stdio: ['pipe', 'pipe', 'ignore'] });
+    const errFd = errFile ? fs.openSync(errFile, 'w') : 'ignore';
+    this.child = spawn('sh', ['-c', 'exec ' + command], { cwd: cwd || undefined, stdio: ['pipe', 'pipe', errFd] });
+    if (errFile) fs.closeSync(errFd);
     this.child.stdin.on('error', () => {});
     this.child.on('error', () => { this.exited = true; this.wake(); });
     let buf = '';
@@ -235,15 +238,37 @@ class Proc {
 
 // ---------------------------------------------------------------- UCI
 
+const BESTMOVE_RE = /^bestmove(?:\s+(\S+))?(?:\s+ponder\s+(\S+))?/;
+
+function pickBestmove(l) {
+  const m = BESTMOVE_RE.exec(l.trim());
+  return m ? { text: m[1] || '', ponder: m[2] || null } : false;
+}
+
+function goClock(clock) {
+  return `wtime ${Math.max(1, Math.round(clock.w))} btime ${Math.max(1, Math.round(clock.b))}` +
+    ` winc ${clock.inc} binc ${clock.inc}`;
+}
+
+function positionLine(startFen, moves) {
+  const pos = startFen === START_FEN ? 'position startpos' : `position fen ${startFen}`;
+  return moves.length ? `${pos} moves ${moves.join(' ')}` : pos;
+}
+
+// With pondering on, the engine is told "Ponder true"; after each of its
+// moves that names a ponder move it searches the position after that move
+// ("go ponder"), and when the opponent has moved it gets "ponderhit" if the
+// guess was right, else "stop" (its answer is dropped) and a new "go".
 class UciEngine {
   constructor(setup, opts) {
     this.setup = setup;
     this.opts = opts;
     this.name = setup.label;
+    this.ponderLine = null;   // the moves of the position being pondered
   }
 
   async start() {
-    this.proc = new Proc(this.setup.command, this.setup.cwd, this.opts.log);
+    this.proc = new Proc(this.setup.command, this.setup.cwd, this.opts.log, this.opts.errFile);
     this.proc.send('uci');
     // Lines before uciok (a banner, a prompt, id and option lines) are read
     // only for the engine's name.
@@ -251,6 +276,7 @@ class UciEngine {
       const m = /^id name (.+)$/.exec(l.trim());
       if (m) this.name = m[1];
     });
+    if (this.setup.ponder) this.proc.send('setoption name Ponder value true');
     for (const o of this.setup.options) {
       const k = o.indexOf('=');
       if (k < 0) this.proc.send(`setoption name ${o}`);
@@ -269,30 +295,63 @@ class UciEngine {
     await this.sync();
   }
 
-  // Asks for a move; returns { text, elapsed } or throws EngineError.
-  async think(game, startFen, moves, clock, deadlineMs, hangMs) {
-    const pos = startFen === START_FEN ? 'position startpos' : `position fen ${startFen}`;
-    this.proc.send(moves.length ? `${pos} moves ${moves.join(' ')}` : pos);
-    const t0 = process.hrtime.bigint();
-    this.proc.send(`go wtime ${Math.max(1, Math.round(clock.w))} btime ${Math.max(1, Math.round(clock.b))}` +
-      ` winc ${clock.inc} binc ${clock.inc}`);
-    const pick = (l) => {
-      const m = /^bestmove(?:\s+(\S+))?/.exec(l.trim());
-      return m ? { text: m[1] || '' } : false;
-    };
+  // Starts a ponder search on the position after moves (which end with the
+  // engine's own move and its ponder move).
+  ponder(startFen, moves, clock) {
+    this.proc.send(positionLine(startFen, moves));
+    this.proc.send(`go ponder ${goClock(clock)}`);
+    this.ponderLine = moves.join(' ');
+  }
+
+  // Ends a ponder search; returns true if it was a hit ("ponderhit" sent,
+  // the search goes on), false after "stop" and its answer.
+  async endPonder(moves, hangMs) {
+    const line = this.ponderLine;
+    this.ponderLine = null;
+    // Nothing may come before "ponderhit" or "stop" but a ponder search's
+    // info lines: "isready" first shows what came so far.
+    let early = null;
+    this.proc.send('isready');
     try {
-      const r = await this.proc.waitLine(pick, deadlineMs);
+      await this.proc.waitLine((l) => l.trim() === 'readyok', this.opts.initMs, (l) => { if (pickBestmove(l)) early = early || l; });
+    } catch (e) {
+      throw new EngineError(e.kind === 'timeout' ? 'hang' : e.kind, 'no readyok while pondering');
+    }
+    if (early) throw new EngineError('protocol', `answered while pondering: ${early.trim()}`);
+    if (moves && moves.join(' ') === line) {
+      this.proc.send('ponderhit');
+      return true;
+    }
+    this.proc.send('stop');
+    try { await this.proc.waitLine(pickBestmove, hangMs); } catch (e) {
+      throw new EngineError(e.kind === 'timeout' ? 'hang' : e.kind, 'no move after stop');
+    }
+    return false;
+  }
+
+  // Asks for a move; returns { text, ponder, elapsed } or throws EngineError.
+  async think(game, startFen, moves, clock, deadlineMs, hangMs) {
+    const hit = this.ponderLine !== null && await this.endPonder(moves, hangMs);
+    if (!hit) this.proc.send(positionLine(startFen, moves));
+    const t0 = process.hrtime.bigint();
+    if (!hit) this.proc.send(`go ${goClock(clock)}`);
+    try {
+      const r = await this.proc.waitLine(pickBestmove, deadlineMs);
       r.elapsed = Number(process.hrtime.bigint() - t0) / 1e6;
       return r;
     } catch (e) {
       if (e.kind !== 'timeout') throw e;
       this.proc.send('stop');
-      try { await this.proc.waitLine(pick, hangMs); } catch (e2) { throw new EngineError('hang', 'no move after stop'); }
+      try { await this.proc.waitLine(pickBestmove, hangMs); } catch (e2) { throw new EngineError('hang', 'no move after stop'); }
       throw new EngineError('time', 'flag fell');
     }
   }
 
-  async gameOver() {}
+  // A ponder search still running when the game ends is stopped, and must
+  // answer like any other.
+  async gameOver(result, reason, hangMs) {
+    if (this.ponderLine !== null && this.proc && !this.proc.exited) await this.endPonder(null, hangMs);
+  }
 
   async stop() { if (this.proc) await this.proc.quit('quit'); }
 }
@@ -309,7 +368,7 @@ class XboardEngine {
   }
 
   async start() {
-    this.proc = new Proc(this.setup.command, this.setup.cwd, this.opts.log);
+    this.proc = new Proc(this.setup.command, this.setup.cwd, this.opts.log, this.opts.errFile);
     this.proc.send('xboard');
     this.proc.send('protover 2');
     // Read feature lines until done=1; an engine that sends none at all is
@@ -359,7 +418,7 @@ class XboardEngine {
     this.proc.send('new');
     this.proc.send('random');
     this.proc.send('force');
-    this.proc.send('easy');
+    this.proc.send(this.setup.ponder ? 'hard' : 'easy');
     this.proc.send('post');
     const base = tc.base / 1000;
     const mins = Math.floor(base / 60);
@@ -371,22 +430,29 @@ class XboardEngine {
       this.proc.send(`setboard ${startFen}`);
     }
     this.sent = 0;
+    this.playing = false;
     await this.sync();
   }
 
-  // The engine is kept in force mode; moves not yet sent are sent, then
-  // time, otim and go.  After its move it is put back into force mode.
+  // Without pondering the engine is kept in force mode: the moves not yet
+  // sent are sent, then time, otim and go, and after its move it is put back
+  // into force mode.  With pondering ("hard") it is left to play its side
+  // after its first go, free to think on the opponent's time: it gets time,
+  // otim and then the opponent's move, which it answers.
   async think(game, startFen, moves, clock, deadlineMs, hangMs) {
     // An engine that asked for san=1 gets its opponent's moves in SAN.
     const sans = this.features.san === '1' ? game.history() : null;
-    for (; this.sent < moves.length; this.sent++) this.sendMove(sans ? sans[this.sent] : moves[this.sent]);
+    const sendMoves = () => {
+      for (; this.sent < moves.length; this.sent++) this.sendMove(sans ? sans[this.sent] : moves[this.sent]);
+    };
+    if (!this.playing) sendMoves();
     const me = game.turn();
     const mine = me === 'w' ? clock.w : clock.b;
     const theirs = me === 'w' ? clock.b : clock.w;
     this.proc.send(`time ${Math.max(1, Math.round(mine / 10))}`);
     this.proc.send(`otim ${Math.max(1, Math.round(theirs / 10))}`);
     const t0 = process.hrtime.bigint();
-    this.proc.send('go');
+    if (this.playing) sendMoves(); else this.proc.send('go');
     const pick = (l) => {
       const t = l.trim();
       let m = /^move\s+(\S+)/.exec(t);
@@ -407,7 +473,8 @@ class XboardEngine {
       throw new EngineError('time', 'flag fell');
     }
     r.elapsed = Number(process.hrtime.bigint() - t0) / 1e6;
-    this.proc.send('force');
+    this.playing = this.setup.ponder && !r.rejected && !r.resign;
+    if (!this.playing) this.proc.send('force');
     if (r.rejected) throw new EngineError('protocol', `engine rejected a move: ${r.rejected}`);
     if (r.text) this.sent = moves.length + 1;
     return r;
@@ -432,7 +499,9 @@ async function playGame(opts, number, opening, whiteIdx) {
   const setups = { 1: opts.engine1, 2: opts.engine2 };
   const blackIdx = 3 - whiteIdx;
   const logLines = [];
-  const gameOpts = (idx) => ({ initMs: opts.initMs, log: opts.logDir ? (l) => logLines.push(`${idx}${l}`) : null });
+  const errFile = (idx) => opts.logDir ? path.join(opts.logDir, `game-${number}-${idx}.err`) : null;
+  const gameOpts = (idx) => ({ initMs: opts.initMs, log: opts.logDir ? (l) => logLines.push(`${idx}${l}`) : null,
+    errFile: errFile(idx) });
   const eng = { 1: makeEngine(setups[1], gameOpts(1)), 2: makeEngine(setups[2], gameOpts(2)) };
   const game = new Chess(opening.fen);
   const moves = [];
@@ -461,6 +530,7 @@ async function playGame(opts, number, opening, whiteIdx) {
   }
   for (const m of opening.moves) { applyCoordinate(game, m); moves.push(m); }
   const clock = { w: tc.base, b: tc.base, inc: tc.inc };
+  const over = () => game.isGameOver() || (opts.maxPlies && moves.length >= opts.maxPlies);
   while (!result) {
     if (game.isCheckmate()) { result = game.turn() === 'w' ? '0-1' : '1-0'; reason = 'checkmate'; break; }
     if (game.isStalemate()) { result = '1/2-1/2'; reason = 'stalemate'; break; }
@@ -475,13 +545,17 @@ async function playGame(opts, number, opening, whiteIdx) {
     try {
       r = await eng[idx].think(game, opening.fen, moves, clock, left + opts.marginMs, opts.hangMs);
     } catch (e) {
-      const why = { time: 'loses on time', hang: 'hangs', crash: 'crashed', protocol: 'protocol error' }[e.kind] || e.kind;
+      const why = { time: `loses on time (${Math.round(left)} ms left)`, hang: 'hangs', crash: 'crashed',
+        protocol: 'protocol error' }[e.kind] || e.kind;
       loss(idx, `${eng[idx].name} ${why}`, e.kind === 'timeout' ? 'hang' : e.kind);
       break;
     }
     if (r.resign) { loss(idx, `${eng[idx].name} resigns`, null); break; }
     const spent = left - r.elapsed;
-    if (spent < -opts.marginMs) { loss(idx, `${eng[idx].name} loses on time`, 'time'); break; }
+    if (spent < -opts.marginMs) {
+      loss(idx, `${eng[idx].name} loses on time (${Math.round(r.elapsed)} ms used, ${Math.round(left)} ms left)`, 'time');
+      break;
+    }
     const applied = applyEngineMove(game, r.text, setups[idx].protocol === 'xboard');
     if (applied.error) {
       loss(idx, `${eng[idx].name} ${applied.error} move ${JSON.stringify(r.text)}`, applied.error);
@@ -490,12 +564,29 @@ async function playGame(opts, number, opening, whiteIdx) {
     const mv = applied.move;
     moves.push(mv.from + mv.to + (mv.promotion || ''));
     if (side === 'w') clock.w = spent + tc.inc; else clock.b = spent + tc.inc;
+    // A UCI engine that may ponder searches the position after its ponder
+    // move, which must be legal ("(none)" and "0000" name no move).
+    if (setups[idx].ponder && setups[idx].protocol === 'uci' && r.ponder && !/^(\(none\)|0000)$/.test(r.ponder) &&
+        !over()) {
+      const guess = applyEngineMove(new Chess(game.fen()), r.ponder, false);
+      if (guess.error) { loss(idx, `${eng[idx].name} ${guess.error} ponder move ${JSON.stringify(r.ponder)}`, guess.error); break; }
+      eng[idx].ponder(opening.fen, [...moves, guess.move.from + guess.move.to + (guess.move.promotion || '')], clock);
+    }
   }
+  // A fault while the game is wound up (a ponder search that does not stop)
+  // is a loss like any other.
   for (const idx of [1, 2]) {
-    try { await eng[idx].gameOver(result, reason); } catch (e) { /* nothing to do */ }
+    try {
+      await eng[idx].gameOver(result, reason, opts.hangMs);
+    } catch (e) {
+      if (!fault && e instanceof EngineError) loss(idx, `${eng[idx].name} ${e.kind} after the game ended (${e.message})`, e.kind);
+    }
   }
   await Promise.all([eng[1].stop(), eng[2].stop()]);
-  if (opts.logDir) fs.writeFileSync(path.join(opts.logDir, `game-${number}.log`), logLines.join('\n') + '\n');
+  if (opts.logDir) {
+    fs.writeFileSync(path.join(opts.logDir, `game-${number}.log`), logLines.join('\n') + '\n');
+    for (const idx of [1, 2]) if (fs.existsSync(errFile(idx)) && fs.statSync(errFile(idx)).size === 0) fs.unlinkSync(errFile(idx));
+  }
   return {
     number, whiteIdx, white: eng[whiteIdx].name, black: eng[blackIdx].name,
     result, reason, plies: moves.length, fault, opening, moves,
@@ -544,6 +635,7 @@ function parseTc(text) {
 const HELP = `usage: node match.js --engine1 PROTO:CMD --engine2 PROTO:CMD [options]
   --engine1/--engine2 P:CMD  P is uci or xboard; CMD is run through sh
   --option1/--option2 N=V    UCI option for that engine (repeatable)
+  --ponder1/--ponder2        let that engine ponder (UCI: Ponder and go ponder; XBoard: hard)
   --cwd1/--cwd2 DIR          working folder of that engine
   --games N                  games in all (default 10)
   --concurrency N            games at once (default 1)
@@ -555,7 +647,8 @@ const HELP = `usage: node match.js --engine1 PROTO:CMD --engine2 PROTO:CMD [opti
   --sprt E0,E1[,ALPHA,BETA]  sequential test, stops when a bound is crossed (default alpha=beta=0.05)
   --max-plies N              adjudicate a draw after N plies (off by default)
   --pgn FILE                 write every game as PGN
-  --log-dir DIR              write every game's engine traffic
+  --log-dir DIR              write every game's engine traffic (game-N.log) and each
+                             engine's standard error (game-N-E.err, kept if not empty)
   --self-test                check the statistics and the openings file`;
 
 function parseArgs(argv) {
@@ -573,6 +666,8 @@ function parseArgs(argv) {
       case '--option1': raw.option1.push(val()); break;
       case '--option2': raw.option2.push(val()); break;
       case '--cwd1': raw.cwd1 = val(); break;
+      case '--ponder1': raw.ponder1 = true; break;
+      case '--ponder2': raw.ponder2 = true; break;
       case '--cwd2': raw.cwd2 = val(); break;
       case '--games': opts.games = parseInt(val(), 10); break;
       case '--concurrency': opts.concurrency = parseInt(val(), 10); break;
@@ -602,6 +697,8 @@ function parseArgs(argv) {
   opts.engine1.options = raw.option1;
   opts.engine2.options = raw.option2;
   opts.engine1.cwd = raw.cwd1 || null;
+  opts.engine1.ponder = !!raw.ponder1;
+  opts.engine2.ponder = !!raw.ponder2;
   opts.engine2.cwd = raw.cwd2 || null;
   if (!(opts.games > 0) || !(opts.concurrency > 0)) throw new Error('--games and --concurrency must be positive');
   return opts;
@@ -766,22 +863,39 @@ function selfTest() {
 // Games against the fake engine of fake_engine.js: each fault ends the game
 // as a loss of the side that made it, with the fault's kind.
 async function selfTestGames(check) {
-  const fake = (mode) => ({ protocol: 'uci', command: `node ${path.join(__dirname, 'fake_engine.js')} ${mode}`,
-    label: mode, options: [], cwd: null });
-  const opts = { tc: { base: 300, inc: 0 }, marginMs: 100, hangMs: 300, initMs: 5000, maxPlies: 0, logDir: null };
+  const fake = (mode, ponder) => ({ protocol: mode === 'xboard' ? 'xboard' : 'uci',
+    command: `node ${path.join(__dirname, 'fake_engine.js')} ${mode}`, label: mode, options: [], cwd: null, ponder: !!ponder });
+  const logDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'match-self-test-'));
+  const opts = { tc: { base: 300, inc: 0 }, marginMs: 100, hangMs: 300, initMs: 5000, maxPlies: 0, logDir };
   const opening = { line: 0, fen: START_FEN, moves: ['e2e4', 'e7e5'] };
-  const cases = [['illegal', 'illegal'], ['garbage', 'unparsable'], ['crash', 'crash'], ['hang', 'hang'], ['slow', 'time']];
-  const games = await Promise.all(cases.map(([mode]) =>
-    playGame({ ...opts, engine1: fake(mode), engine2: fake('good') }, 1, opening, 1)));
-  cases.forEach(([mode, kind], k) => {
+  // [mode, pondering, fault, plies at the end]: a bad bestmove during a
+  // ponder search shows when the opponent has moved.
+  const cases = [['illegal', false, 'illegal', 2], ['garbage', false, 'unparsable', 2], ['crash', false, 'crash', 2],
+    ['hang', false, 'hang', 2], ['slow', false, 'time', 2], ['early', true, 'protocol', 4]];
+  const games = await Promise.all(cases.map(([mode, ponder], k) =>
+    playGame({ ...opts, engine1: fake(mode, ponder), engine2: fake('good') }, k + 1, opening, 1)));
+  cases.forEach(([mode, ponder, kind, plies], k) => {
     const g = games[k];
     check(`${mode} engine loses with a ${kind} fault`, g.result === '0-1' && g.fault && g.fault.engine === 1 &&
-      g.fault.kind === kind && g.plies === 2, JSON.stringify({ result: g.result, reason: g.reason, fault: g.fault }));
+      g.fault.kind === kind && g.plies === plies, JSON.stringify({ result: g.result, reason: g.reason, fault: g.fault }));
   });
-  // Two good engines play a whole game to its end by the rules.
-  const g = await playGame({ ...opts, tc: { base: 5000, inc: 0 }, engine1: fake('good'), engine2: fake('good') }, 1, opening, 2);
-  check('two good engines finish by the rules', !g.fault && g.plies > 2 &&
-    /checkmate|stalemate|repetition|fifty|insufficient/.test(g.reason), JSON.stringify(g.reason));
+  const errFile = path.join(logDir, 'game-1-1.err');
+  check('each engine\'s standard error is kept', fs.existsSync(errFile) &&
+    /fake engine illegal on standard error/.test(fs.readFileSync(errFile, 'utf8')));
+  // Whole games to their end by the rules: two good engines, then the first
+  // pondering with right guesses (ponderhit), wrong ones (stop and a new go),
+  // and over XBoard (left out of force mode after "hard").
+  const full = [['good', false, 'go'], ['good', true, '1> ponderhit'], ['miss', true, '1> stop'], ['xboard', true, '1< move']];
+  const ends = await Promise.all(full.map(([mode, ponder], k) => playGame({ ...opts, tc: { base: 5000, inc: 0 },
+    engine1: fake(mode, ponder), engine2: fake('good') }, 100 + k, opening, 2)));
+  full.forEach(([mode, ponder, traffic], k) => {
+    const g = ends[k];
+    const log = fs.readFileSync(path.join(logDir, `game-${100 + k}.log`), 'utf8');
+    check(`${mode} engine${ponder ? ' pondering' : ''} finishes a game by the rules`, !g.fault && g.plies > 4 &&
+      /checkmate|stalemate|repetition|fifty|insufficient/.test(g.reason) && log.includes(traffic),
+      JSON.stringify({ reason: g.reason, fault: g.fault, plies: g.plies }));
+  });
+  fs.rmSync(logDir, { recursive: true, force: true });
 }
 
 // ---------------------------------------------------------------- main
