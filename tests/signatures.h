@@ -84,6 +84,84 @@ inline constexpr Iteration QUIET_GAME[] = {
     {8, 52434, 525, "c8c5 e5e4 e7d6 e4d4 c5c7 d4e4 c7b7 e4d4 b7a7"},
 };
 
+// The modern search: every iteration of a one-thread search at a fixed
+// depth from cleared tables at the default table size, as its report hook
+// hears it (score in centipawns).  The modern search's move ordering and
+// pruning margins show nowhere else but in the shape of its tree, so these
+// are what pins them.
+
+// A quiet middle game from a queen's gambit.
+inline constexpr const char *MODERN_MIDDLE_FEN = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8";
+inline constexpr Iteration MODERN_MIDDLE[] = {
+    {1, 62, -54, "f3e5"},
+    {2, 191, -47, "a2a3 d5c4 e2c4"},
+    {3, 338, -51, "f3e5 d5c4 e5c6"},
+    {4, 626, -51, "f3e5 d5c4 e5c6 b7c6"},
+    {5, 1394, -62, "c4c5 c8d7 e2d3 d8c7 d3c2"},
+    {6, 2367, -49, "c4c5 b7b6 e2b5 d8c7 b5c6 c7c6"},
+    {7, 6288, -60, "h2h3 d8c7 a2a3 c8d7 e2d3 d5c4 d3c4"},
+    {8, 14819, -62, "h2h3 f6e4 c4c5 e7f6 e2b5 d8c7 c3e4 d5e4"},
+    {9, 55902, -71, "h2h4 d8c7 d1d2 f8d8 c4c5 f6e4 c3e4 d5e4"},
+    {10, 78309, -59, "h2h4 d5c4 e2c4 a7a6 a2a4 c8d7 g2g3 d8b6 d1d2 e7d6"},
+};
+
+// The crowded position above: checks, castlings, promotions.
+inline constexpr const char *MODERN_CROWDED_FEN = CROWDED_FEN;
+inline constexpr Iteration MODERN_CROWDED[] = {
+    {1, 310, 93, "e2a6 b4c3"},
+    {2, 598, 93, "e2a6 b4c3"},
+    {3, 1256, 61, "e2a6 b4c3 d2c3 h3g2 f3g2 e6d5"},
+    {4, 2598, 61, "e2a6 b4c3 d2c3 h3g2"},
+    {5, 3487, 61, "e2a6 b4c3 d2c3 h3g2 f3g2"},
+    {6, 11535, -63, "e2a6 e6d5 e5f7 b4c3 f7h8 c3d2 e1d2 f6e4 d2c1 g7h8 f3h3"},
+    {7, 25458, -118, "e2a6 e6d5 c3d5 f6d5 f3f7 e7f7 e5f7 e8f7 e4d5 h3g2"},
+    {8, 36075, -118, "e2a6 e6d5 c3d5 f6d5 f3f7 e7f7 e5f7 e8f7 e4d5"},
+    {9, 59199, -128, "e2a6 e6d5 c3d5 f6d5 e5f7 h3g2 f7h8 g2h1q f3h1 g7h8"},
+    {10, 123327, -114, "d5e6 e7e6 e2a6 e6e5 g2h3 b4c3 d2c3 e5g5 c3b4 a8b8"},
+};
+
+// A rook ending with a passed pawn for each side.
+inline constexpr const char *MODERN_ROOK_ENDING_FEN = "8/5pk1/6p1/3R4/p7/6P1/5PKP/r7 w - - 0 1";
+inline constexpr Iteration MODERN_ROOK_ENDING[] = {
+    {1, 25, -46, "f2f4"},
+    {2, 103, -33, "d5d7 g7g8"},
+    {3, 244, -33, "d5d7 g7g8 g2f3"},
+    {4, 674, -34, "h2h4 f7f5 d5d7 g7f6 d7c7"},
+    {5, 2061, -114, "h2h4 a4a3 d5d6 a3a2 d6d7"},
+    {6, 2998, -106, "h2h4 a4a3 d5a5 g7f6 a5a6 f6e5 f2f4 e5d4"},
+    {7, 3901, -99, "h2h4 a4a3 d5a5 g7f6 a5a6 f6e5 f2f4 e5d5 a6a5 d5d4"},
+    {8, 6883, -95, "g2f3 a4a3 d5a5 g7f6 h2h4 f6e6 a5a7 a3a2"},
+    {9, 11136, -91, "d5a5 a4a3 a5a7 g7f6 f2f4 f6e6 g2f3 a3a2 h2h4"},
+    {10, 14499, -92, "d5a5 a4a3 a5a7 a3a2 h2h4 g7f6 g2f3 f6g7 a7e7 g7f6"},
+    {11, 18272, -93, "d5a5 a4a3 a5a7 a3a2 h2h4 g7f6 g2f3 f6g7 a7a6 g7g8 a6a7"},
+    {12, 28900, -82, "d5a5 a4a3 a5a7 g7f6 f2f4 f6e6 a7a6 e6e7 a6a7 e7f6 g2f2 a3a2 h2h4 f6g7"},
+    {13, 42670, -88, "d5a5 a4a3 a5a7 g7f6 f2f4 f6e6 a7a6 e6d5 h2h4 d5e4 a6a4 e4e3 a4a7 a1a2 g2g1 f7f5"},
+};
+
+// Kings and blocked pawns: no null move for a side without pieces, and deep
+// iterations for little.
+inline constexpr const char *MODERN_PAWN_ENDING_FEN = "8/2k5/3p4/p2P1p2/P2P1P2/8/8/1K6 w - - 0 1";
+inline constexpr Iteration MODERN_PAWN_ENDING[] = {
+    {1, 7, 97, "b1b2"},
+    {2, 19, 119, "b1b2 c7b8"},
+    {3, 58, 121, "b1c2 c7b8 c2c3"},
+    {4, 161, 119, "b1c2 c7d7 c2c3 d7c7"},
+    {5, 273, 109, "b1c2 c7d7 c2c3 d7c7 c3c4"},
+    {6, 418, 119, "b1c2 c7d7 c2c3 d7c7 c3c4 c7d7"},
+    {7, 646, 109, "b1c2 c7d7 c2c3 d7c7 c3b3 c7d7 b3c4"},
+    {8, 1115, 107, "b1c2 c7d7 c2c3 d7e7 c3c4 e7f6 c4b3 f6e7"},
+    {9, 1581, 109, "b1c2 c7d7 c2c3 d7e7 c3c4 e7f6 c4d3 f6e7 d3c3"},
+    {10, 3010, 119, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6a7 d3e3 a7b6"},
+    {11, 4045, 109, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6a7 d3e3 a7b6 e3f3"},
+    {12, 4936, 119, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6a7 d3e3 a7b6 e3f3 b6c7"},
+    {13, 6406, 109, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6c7 d3e3 c7d7 e3d2 d7e7 d2d3"},
+    {14, 7984, 107, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6a7 d3e3 a7b7 e3d2 b7a6 d2e2 a6b6"},
+    {15, 10300, 97, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6a7 d3e3 a7b7 e3f3 b7b6 f3e2 b6c7 e2d2"},
+    {16, 11381, 107, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6a7 d3e3 a7b7 e3f3 b7a7 f3f2 a7a6 f2e2 a6b6"},
+    {17, 12975, 97, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6c7 d3d2 c7b6 d2c2 b6b7 c2c3 b7a6 c3d3 a6b6 d3e2"},
+    {18, 16106, 107, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6c7 d3d2 c7c8 d2c2 c8b8 c2c1 b8a7 c1d2 a7a6 d2e2 a6b6"},
+};
+
 // The k-th move of the line (from 0), or "" past its end.
 inline std::string move_of(const Iteration &it, int k)
 {
