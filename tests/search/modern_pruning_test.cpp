@@ -49,8 +49,8 @@ Outcome search_to(ModernSearch &ms, const char *fen, int depth)
     reports.clear();
     report_lines.clear();
     modern_search_position(pos, search, ms, request);
-    return {line_text(search.pv_line[0], search.pv_line[0][0] ? 1 : 0), search.completed_score,
-            search.completed_depth, search.node_count, search_tests::completed_line(search)};
+    return {line_text(search.pv_line[0], search.pv_line[0][0] ? 1 : 0), search.completed_score, search.completed_depth,
+            search.node_count, search_tests::completed_line(search)};
 }
 
 // A search with the settings given, from cleared tables.
@@ -70,6 +70,15 @@ void expect_signature(const char *fen, const signature::Iteration (&table)[N])
 {
     SCOPED_TRACE(fen);
     const Outcome o = fresh_search(fen, static_cast<int>(N));
+    // What was heard, in the signature's own form, for a change meant.
+    std::string heard_table;
+    for (size_t k = 0; k < reports.size(); k++) {
+        char row[400];
+        snprintf(row, sizeof row, "    {%d, %lld, %d, \"%s\"},\n", reports[k].depth, reports[k].nodes, reports[k].score,
+                 report_lines[k].c_str());
+        heard_table += row;
+    }
+    SCOPED_TRACE("heard:\n" + heard_table);
     ASSERT_EQ(reports.size(), N);
     for (size_t k = 0; k < N; k++) {
         EXPECT_EQ(reports[k].depth, table[k].depth) << "report " << k + 1;
@@ -92,6 +101,80 @@ TEST(ModernSignature, FixedDepthSearchesKeepTheirTrees)
     expect_signature(signature::MODERN_CROWDED_FEN, signature::MODERN_CROWDED);
     expect_signature(signature::MODERN_ROOK_ENDING_FEN, signature::MODERN_ROOK_ENDING);
     expect_signature(signature::MODERN_PAWN_ENDING_FEN, signature::MODERN_PAWN_ENDING);
+}
+
+// Mates the search must prove within the depth given, behind moves that
+// a careless pruning passes over: a queen or a rook given away with check,
+// a mate by checks alone that is longer than the depth.
+TEST(ModernPruning, ProvesMatesBehindQuietMovesSacrificesAndChecks)
+{
+    struct Case {
+        const char *fen;
+        int depth;
+        const char *move;
+        int mate_in;  // moves
+    } cases[] = {
+        // 1.Qg8+ Rxg8 2.Nf7 mate.
+        {"r6k/6pp/7N/8/8/1Q6/8/6K1 w - - 0 1", 8, "b3g8", 2},
+        // 1...Rg1+ 2.Kxg1 Rf1 mate (for black).
+        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 8, "g2g1", 2},
+        // Nine plies of checks ending in the smothered mate, seen at depth 8
+        // only because a side in check is searched a ply deeper.
+        {"1r4k1/6pp/8/6N1/8/8/8/3Q2K1 w - - 0 1", 8, "d1d5", 5},
+    };
+    ModernSearch *ms = create_modern_search({});
+    ASSERT_NE(ms, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        clear_modern_search(*ms);
+        const Outcome o = search_to(*ms, c.fen, c.depth);
+        EXPECT_EQ(o.depth, c.depth);
+        EXPECT_EQ(o.move, c.move);
+        EXPECT_EQ(o.score, MATE_SCORE - (2 * c.mate_in - 1)) << o.line;
+    }
+    destroy_modern_search(ms);
+}
+
+// The last case above needs the check extension: without it the same
+// depth does not reach the mate.
+TEST(ModernPruning, TheCheckExtensionIsWhatFindsTheLongCheckingMate)
+{
+    ModernSettings without;
+    without.disabled_parts = PART_CHECK_EXTENSION;
+    const Outcome o = fresh_search("1r4k1/6pp/8/6N1/8/8/8/3Q2K1 w - - 0 1", 8, without);
+    EXPECT_LT(o.score, MATE_BOUND) << o.line;
+}
+
+// Draws the side to move holds only by a move that a careless search
+// passes over or misjudges (the score must be exactly a draw).
+TEST(ModernPruning, HoldsDrawsThatOnlyOneKindOfMoveSaves)
+{
+    struct Case {
+        const char *fen;
+        int depth;
+        const char *why;
+    } cases[] = {
+        // King and pawn against king: 1...Kc6 keeps the opposition, every
+        // pawn ending reached is a zugzwang for one side, so a side with
+        // pawns alone must never be let pass.
+        {"8/8/3k4/8/2PK4/8/8/8 b - - 0 1", 20, "the opposition"},
+        // The black king has no move: the rook checks for ever from the
+        // g-file and the h-file, and taking it is stalemate.  Every check
+        // is a quiet move far below alpha by the static score.
+        {"7k/5Q2/6K1/8/8/8/8/r7 b - - 0 1", 14, "the desperado rook"},
+        // Two rooks up, white cannot stop the queen's checks.
+        {"7k/RR5p/8/8/5q2/8/5P1P/7K b - - 0 1", 14, "perpetual check"},
+    };
+    ModernSearch *ms = create_modern_search({});
+    ASSERT_NE(ms, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        clear_modern_search(*ms);
+        const Outcome o = search_to(*ms, c.fen, c.depth);
+        EXPECT_EQ(o.depth, c.depth);
+        EXPECT_EQ(o.score, 0) << o.line;
+    }
+    destroy_modern_search(ms);
 }
 
 }  // namespace
