@@ -177,4 +177,28 @@ TEST(ModernPruning, HoldsDrawsThatOnlyOneKindOfMoveSaves)
     destroy_modern_search(ms);
 }
 
+// What a search learns of quiet moves (their history, the answer to each
+// move) is kept for the next search, and only that, with the table off,
+// makes the next search of the same position cheaper; clearing forgets it.
+TEST(ModernPruning, WhatASearchLearnsOfQuietMovesMakesTheNextOneCheaper)
+{
+    ModernSettings no_table;
+    no_table.disabled_parts = PART_TABLE;
+    ModernSearch *ms = create_modern_search(no_table);
+    ASSERT_NE(ms, nullptr);
+    for (const char *fen : {signature::MODERN_MIDDLE_FEN, signature::MODERN_CROWDED_FEN}) {
+        SCOPED_TRACE(fen);
+        clear_modern_search(*ms);
+        const Outcome first = search_to(*ms, fen, 8);
+        const Outcome second = search_to(*ms, fen, 8);
+        clear_modern_search(*ms);
+        const Outcome again = search_to(*ms, fen, 8);
+        EXPECT_LT(second.nodes, first.nodes);
+        EXPECT_EQ(again.nodes, first.nodes);
+        EXPECT_EQ(again.score, first.score);
+        EXPECT_EQ(again.line, first.line);
+    }
+    destroy_modern_search(ms);
+}
+
 }  // namespace
