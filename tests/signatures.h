@@ -162,6 +162,23 @@ inline constexpr Iteration MODERN_PAWN_ENDING[] = {
     {18, 19200, 107, "b1c2 c7b6 c2c3 b6b7 c3c4 b7b6 c4d3 b6a7 d3e3 a7b7 e3f2 b7c7 f2e2 c7b6 e2d2 b6a6 d2d1 a6a7"},
 };
 
+// A middle game whose score swings from iteration to iteration until a
+// mate shows: the aspiration windows fail high and low on the way.
+inline constexpr const char *MODERN_TACTICAL_FEN = "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1";
+inline constexpr Iteration MODERN_TACTICAL[] = {
+    {1, 177, -168, "f6e8"},
+    {2, 263, 202, "f6e8 d8e8 e5f7 e6f7 g3d6"},
+    {3, 359, 202, "f6e8 d8e8 e5f7 e6f7"},
+    {4, 513, 202, "f6e8 d8e8 e5f7 e6f7 g3d6"},
+    {5, 879, 562, "f6e8 d8e8 e5f7 e6f7 g3d6 c8a8 f1f7"},
+    {6, 2296, 72, "f6e8 d8e8 e5g6 f7g6 g3d6 c8d8 d6c5"},
+    {7, 3021, 197, "f6e8 d8e8 e5g6 f7g6 g3d6 c8d8 d6c5 d8b8 c2g6"},
+    {8, 4449, 9997, "g3g6 f7g6 e5g6"},
+    {9, 4635, 9997, "g3g6 f7g6 e5g6"},
+    {10, 4814, 9997, "g3g6 f7g6 e5g6"},
+    {11, 4995, 9997, "g3g6 f7g6 e5g6"},
+};
+
 // The k-th move of the line (from 0), or "" past its end.
 inline std::string move_of(const Iteration &it, int k)
 {

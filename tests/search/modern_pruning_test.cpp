@@ -101,6 +101,7 @@ TEST(ModernSignature, FixedDepthSearchesKeepTheirTrees)
     expect_signature(signature::MODERN_CROWDED_FEN, signature::MODERN_CROWDED);
     expect_signature(signature::MODERN_ROOK_ENDING_FEN, signature::MODERN_ROOK_ENDING);
     expect_signature(signature::MODERN_PAWN_ENDING_FEN, signature::MODERN_PAWN_ENDING);
+    expect_signature(signature::MODERN_TACTICAL_FEN, signature::MODERN_TACTICAL);
 }
 
 // Mates the search must prove within the depth given, behind moves that
