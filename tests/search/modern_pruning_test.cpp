@@ -106,7 +106,7 @@ TEST(ModernSignature, FixedDepthSearchesKeepTheirTrees)
 
 // Mates the search must prove within the depth given, behind moves that
 // a careless pruning passes over: a queen or a rook given away with check,
-// a mate by checks alone that is longer than the depth.
+// a zugzwang, a mate by checks alone that is longer than the depth.
 TEST(ModernPruning, ProvesMatesBehindQuietMovesSacrificesAndChecks)
 {
     struct Case {
@@ -119,6 +119,10 @@ TEST(ModernPruning, ProvesMatesBehindQuietMovesSacrificesAndChecks)
         {"r6k/6pp/7N/8/8/1Q6/8/6K1 w - - 0 1", 8, "b3g8", 2},
         // 1...Rg1+ 2.Kxg1 Rf1 mate (for black).
         {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 8, "g2g1", 2},
+        // 1.Kf6: black, with a king and a pawn, has to let the pawn
+        // through.  A side without pieces must never be let pass, or the
+        // zugzwang never shows.
+        {"6k1/4Kp2/3P4/8/8/8/8/8 w - - 0 1", 16, "e7f6", 5},
         // Nine plies of checks ending in the smothered mate, seen at depth 8
         // only because a side in check is searched a ply deeper.
         {"1r4k1/6pp/8/6N1/8/8/8/3Q2K1 w - - 0 1", 8, "d1d5", 5},
@@ -155,10 +159,6 @@ TEST(ModernPruning, HoldsDrawsThatOnlyOneKindOfMoveSaves)
         int depth;
         const char *why;
     } cases[] = {
-        // King and pawn against king: 1...Kc6 keeps the opposition, every
-        // pawn ending reached is a zugzwang for one side, so a side with
-        // pawns alone must never be let pass.
-        {"8/8/3k4/8/2PK4/8/8/8 b - - 0 1", 20, "the opposition"},
         // The black king has no move: the rook checks for ever from the
         // g-file and the h-file, and taking it is stalemate.  Every check
         // is a quiet move far below alpha by the static score.
