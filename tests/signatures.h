@@ -179,6 +179,46 @@ inline constexpr Iteration MODERN_TACTICAL[] = {
     {11, 4995, 9997, "g3g6 f7g6 e5g6"},
 };
 
+// Mating endings, where the winning side's null move finds mates below it
+// and the table holds mate scores; the depth reaches the mates.
+inline constexpr const char *MODERN_QUEEN_MATE_FEN = "8/8/8/2K1k3/8/8/Q7/8 w - - 0 1";
+inline constexpr Iteration MODERN_QUEEN_MATE[] = {
+    {1, 41, 1037, "a2d5 e5f6"},
+    {2, 194, 1036, "a2d5 e5f6 d5d4 f6f7"},
+    {3, 904, 1039, "a2f7 e5e4 f7d5 e4f4"},
+    {4, 2296, 1038, "a2f7 e5e4 f7d5 e4f4 d5d4 f4f5"},
+    {5, 6192, 1046, "a2e2 e5f6 c5d4 f6g7 e2e5 g7g8 e5e6 g8h8"},
+    {6, 11115, 1046, "a2e2 e5f6 c5d4 f6g7 e2e7 g7h8 e7f8 h8h7 f8f5 h7h8"},
+    {7, 21058, 1056, "a2f7 e5e4 f7e6 e4d3 e6c4 d3d2 c5d4 d2e1 c4e6 e1d2"},
+    {8, 34244, 1056, "a2f7 e5e4 f7e6 e4f4 c5d4 f4g5 d4e4 g5h5 e6e5 h5g6"},
+    {9, 55006, 1059, "a2f7 e5e4 f7f6 e4e3 c5d5 e3e2 f6e5 e2d3 e5d4 d3e2 d4e4 e2d2"},
+    {10, 90227, 1058, "a2f7 e5e4 f7f6 e4e3 c5d5 e3e2 f6d4 e2f3 d4e4 f3g3 e4e3 g3g4"},
+    {11, 145047, 1058, "a2f7 e5e4 f7f6 e4e3 c5d5 e3e2 f6e5 e2d3 e5b2 d3e3 b2d4 e3f3 d4e4 f3f2"},
+    {12, 216374, 1059, "a2f7 e5e4 f7f6 e4e3 c5d5 e3e2 f6e5 e2d3 e5b2 d3e3 b2d4 e3f3 d4e4 f3f2 e4f4 f2e2"},
+    {13, 328052, 1058, "a2f7 e5e4 f7f6 e4e3 c5d5 e3e2 f6e5 e2d3 e5b2 d3e3 b2d4 e3f3 d4e4 f3f2 e4f4 f2e2 d5d4"},
+    {14, 681645, 1064,
+     "a2b2 e5e4 b2d4 e4f3 d4e5 f3g4 c5d4 g4f3 e5e3 f3g2 e3e2 g2g3 d4e5 g3h4 e2h2 h4g4 h2f4 g4h3 f4f2 h3g4"},
+    {15, 917721, 9975,
+     "a2b2 e5e4 b2e2 e4f4 c5d5 f4f5 e2f3 f5g5 d5e6 g5g6 f3e2 g6g5 e2e3 g5h5 e6f5 h5h4 e3e5 h4h3 e5e2"},
+};
+inline constexpr const char *MODERN_BISHOP_ROOK_MATE_FEN = "1k6/4K3/8/8/8/8/8/5B1R w - - 0 1";
+inline constexpr Iteration MODERN_BISHOP_ROOK_MATE[] = {
+    {1, 29, 903, "f1d3"},
+    {2, 83, 915, "f1d3 b8c8"},
+    {3, 289, 915, "f1d3 b8c8 h1c1 c8b7"},
+    {4, 851, 921, "f1d3 b8a7 h1a1 a7b6 d3e4"},
+    {5, 1570, 931, "f1d3 b8a7 e7d6 a7b8 h1h7"},
+    {6, 3461, 940, "f1d3 b8a7 e7d6 a7b8 h1h7 b8a8"},
+    {7, 8246, 963, "e7d6 b8a7 h1h7 a7b6 f1g2 b6a5 g2d5 a5b6"},
+    {8, 16759, 958, "e7d6 b8b7 f1g2 b7a7 h1h7 a7b6 g2e4 b6a5 h7b7 a5a4"},
+    {9, 31760, 960, "e7f6 b8a7 h1h7 a7b6 f1g2 b6c5 f6e5 c5c4 h7c7 c4d3 g2e4 d3e3"},
+    {10, 53532, 960, "e7f6 b8a7 h1h7 a7b6 f1g2 b6c5 f6e5 c5c4 h7c7 c4d3 g2d5 d3e3"},
+    {11, 66985, 9987, "e7d6 b8b7 f1g2 b7b6 h1b1 b6a5 d6c5 a5a4 g2d5 a4a3 b1b7 a3a4 b7a7"},
+    {12, 80655, 9987, "e7d6 b8b7 f1g2 b7b6 h1b1 b6a5 d6c5 a5a4 g2d5 a4a3 b1b7 a3a4 b7a7"},
+    {13, 109057, 9987, "e7d6 b8b7 f1g2 b7b6 h1b1 b6a5 d6c5 a5a4 g2d5 a4a3 b1b7 a3a4 b7a7"},
+    {14, 155596, 9989, "h1h5 b8a7 e7d6 a7b8 f1g2 b8a7 d6c7 a7a6 g2b7 a6a7 h5a5"},
+};
+
 // The k-th move of the line (from 0), or "" past its end.
 inline std::string move_of(const Iteration &it, int k)
 {

@@ -94,14 +94,22 @@ void expect_signature(const char *fen, const signature::Iteration (&table)[N])
 
 // Move ordering and pruning margins change nothing but the tree's shape:
 // a one-thread search from cleared tables must keep it, iteration by
-// iteration.
-TEST(ModernSignature, FixedDepthSearchesKeepTheirTrees)
+// iteration.  One test a position, so that each shows on its own.
+TEST(ModernSignature, MiddleGame) { expect_signature(signature::MODERN_MIDDLE_FEN, signature::MODERN_MIDDLE); }
+TEST(ModernSignature, Crowded) { expect_signature(signature::MODERN_CROWDED_FEN, signature::MODERN_CROWDED); }
+TEST(ModernSignature, RookEnding)
 {
-    expect_signature(signature::MODERN_MIDDLE_FEN, signature::MODERN_MIDDLE);
-    expect_signature(signature::MODERN_CROWDED_FEN, signature::MODERN_CROWDED);
     expect_signature(signature::MODERN_ROOK_ENDING_FEN, signature::MODERN_ROOK_ENDING);
+}
+TEST(ModernSignature, PawnEnding)
+{
     expect_signature(signature::MODERN_PAWN_ENDING_FEN, signature::MODERN_PAWN_ENDING);
-    expect_signature(signature::MODERN_TACTICAL_FEN, signature::MODERN_TACTICAL);
+}
+TEST(ModernSignature, Tactical) { expect_signature(signature::MODERN_TACTICAL_FEN, signature::MODERN_TACTICAL); }
+TEST(ModernSignature, QueenMate) { expect_signature(signature::MODERN_QUEEN_MATE_FEN, signature::MODERN_QUEEN_MATE); }
+TEST(ModernSignature, BishopRookMate)
+{
+    expect_signature(signature::MODERN_BISHOP_ROOK_MATE_FEN, signature::MODERN_BISHOP_ROOK_MATE);
 }
 
 // Mates the search must prove within the depth given, behind moves that
@@ -198,6 +206,31 @@ TEST(ModernPruning, WhatASearchLearnsOfQuietMovesMakesTheNextOneCheaper)
         EXPECT_EQ(again.nodes, first.nodes);
         EXPECT_EQ(again.score, first.score);
         EXPECT_EQ(again.line, first.line);
+    }
+    destroy_modern_search(ms);
+}
+
+// A mate score is a proof: never shorter than the shortest mate.  A bound
+// the table keeps for a node must not stand in for its static score when
+// it is a mate score, or the pruning that trusts that score claims mates
+// that are not there.  These are proved shortest by the depth given.
+TEST(ModernPruning, ClaimsNoMateShorterThanThereIs)
+{
+    struct Case {
+        const char *fen;
+        int depth;
+        int shortest;  // moves to the fastest mate
+    } cases[] = {
+        {"4K3/2k5/8/8/5R2/8/8/8 w - - 0 1", 14, 7},
+    };
+    ModernSearch *ms = create_modern_search({});
+    ASSERT_NE(ms, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        clear_modern_search(*ms);
+        const Outcome o = search_to(*ms, c.fen, c.depth);
+        EXPECT_EQ(o.depth, c.depth);
+        EXPECT_EQ(o.score, MATE_SCORE - (2 * c.shortest - 1)) << o.line;
     }
     destroy_modern_search(ms);
 }
