@@ -218,6 +218,25 @@ inline constexpr Iteration MODERN_BISHOP_ROOK_MATE[] = {
     {13, 109057, 9987, "e7d6 b8b7 f1g2 b7b6 h1b1 b6a5 d6c5 a5a4 g2d5 a4a3 b1b7 a3a4 b7a7"},
     {14, 155596, 9989, "h1h5 b8a7 e7d6 a7b8 f1g2 b8a7 d6c7 a7a6 g2b7 a6a7 h5a5"},
 };
+// A mate against a side with a piece, which may pass while it is being
+// mated (it has something to move besides its king).
+inline constexpr const char *MODERN_DEFENDED_MATE_FEN = "5R2/4Q3/8/8/8/4K3/k7/7n w - - 0 1";
+inline constexpr Iteration MODERN_DEFENDED_MATE[] = {
+    {1, 59, 1306, "f8a8 a2b1"},
+    {2, 301, 1561, "e7a7 a2b3 a7b7 b3c3 b7h1"},
+    {3, 897, 1580, "e7a7 a2b3 a7b7 b3c2 b7h1"},
+    {4, 1432, 9993, "e7a7 a2b3 a7b7 b3c2 f8c8 c2d1 b7h1"},
+    {5, 1884, 9993, "e7a7 a2b3 a7b7 b3c2 f8c8 c2d1 b7h1"},
+    {6, 2380, 9993, "e7a7 a2b3 a7b7 b3c2 f8c8 c2d1 b7h1"},
+    {7, 2942, 9993, "e7a7 a2b3 a7b7 b3c2 f8c8 c2d1 b7h1"},
+    {8, 3409, 9997, "f8b8 a2a1 e7a7"},
+    {9, 3495, 9997, "f8b8 a2a1 e7a7"},
+    {10, 3581, 9997, "f8b8 a2a1 e7a7"},
+    {11, 3667, 9997, "f8b8 a2a1 e7a7"},
+    {12, 3753, 9997, "f8b8 a2a1 e7a7"},
+    {13, 3839, 9997, "f8b8 a2a1 e7a7"},
+    {14, 3924, 9997, "f8b8 a2a1 e7a7"},
+};
 
 // The k-th move of the line (from 0), or "" past its end.
 inline std::string move_of(const Iteration &it, int k)

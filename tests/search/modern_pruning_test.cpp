@@ -107,6 +107,10 @@ TEST(ModernSignature, PawnEnding)
 }
 TEST(ModernSignature, Tactical) { expect_signature(signature::MODERN_TACTICAL_FEN, signature::MODERN_TACTICAL); }
 TEST(ModernSignature, QueenMate) { expect_signature(signature::MODERN_QUEEN_MATE_FEN, signature::MODERN_QUEEN_MATE); }
+TEST(ModernSignature, DefendedMate)
+{
+    expect_signature(signature::MODERN_DEFENDED_MATE_FEN, signature::MODERN_DEFENDED_MATE);
+}
 TEST(ModernSignature, BishopRookMate)
 {
     expect_signature(signature::MODERN_BISHOP_ROOK_MATE_FEN, signature::MODERN_BISHOP_ROOK_MATE);
