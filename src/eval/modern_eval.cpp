@@ -1,5 +1,6 @@
 #include "eval/modern_eval.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -291,6 +292,7 @@ int modern_evaluate_with(const Position &pos, const ModernWeight *weights)
     int score = blend(adder.mg, adder.eg, game_phase(pos));
     const int scale = endgame_scale(pos, score > 0 ? WHITE : BLACK);
     score = score * scale / MODERN_SCALE_FULL;
+    score = std::clamp(score, -MODERN_EVAL_LIMIT, MODERN_EVAL_LIMIT);
     return pos.side_to_move == BLACK ? -score : score;
 }
 

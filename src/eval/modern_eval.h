@@ -12,6 +12,10 @@
 
 #include "position/board.h"
 
+// No evaluation goes past this many centipawns, so that even a board of
+// queens scores below every mate score of the searches.
+constexpr int MODERN_EVAL_LIMIT = 8000;
+
 // The features, in blocks.  Counts are White's minus Black's; the
 // piece-square block is indexed from White's view (Black's squares are
 // mirrored).

@@ -20,6 +20,8 @@
 #include "search/see.h"
 #include "search/ttable.h"
 
+static_assert(MODERN_EVAL_LIMIT < MATE_BOUND, "an evaluation must never read as a mate");
+
 namespace {
 
 // Plies a modern search may go from the root, quiescence included.

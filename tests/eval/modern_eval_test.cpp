@@ -1,5 +1,6 @@
 // The modern evaluation: colour symmetry, the blend by phase, the features
 // it lists against the score it adds up, and the endings it knows are drawn.
+#include <cstdlib>
 #include <string>
 
 #include "eval/modern_eval.h"
@@ -72,6 +73,20 @@ TEST(ModernEvaluate, StartingPositionIsNearlyLevel)
     const int score = modern_evaluate(pos);
     EXPECT_GT(score, 0);
     EXPECT_LT(score, 40);
+}
+
+// A board full of one side's pieces stays below every mate score, for
+// either side to move (it went past 11,000 and read as being mated).
+TEST(ModernEvaluate, NeverReachesAMateScore)
+{
+    for (const char *fen : {"QQQQQQQQ/QNNBBRR1/8/8/8/8/8/k6K w - -", "QQQQQQQQ/QNNBBRR1/8/8/8/8/8/k6K b - -",
+                            "K6k/8/8/8/8/8/qnnbbrr1/qqqqqqqq w - -"}) {
+        load_position(fen);
+        const int score = modern_evaluate(pos);
+        EXPECT_LE(score, MODERN_EVAL_LIMIT) << fen;
+        EXPECT_GE(score, -MODERN_EVAL_LIMIT) << fen;
+        EXPECT_EQ(std::abs(score), MODERN_EVAL_LIMIT) << fen;
+    }
 }
 
 }  // namespace
