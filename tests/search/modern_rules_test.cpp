@@ -182,4 +182,20 @@ TEST_F(ModernRules, AMateReadFromTheTableAfterTheGameMovesOnKeepsItsDistance)
     }
 }
 
+// The fill count covers the entries of the last search only: a search of a
+// few nodes after a long one finds the table nearly empty.
+TEST_F(ModernRules, TheFillCountForgetsTheSearchesBefore)
+{
+    ModernSettings s = modern_settings(*ms);
+    s.hash_mb = 1;
+    ASSERT_TRUE(configure_modern_search(*ms, s));
+    fresh_search("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8", 9);
+    const int after_long = modern_hashfull(*ms);
+    EXPECT_GT(after_long, 200);
+    load_position("7k/8/8/8/8/8/8/K5RR w - - 0 1");
+    search_to(1);
+    EXPECT_LT(search.node_count, 100);
+    EXPECT_LT(modern_hashfull(*ms), 10) << "after the long search: " << after_long;
+}
+
 }  // namespace

@@ -33,6 +33,13 @@ const ExchangeCase cases[] = {
     // at the third capture, but Black answers that with Qxd5 (-180), so
     // White stops after cxd5: +220.
     {"3q2k1/8/2p5/3n4/4P3/8/8/3RK3 w - - 0 1", "e4d5", {{220, true}, {221, false}, {0, true}, {320, false}}, 4},
+    // Rxd5 cxd5 Bxd5 Qxd5 Qxd5 Kxd5: White takes back with the bishop
+    // before the queen, so Black's queen takes a bishop and the king then
+    // the queen: 500 - 500 + 100 - 330 + 950 - 950, and White, no better
+    // off at any later point, stops after cxd5: 0.  (Were the queen to
+    // leave the board in the bishop's place, the bishop would take twice,
+    // the king would win only a bishop, and the exchange would give 100.)
+    {"3Q4/8/2p1k3/q2r4/8/5B2/8/3R3K w - - 0 1", "d1d5", {{0, true}, {1, false}, {100, false}, {-1, true}}, 4},
     // Rxd5 Rxd5 Rxd5: the rook behind joins once the first has gone: +320
     // (without it Rxd5 Rxd5 leaves -180).
     {"3r2k1/8/8/3n4/8/8/3R4/3RK3 w - - 0 1", "d2d5", {{320, true}, {321, false}, {0, true}, {-180, true}}, 4},
