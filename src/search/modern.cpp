@@ -173,11 +173,14 @@ void count_search_node(SearchThread &t)
         shared.stop.store(true, std::memory_order_relaxed);
 }
 
+// An earlier position since the last capture or pawn move, with the same
+// side to move, is the same position: the same pieces and en-passant square
+// (the hash) and the same castling rights (which the hash leaves out).
 bool is_repetition(const Position &pos)
 {
     const int first = pos.game_ply - pos.halfmove_clock;
     for (int j = pos.game_ply - 2; j >= first && j >= 0; j -= 2)
-        if (pos.undo_stack[j].saved_hash == pos.position_hash)
+        if (pos.undo_stack[j].saved_hash == pos.position_hash && pos.undo_stack[j].castle_rights == pos.castle_rights)
             return true;
     return false;
 }

@@ -86,6 +86,29 @@ TEST_F(ModernRules, ARepetitionOfTheGamesHistoryIsADraw)
     EXPECT_EQ(text_of(r.move), "h5e8");
 }
 
+// A position counts as repeated only with the same castling rights: after
+// Rg1 Kd8 Rh1 the pieces stand as at the start, but White can no longer
+// castle, so Ke8 is no repetition and Black, a rook down, is lost.
+TEST_F(ModernRules, APositionWithOtherCastlingRightsIsNoRepetition)
+{
+    clear_modern_search(*ms);
+    load_position("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    for (const char *m : {"h1g1", "e8d8", "g1h1"})
+        ASSERT_TRUE(play(m)) << m;
+    for (int depth : {1, 4}) {
+        const Result r = search_to(depth);
+        EXPECT_LT(r.score, -300) << "depth " << depth << ": " << r.line;
+    }
+    // With the rights lost before the first time, it is one.
+    clear_modern_search(*ms);
+    load_position("4k3/8/8/8/8/8/8/4K2R w - - 0 1");
+    for (const char *m : {"h1g1", "e8d8", "g1h1"})
+        ASSERT_TRUE(play(m)) << m;
+    const Result r = search_to(1);
+    EXPECT_EQ(r.score, 0) << r.line;
+    EXPECT_EQ(text_of(r.move), "d8e8");
+}
+
 // White (knight, bishop) boxes the black king in on h8; Black has only its
 // a-pawn to move.  With the fifty-move count at 99 every white move, none
 // of them a capture or a pawn move, ends in the fifty-move draw, at every
