@@ -55,6 +55,18 @@ struct ModernRules : testing::Test {
 
 std::string text_of(Move m) { return format_move(m).text; }
 
+int legal_move_count()
+{
+    int count = 0;
+    generate_moves(pos);
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
+        if (make_move(pos, pos.move_list[i].move)) {
+            take_back(pos);
+            count++;
+        }
+    return count;
+}
+
 // White is a queen and a rook down but checks for ever: Qe8+ Kh7 Qh5+ Kg8
 // brings the start back, a draw.  At depth 2 the search sees it only by
 // the repetition of the root position itself (four plies in, where the
@@ -148,13 +160,29 @@ TEST_F(ModernRules, AtACountOf99OnlyAMoveThatResetsItKeepsTheWin)
     }
 }
 
-// No side can mate with a lone minor piece: such a position is a draw
-// however far ahead the evaluation might think one side is.
-TEST_F(ModernRules, ALoneMinorPieceCannotWin)
+// No side can mate with a lone minor piece, nor with a bishop against a
+// bishop on squares of the same colour: such a position is a draw whatever
+// the evaluation thinks, and the search looks no further into it.  A
+// bishop against a knight, or against a bishop on the other colour, can
+// mate, with the defender's piece in its own king's way.
+TEST_F(ModernRules, DeadPositionsAreDrawsAndOnlyThose)
 {
     for (const char *fen :
-         {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", "8/8/4k3/8/8/3BK3/8/8 b - - 0 1", "8/8/4k3/2b5/8/3NK3/8/8 w - - 0 1"})
-        EXPECT_EQ(fresh_search(fen, 6).score, 0) << fen;
+         {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", "8/8/4k3/8/8/3BK3/8/8 b - - 0 1", "6b1/8/4k3/8/8/3BK3/8/8 w - - 0 1"}) {
+        const Result r = fresh_search(fen, 10);
+        EXPECT_EQ(r.score, 0) << fen;
+        // Each iteration: the root and one node for each of its moves, each
+        // a dead end.
+        EXPECT_EQ(search.node_count, 10 * (1 + legal_move_count())) << fen;
+    }
+    const Result mate = fresh_search("knB5/8/1K6/8/8/8/8/8 w - - 0 1", 2);
+    EXPECT_EQ(text_of(mate.move), "c8b7");
+    EXPECT_EQ(mate.score, MATE_SCORE - 1);
+    // Bishops on squares of two colours: Bf3 mates, the black bishop in
+    // its king's way and unable to cover a light square.
+    const Result opposite = fresh_search("kb6/8/1K6/8/8/8/4B3/8 w - - 0 1", 2);
+    EXPECT_EQ(text_of(opposite.move), "e2f3");
+    EXPECT_EQ(opposite.score, MATE_SCORE - 1);
     EXPECT_GT(fresh_search("8/8/4k3/8/8/3RK3/8/8 w - - 0 1", 6).score, 300);
     EXPECT_GT(fresh_search("8/8/4k3/8/8/3PK3/8/8 w - - 0 1", 6).score, 50);
 }
