@@ -2,6 +2,7 @@
 // history as well as of the search's own line), the fifty-move count, dead
 // draws, mates found in the quiescence search, and mate distances read back
 // from the table after the game has moved on.
+#include "eval/modern_eval.h"
 #include "search/modern.h"
 #include "search/search_support.h"
 
@@ -167,13 +168,31 @@ TEST_F(ModernRules, AtACountOf99OnlyAMoveThatResetsItKeepsTheWin)
 // mate, with the defender's piece in its own king's way.
 TEST_F(ModernRules, DeadPositionsAreDrawsAndOnlyThose)
 {
-    for (const char *fen :
-         {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", "8/8/4k3/8/8/3BK3/8/8 b - - 0 1", "6b1/8/4k3/8/8/3BK3/8/8 w - - 0 1"}) {
-        const Result r = fresh_search(fen, 10);
-        EXPECT_EQ(r.score, 0) << fen;
-        // Each iteration: the root and one node for each of its moves, each
-        // a dead end.
-        EXPECT_EQ(search.node_count, 10 * (1 + legal_move_count())) << fen;
+    // The last: Bxc4 Kxc4 are captures the quiescence search would try.
+    for (const char *fen : {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", "8/8/4k3/8/8/3BK3/8/8 b - - 0 1",
+                            "6b1/8/4k3/8/8/3BK3/8/8 w - - 0 1", "8/8/8/1k6/2b5/3B4/8/7K w - - 0 1"}) {
+        for (int depth : {1, 10}) {
+            const Result r = fresh_search(fen, depth);
+            EXPECT_EQ(r.score, 0) << fen;
+            // Each iteration: the root and one node for each of its moves,
+            // each a dead end.
+            EXPECT_EQ(search.node_count, depth * (1 + legal_move_count())) << fen << " depth " << depth;
+        }
+    }
+    struct Material {
+        const char *fen;
+        bool dead;
+    } table[] = {
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},      {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/4Kb2 w - - 0 1", true},     {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
+        {"4k1b1/8/8/8/8/8/8/2B1K3 w - - 0 1", false}, {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", false},
+        {"4kn2/8/8/8/8/8/8/4KN2 w - - 0 1", false},   {"4k3/8/8/8/8/8/8/3NKN2 w - - 0 1", false},
+        {"4kb2/8/8/8/8/8/8/2B1KN2 w - - 0 1", false}, {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", false},
+        {"4k3/8/8/8/8/8/8/4KR2 w - - 0 1", false},    {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false},
+    };
+    for (const Material &m : table) {
+        load_position(m.fen);
+        EXPECT_EQ(modern_dead_draw(pos), m.dead) << m.fen;
     }
     const Result mate = fresh_search("knB5/8/1K6/8/8/8/8/8 w - - 0 1", 2);
     EXPECT_EQ(text_of(mate.move), "c8b7");
