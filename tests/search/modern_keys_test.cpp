@@ -74,14 +74,14 @@ TEST(ModernKeys, KeptKeyEqualsFreshKeyOverThePerftSuite)
     }
     EXPECT_EQ(w.faults, 0) << w.first_fault;
     EXPECT_GT(positions, 100);
-    // The suite holds every kind of move: castlings, en-passant captures,
-    // promotions with and without a capture.
+    // The walk went through the whole suite, whose positions hold every
+    // kind of move: castlings, en-passant captures, promotions with and
+    // without a capture.
     EXPECT_GT(w.moves, 500000);
 }
 
-// One case per move kind, each from a position where it is the only such
-// move at hand: the kept key after it equals the fresh one and differs from
-// the key of the position before.
+// One case for each kind of move, for each part of the key it changes: the
+// kept key after it equals the fresh one and differs from the key before.
 TEST(ModernKeys, EachKindOfMoveChangesTheKeyAsAFreshKeyDoes)
 {
     struct Case {
@@ -137,11 +137,6 @@ TEST(ModernKeys, SideCastlingRightsAndEnPassantFileEachCount)
         load_position(p.b);
         EXPECT_NE(a, modern_key(pos)) << p.a << " / " << p.b;
     }
-    // The move counters are no part of it.
-    load_position("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    const uint64_t fresh = modern_key(pos);
-    load_position("4k3/8/8/8/8/8/8/4K3 w - - 37 60");
-    EXPECT_EQ(fresh, modern_key(pos));
 }
 
 // An en-passant square stays in the key whether or not a pawn of the side

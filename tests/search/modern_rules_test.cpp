@@ -170,7 +170,7 @@ TEST_F(ModernRules, DeadPositionsAreDrawsAndOnlyThose)
 {
     // The last: Bxc4 Kxc4 are captures the quiescence search would try.
     for (const char *fen : {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", "8/8/4k3/8/8/3BK3/8/8 b - - 0 1",
-                            "6b1/8/4k3/8/8/3BK3/8/8 w - - 0 1", "8/8/8/1k6/2b5/3B4/8/7K w - - 0 1"}) {
+                            "6b1/8/4k3/8/8/3BK3/8/8 w - - 0 1", "8/8/8/2k5/2b5/3B4/8/7K w - - 0 1"}) {
         for (int depth : {1, 10}) {
             const Result r = fresh_search(fen, depth);
             EXPECT_EQ(r.score, 0) << fen;
