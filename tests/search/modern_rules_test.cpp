@@ -138,6 +138,10 @@ TEST_F(ModernRules, TheFiftyMoveCountEndsAWonGameInADraw)
     // With the count at 98 White's move leaves Black one move, and Black
     // can only move its pawn, which starts the count again.
     EXPECT_GT(fresh_search(boxed, 3, 98).score, 300);
+    // Without the pawn most white moves stalemate Black: at a count of 99
+    // those are draws twice over, and no mate.
+    for (int depth : {1, 3})
+        EXPECT_EQ(fresh_search("7k/5K2/5N2/8/8/8/8/1B6 w - - 99 80", depth, 99).score, 0) << depth;
     EXPECT_GT(fresh_search(boxed, 3, 0).score, 300);
 }
 
@@ -159,6 +163,24 @@ TEST_F(ModernRules, AtACountOf99OnlyAMoveThatResetsItKeepsTheWin)
             EXPECT_GT(r.score, 300);
         }
     }
+}
+
+// A mate ends the game before the fifty-move count can: Ra8 on the
+// hundredth quiet ply mates, where any other move draws.
+TEST_F(ModernRules, AMateOnTheHundredthPlyIsStillAMate)
+{
+    const char *const back_rank = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80";
+    for (int depth : {1, 4}) {
+        const Result r = fresh_search(back_rank, depth, 99);
+        EXPECT_EQ(text_of(r.move), "a1a8") << "depth " << depth;
+        EXPECT_EQ(r.score, MATE_SCORE - 1) << "depth " << depth << ": " << r.line;
+    }
+    // Without the extension for a side in check the mate is the
+    // quiescence search's to see.
+    switch_off(PART_CHECK_EXTENSION);
+    const Result q = fresh_search(back_rank, 1, 99);
+    EXPECT_EQ(text_of(q.move), "a1a8");
+    EXPECT_EQ(q.score, MATE_SCORE - 1);
 }
 
 // No side can mate with a lone minor piece, nor with a bishop against a
