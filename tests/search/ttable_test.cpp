@@ -33,16 +33,20 @@ TEST(ModernTable, GivesBackWhatWasStored)
         {make_move_value(8, 0, QUEEN, MOVE_PAWN | MOVE_PROMOTION | MOVE_CAPTURE), MATE_SCORE - 3, 90, BOUND_EXACT},
         {other_move, -MATE_SCORE + 4, 127, BOUND_LOWER},
     };
+    // The generation shares the word: every value of it leaves the rest be.
     uint64_t slot = 5;
-    for (const Case &c : cases) {
-        const uint64_t key = table.key(slot++, 77);
-        store_table(table.t, key, c.move, c.score, c.depth, c.bound);
-        TableEntry e{};
-        ASSERT_TRUE(probe_table(table.t, key, e)) << c.score;
-        EXPECT_EQ(e.move, c.move);
-        EXPECT_EQ(e.score, c.score);
-        EXPECT_EQ(e.depth, c.depth);
-        EXPECT_EQ(e.bound, c.bound);
+    for (uint8_t generation : {0, 1, 42, 63}) {
+        table.t.generation = generation;
+        for (const Case &c : cases) {
+            const uint64_t key = table.key(slot++, 77);
+            store_table(table.t, key, c.move, c.score, c.depth, c.bound);
+            TableEntry e{};
+            ASSERT_TRUE(probe_table(table.t, key, e)) << c.score;
+            EXPECT_EQ(e.move, c.move);
+            EXPECT_EQ(e.score, c.score);
+            EXPECT_EQ(e.depth, c.depth);
+            EXPECT_EQ(e.bound, c.bound) << "generation " << int(generation);
+        }
     }
 }
 
