@@ -75,6 +75,8 @@ int modern_evaluate_with(const Position &pos, const ModernWeight *weights);
 void modern_features(const Position &pos, ModernFeatures &features);
 // The weights the engine plays with.
 const ModernWeight *modern_default_weights();
-// True when neither side can mate with what it has (no pawns, at most a
-// minor piece each, or two knights against a bare king).
+// True when no sequence of moves can end in mate: no pawns, rooks or
+// queens, and at most one minor piece on the board, or a bishop each on
+// squares of one colour.  (A minor piece against another can mate, with
+// the defender's own piece in its king's way.)
 bool modern_dead_draw(const Position &pos);

@@ -176,11 +176,14 @@ void count_search_node(SearchThread &t)
         shared.stop.store(true, std::memory_order_relaxed);
 }
 
+// An earlier position since the last capture or pawn move, with the same
+// side to move, is the same position: the same pieces and en-passant square
+// (the hash) and the same castling rights (which the hash leaves out).
 bool is_repetition(const Position &pos)
 {
     const int first = pos.game_ply - pos.halfmove_clock;
     for (int j = pos.game_ply - 2; j >= first && j >= 0; j -= 2)
-        if (pos.undo_stack[j].saved_hash == pos.position_hash)
+        if (pos.undo_stack[j].saved_hash == pos.position_hash && pos.undo_stack[j].castle_rights == pos.castle_rights)
             return true;
     return false;
 }
@@ -283,6 +286,24 @@ void update_line(SearchThread &t, int ply, Move m)
     t.line_length[ply] = child + 1;
 }
 
+// The score of a position the fifty-move count has reached: a draw,
+// unless the side to move is mated, for the mate ends the game first.
+int fifty_move_score(SearchThread &t, int ply)
+{
+    Position &pos = t.pos;
+    if (!side_in_check(pos, pos.side_to_move))
+        return 0;
+    ArrayOutput out{t.moves[ply]};
+    list_moves(pos, out);
+    for (int i = 0; i < out.count; i++) {
+        if (make_move(pos, out.moves[i].move)) {
+            take_back(pos);
+            return 0;
+        }
+    }
+    return -MATE_SCORE + ply;
+}
+
 int quiescence(SearchThread &t, int alpha, int beta, int ply)
 {
     Position &pos = t.pos;
@@ -292,8 +313,10 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
         t.seldepth = ply;
     if (stopped(t))
         return 0;
-    if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT || is_repetition(pos) || modern_dead_draw(pos))
+    if (is_repetition(pos) || modern_dead_draw(pos))
         return 0;
+    if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT)
+        return fifty_move_score(t, ply);
     const bool in_check = side_in_check(pos, pos.side_to_move);
     if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
         return in_check ? 0 : modern_evaluate(pos);
@@ -387,8 +410,10 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     if (!root) {
         if (stopped(t))
             return 0;
-        if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT || is_repetition(pos) || modern_dead_draw(pos))
+        if (is_repetition(pos) || modern_dead_draw(pos))
             return 0;
+        if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT)
+            return fifty_move_score(t, ply);
         if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
             return in_check ? 0 : modern_evaluate(pos);
         // Mate distance: no line from here is better than a mate next move.
