@@ -14,8 +14,10 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/slider.h"
+#include "search/aspiration.h"
 #include "search/clock.h"
 #include "search/keys.h"
+#include "search/modern_strength.h"
 #include "search/see.h"
 #include "search/ttable.h"
 
@@ -24,7 +26,7 @@ namespace {
 // Plies a modern search may go from the root, quiescence included.
 constexpr int MAX_PLY = 96;
 constexpr int MAX_MOVES = 256;
-constexpr int INFINITE_SCORE = 32000;
+constexpr int INFINITE_SCORE = MODERN_INFINITE_SCORE;
 constexpr int MAX_DEPTH = 90;
 
 struct ScoredEntry {
@@ -680,35 +682,19 @@ void iterate(SearchThread &t)
             t.root_moves[k].previous_score = t.root_moves[k].score;
         for (t.pv_index = 0; t.pv_index < lines; t.pv_index++) {
             t.seldepth = 0;
-            const int previous = t.root_moves[t.pv_index].previous_score;
-            int delta = 25;
-            int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
-            if (part_on(t, PART_ASPIRATION) && d >= 4 && previous > -MATE_BOUND && previous < MATE_BOUND) {
-                alpha = std::max(previous - delta, -INFINITE_SCORE);
-                beta = std::min(previous + delta, INFINITE_SCORE);
-            }
+            AspirationWindow window =
+                first_aspiration_window(t.root_moves[t.pv_index].previous_score, d, part_on(t, PART_ASPIRATION));
             for (;;) {
-                const int score = principal_search(t, alpha, beta, d, 0, false);
+                const int score = principal_search(t, window.alpha, window.beta, d, 0, false);
                 sort_root_moves(t, t.pv_index);
                 if (stopped(t))
                     break;
-                if (score <= alpha) {
-                    if (t.index == 0 && get_ms() - search.search_start_ms > 2000)
-                        report_line(t, t.pv_index, d, score, MODERN_BOUND_UPPER);
-                    beta = (alpha + beta) / 2;
-                    alpha = std::max(score - delta, -INFINITE_SCORE);
-                } else if (score >= beta) {
-                    if (t.index == 0 && get_ms() - search.search_start_ms > 2000)
-                        report_line(t, t.pv_index, d, score, MODERN_BOUND_LOWER);
-                    beta = std::min(score + delta, INFINITE_SCORE);
-                } else {
+                const int bound = aspiration_bound(window, score);
+                if (bound == MODERN_BOUND_EXACT)
                     break;
-                }
-                delta += delta / 2 + 10;
-                if (delta > 800) {
-                    alpha = -INFINITE_SCORE;
-                    beta = INFINITE_SCORE;
-                }
+                if (t.index == 0 && get_ms() - search.search_start_ms > 2000)
+                    report_line(t, t.pv_index, d, score, bound);
+                widen_aspiration_window(window, score);
             }
             if (stopped(t))
                 break;
@@ -909,12 +895,16 @@ int modern_hashfull(const ModernSearch &ms) { return table_fill(ms.shared.table)
 
 namespace {
 
-// A weakened search: the nodes it may use, and how far from the best line
-// its choice may stray, by the strength asked for.
-struct StrengthLimits {
-    long long nodes;
-    int noise;  // centipawns
-};
+uint32_t next_random(uint32_t &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+}  // namespace
+
 StrengthLimits strength_limits(int elo)
 {
     // The node budget doubles every 150 points up to 2000 (about 19,000
@@ -927,15 +917,23 @@ StrengthLimits strength_limits(int elo)
     return l;
 }
 
-uint32_t next_random(uint32_t &state)
+int weakened_choice(const int *scores, int lines, int noise, uint32_t &random_state)
 {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return state;
+    const int best = scores[0];
+    int weights[MODERN_MAX_MULTIPV], total = 0;
+    for (int k = 0; k < lines; k++) {
+        const int loss = best - scores[k];
+        weights[k] = loss > 2 * noise ? 0 : 1000 * noise / (noise + 2 * loss);
+        total += weights[k];
+    }
+    int pick = total > 0 ? static_cast<int>(next_random(random_state) % total) : 0;
+    for (int k = 0; k < lines; k++) {
+        if (pick < weights[k])
+            return k;
+        pick -= weights[k];
+    }
+    return 0;
 }
-
-}  // namespace
 
 void modern_search_position(Position &pos, SearchContext &search, ModernSearch &ms, const ModernRequest &request)
 {
@@ -1016,21 +1014,10 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
             // Among the lines within reach of the best, one at random,
             // likelier the better it is.
             const int lines = std::min(shared.multipv, main.root_count);
-            const int best = main.root_moves[0].score;
-            int weights[MODERN_MAX_MULTIPV], total = 0;
-            for (int k = 0; k < lines; k++) {
-                const int loss = best - main.root_moves[k].score;
-                weights[k] = loss > 2 * strength.noise ? 0 : 1000 * strength.noise / (strength.noise + 2 * loss);
-                total += weights[k];
-            }
-            int pick = total > 0 ? static_cast<int>(next_random(ms.random_state) % total) : 0;
-            for (int k = 0; k < lines; k++) {
-                if (pick < weights[k]) {
-                    choice = k;
-                    break;
-                }
-                pick -= weights[k];
-            }
+            int scores[MODERN_MAX_MULTIPV];
+            for (int k = 0; k < lines; k++)
+                scores[k] = main.root_moves[k].score;
+            choice = weakened_choice(scores, lines, strength.noise, ms.random_state);
         }
         const RootMove &rm = main.root_moves[choice];
         search.pv_line[0][0] = rm.move;
