@@ -416,10 +416,12 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
         }
     }
 
-    int static_eval = 0;
+    // static_eval: the evaluation, or the table's bound on this node where
+    // that is closer to the truth; raw_eval: the evaluation alone.
+    int static_eval = 0, raw_eval = 0;
     bool improving = false;
     if (!in_check) {
-        static_eval = modern_evaluate(pos);
+        static_eval = raw_eval = modern_evaluate(pos);
         if (hit) {
             const int s = score_from_table(entry.score, ply);
             if ((entry.bound == BOUND_LOWER && s > static_eval) || (entry.bound == BOUND_UPPER && s < static_eval) ||
@@ -436,10 +438,13 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     }
 
     if (!pv_node && !in_check) {
-        // Reverse futility: far above beta with little depth left.
-        if (part_on(t, PART_FUTILITY) && depth <= 6 && static_eval - 90 * (depth - improving) >= beta &&
-            static_eval < MATE_BOUND)
-            return static_eval;
+        // Reverse futility: far above beta with little depth left.  On the
+        // evaluation alone: a node cut here is neither searched nor stored,
+        // so a bound from a shallow search that missed a quiet mate would
+        // cut it again at every later depth and the mate would never show.
+        if (part_on(t, PART_FUTILITY) && depth <= 6 && raw_eval - 90 * (depth - improving) >= beta &&
+            raw_eval < MATE_BOUND)
+            return raw_eval;
         // Null move: give the opponent a free move; still above beta means
         // the move here will be too.
         if (part_on(t, PART_NULL_MOVE) && depth >= 3 && static_eval >= beta && ply > 0 && t.stack[ply - 1].move != 0 &&
