@@ -122,7 +122,8 @@ TEST(ModernMates, ProvedShortestWithinTheirDepth)
         EXPECT_EQ(search.completed_depth, c.depth);
         EXPECT_EQ(search.completed_score, MATE_SCORE - (2 * c.mate_in - 1));
         // The line is the proof: played out, it mates.
-        EXPECT_EQ(search.completed_line_length, 2 * c.mate_in - 1) << line_text(search.completed_line, search.completed_line_length);
+        EXPECT_EQ(search.completed_line_length, 2 * c.mate_in - 1)
+            << line_text(search.completed_line, search.completed_line_length);
         EXPECT_TRUE(line_ends_in_mate(search.completed_line, search.completed_line_length))
             << line_text(search.completed_line, search.completed_line_length);
         EXPECT_EQ(search.pv_line[0][0], search.completed_line[0]);

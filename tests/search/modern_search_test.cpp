@@ -1,10 +1,15 @@
 // The modern search: it finds what a search must find, it is reproducible
 // at one thread, and its threads, lines and table work together.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "search/aspiration.h"
 #include "search/clock.h"
 #include "search/modern.h"
+#include "search/modern_strength.h"
 #include "support.h"
 
 namespace {
@@ -57,7 +62,9 @@ TEST(ModernSearch, FindsMatesAndWinningMoves)
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 4, "d1d8", 1},
         {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 4, "h5f7", 1},
         {"2k5/8/1K6/8/8/8/8/1Q6 w - - 0 1", 8, "", 2},
-        {"4k3/8/8/8/8/8/4q3/R3K3 w - - 0 1", 6, "", 0},
+        // The queen checks from beside the king and nothing guards it: the
+        // king takes it and keeps a rook against a bare king.
+        {"4k3/8/8/8/8/8/4q3/R3K3 w - - 0 1", 6, "e1e2", 0},
     };
     for (const Case &c : cases) {
         clear_modern_search(*ms);
@@ -68,20 +75,30 @@ TEST(ModernSearch, FindsMatesAndWinningMoves)
         }
         if (c.mate_in) {
             EXPECT_EQ(f.score, MATE_SCORE - (2 * c.mate_in - 1));
+        } else {
+            EXPECT_GT(f.score, 300);
+            EXPECT_LT(f.score, MATE_BOUND);
         }
         printf("%s depth %d move %s score %d nodes %lld\n", c.fen, f.depth, text_of(f.move).c_str(), f.score, f.nodes);
     }
     destroy_modern_search(ms);
 }
 
-TEST(ModernSearch, Speed)
+// A fixed one-thread search of a middle game reaches its depth well within
+// a generous time, with the figures it has always had: the node count is
+// the backstop for the parts whose only trace is the shape of the tree
+// (the aspiration windows' widths, the root's order).
+TEST(ModernSearch, DepthTwelveWithinAGenerousTimeWithItsFixedTree)
 {
     ModernSearch *ms = create_modern_search({});
     const int64_t t0 = get_ms();
     const Found f = search_fixed(*ms, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8", 12);
     const int64_t ms_used = get_ms() - t0;
-    printf("depth %d move %s score %d nodes %lld in %lld ms\n", f.depth, text_of(f.move).c_str(), f.score, f.nodes,
-           static_cast<long long>(ms_used));
+    EXPECT_EQ(f.depth, 12);
+    EXPECT_EQ(text_of(f.move), "c4c5");
+    EXPECT_EQ(f.score, -65);
+    EXPECT_EQ(f.nodes, 285458);
+    EXPECT_LT(ms_used, 20000);
     destroy_modern_search(ms);
 }
 
@@ -297,3 +314,120 @@ TEST(ModernSearch, EachPartCanBeSwitchedOffAlone)
 }
 
 }  // namespace
+
+// The clock budget, figure by figure.  Of the time left a tenth, at most a
+// second, is held back; the rest is spread over the moves to the next
+// control (25 when not known, never more than 40), and three quarters of
+// the increment come on top.  The search may take up to four times that,
+// but never more than half of the usable time, except on the last move
+// before a control, which may take three quarters of it; the aim is never
+// past the limit, nor the limit past the clock less 30 ms.
+TEST(ModernTimeBudget, ExactFiguresForATableOfClocks)
+{
+    struct Case {
+        long long left, inc;
+        int to_go;
+        int soft, hard;
+        const char *why;
+    } cases[] = {
+        {60000, 0, 0, 2360, 9440, "a second held back, 59 s over 25 moves; four times that"},
+        {5000, 100, 0, 255, 1020, "a tenth held back; 4.5 s over 25 moves and 75 ms of the increment"},
+        {3000, 1000, 0, 858, 1350, "the increment pushes four times the aim past half of 2.7 s"},
+        {300000, 2000, 40, 8975, 35900, "a 40-move control spreads the time over 40 moves"},
+        {400000, 0, 100, 9975, 39900, "more than 40 moves to go count as 40"},
+        {10000, 0, 2, 4500, 4500, "two moves to go: half of 9 s, no more"},
+        {1000, 0, 1, 675, 675, "the last move before the control: three quarters of 900 ms"},
+        {10000, 60000, 0, 4500, 4500, "a huge increment: never more than half the usable time"},
+        {50, 0, 0, 1, 4, "a nearly empty clock: at least a millisecond"},
+        {0, 0, 0, 1, 1, "no time at all"},
+        {-500, 100, 0, 1, 1, "a clock past zero counts as empty, whatever the increment"},
+        {100000000, 0, 0, 3999960, 15999840, "a day's clock"},
+        {1000000000000LL, 0, 0, NO_TIME_LIMIT_MS - 1, NO_TIME_LIMIT_MS - 1, "beyond the clock's range"},
+    };
+    for (const Case &c : cases) {
+        const ModernTime t = modern_time_budget(c.left, c.inc, c.to_go);
+        EXPECT_EQ(t.soft_ms, c.soft) << c.why;
+        EXPECT_EQ(t.hard_ms, c.hard) << c.why;
+    }
+}
+
+// The aspiration windows step by step: 25 either side of the last score
+// from depth 4 on, the bound a result outside gives, and the widening.
+TEST(AspirationWindow, FirstWindowAroundTheLastScore)
+{
+    struct Case {
+        int previous, depth;
+        bool enabled;
+        int alpha, beta;
+    } cases[] = {
+        {30, 4, true, 5, 55},
+        {-200, 9, true, -225, -175},
+        {30, 3, true, -MODERN_INFINITE_SCORE, MODERN_INFINITE_SCORE},   // too shallow
+        {30, 9, false, -MODERN_INFINITE_SCORE, MODERN_INFINITE_SCORE},  // switched off
+        {MATE_BOUND - 1, 9, true, MATE_BOUND - 26, MATE_BOUND + 24},
+        {MATE_BOUND + 1, 9, true, -MODERN_INFINITE_SCORE, MODERN_INFINITE_SCORE},          // a mate
+        {-MATE_BOUND - 1, 9, true, -MODERN_INFINITE_SCORE, MODERN_INFINITE_SCORE},         // mated
+        {-MODERN_INFINITE_SCORE, 9, true, -MODERN_INFINITE_SCORE, MODERN_INFINITE_SCORE},  // no score yet
+    };
+    for (const Case &c : cases) {
+        const AspirationWindow w = first_aspiration_window(c.previous, c.depth, c.enabled);
+        EXPECT_EQ(w.alpha, c.alpha) << c.previous << " at depth " << c.depth;
+        EXPECT_EQ(w.beta, c.beta) << c.previous << " at depth " << c.depth;
+        EXPECT_EQ(w.delta, 25);
+    }
+}
+
+TEST(AspirationWindow, BoundsAndWidening)
+{
+    const AspirationWindow w{5, 55, 25};
+    // A result on a bound is no better than the bound.
+    EXPECT_EQ(aspiration_bound(w, 5), MODERN_BOUND_UPPER);
+    EXPECT_EQ(aspiration_bound(w, -300), MODERN_BOUND_UPPER);
+    EXPECT_EQ(aspiration_bound(w, 6), MODERN_BOUND_EXACT);
+    EXPECT_EQ(aspiration_bound(w, 54), MODERN_BOUND_EXACT);
+    EXPECT_EQ(aspiration_bound(w, 55), MODERN_BOUND_LOWER);
+    EXPECT_EQ(aspiration_bound(w, 400), MODERN_BOUND_LOWER);
+
+    // A fail low: the upper bound to the middle of the old window, the
+    // lower one delta below the result; the delta grows by half and 10.
+    AspirationWindow low = w;
+    widen_aspiration_window(low, -100);
+    EXPECT_EQ(low.alpha, -125);
+    EXPECT_EQ(low.beta, 30);
+    EXPECT_EQ(low.delta, 47);
+    widen_aspiration_window(low, -200);
+    EXPECT_EQ(low.alpha, -247);
+    EXPECT_EQ(low.beta, -47);
+    EXPECT_EQ(low.delta, 80);
+    // A fail high: the upper bound delta above the result, the lower one kept.
+    AspirationWindow high = w;
+    widen_aspiration_window(high, 100);
+    EXPECT_EQ(high.alpha, 5);
+    EXPECT_EQ(high.beta, 125);
+    EXPECT_EQ(high.delta, 47);
+    // Never past the full window.
+    AspirationWindow mate{31900, 31950, 47};
+    widen_aspiration_window(mate, 31990);
+    EXPECT_EQ(mate.beta, MODERN_INFINITE_SCORE);
+    AspirationWindow mated{-31950, -31900, 47};
+    widen_aspiration_window(mated, -31990);
+    EXPECT_EQ(mated.alpha, -MODERN_INFINITE_SCORE);
+
+    // Fail high after fail high: the upper bound goes 25, 47, 80, 130, 205,
+    // 317, 485 above each result; the delta then is 737, and the next,
+    // 1115, is past 800 and opens the window fully.
+    const int margins[] = {25, 47, 80, 130, 205, 317, 485};
+    AspirationWindow rising = w;
+    int score = 100;
+    for (const int margin : margins) {
+        widen_aspiration_window(rising, score);
+        EXPECT_EQ(rising.alpha, 5) << margin;
+        EXPECT_EQ(rising.beta, score + margin) << margin;
+        score = rising.beta;
+    }
+    EXPECT_EQ(rising.delta, 737);
+    widen_aspiration_window(rising, score);
+    EXPECT_EQ(rising.delta, 1115);
+    EXPECT_EQ(rising.alpha, -MODERN_INFINITE_SCORE);
+    EXPECT_EQ(rising.beta, MODERN_INFINITE_SCORE);
+}
