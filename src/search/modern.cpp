@@ -918,7 +918,7 @@ StrengthLimits strength_limits(int elo)
     StrengthLimits l;
     const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
     l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
-    l.noise = elo < 1800 ? (1800 - elo) / 7 : 5;
+    l.noise = std::max(5, (1800 - elo) / 7);
     return l;
 }
 
