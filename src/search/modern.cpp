@@ -90,6 +90,10 @@ struct SearchThread {
     int root_depth = 0;
     int seldepth = 0;
     int completed_depth = 0;
+    // The main thread of a weakened search: the lines of its last completed
+    // iteration, best first, to choose from.
+    RootMove completed_lines[MODERN_MAX_MULTIPV];
+    int completed_line_count = 0;
     std::atomic<long long> nodes{0};
     int clock_countdown = CLOCK_CHECK_INTERVAL;
 };
@@ -717,6 +721,10 @@ void iterate(SearchThread &t)
         search.completed_depth = d;
         search.completed_score = t.root_moves[0].score;
         keep_completed_line(search, t.root_moves[0].line, t.root_moves[0].line_length);
+        if (shared.node_cap > 0) {
+            std::copy(t.root_moves, t.root_moves + lines, t.completed_lines);
+            t.completed_line_count = lines;
+        }
         search.node_count = total_nodes(*owner_of(t));
         for (int k = 0; k < lines; k++)
             report_line(t, k, d, t.root_moves[k].score, MODERN_BOUND_EXACT);
@@ -747,6 +755,7 @@ void run_thread(SearchThread &t)
     t.nodes.store(0, std::memory_order_relaxed);
     t.clock_countdown = CLOCK_CHECK_INTERVAL;
     t.completed_depth = 0;
+    t.completed_line_count = 0;
     t.pos.search_ply = 0;
     t.key[0] = modern_key(t.pos);
     t.stack[0] = {};
@@ -1015,16 +1024,19 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
     // interrupted one may already have put a better move first).
     if (main.root_count > 0) {
         int choice = 0;
-        if (ms.settings.limit_strength && main.completed_depth > 0) {
+        if (ms.settings.limit_strength && main.completed_line_count > 0 &&
+            main.root_moves[0].move == main.completed_lines[0].move) {
             // Among the lines within reach of the best, one at random,
-            // likelier the better it is.
-            const int lines = std::min(shared.multipv, main.root_count);
+            // likelier the better it is: the lines of the last completed
+            // iteration, since the one the node budget cut short has left
+            // the moves after its best unscored.  When that one had already
+            // found a better move, the move is that one.
             int scores[MODERN_MAX_MULTIPV];
-            for (int k = 0; k < lines; k++)
-                scores[k] = main.root_moves[k].score;
-            choice = weakened_choice(scores, lines, strength.noise, ms.random_state);
+            for (int k = 0; k < main.completed_line_count; k++)
+                scores[k] = main.completed_lines[k].score;
+            choice = weakened_choice(scores, main.completed_line_count, strength.noise, ms.random_state);
         }
-        const RootMove &rm = main.root_moves[choice];
+        const RootMove &rm = choice == 0 ? main.root_moves[0] : main.completed_lines[choice];
         search.pv_line[0][0] = rm.move;
         search.pv_line_end[0] = 1;
         for (int k = 1; k < rm.line_length && k < PLY_LIMIT; k++)

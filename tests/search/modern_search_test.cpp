@@ -744,6 +744,7 @@ TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
         ASSERT_NE(ms, nullptr);
         SCOPED_TRACE(elo);
         const StrengthLimits limits = strength_limits(elo);
+        int not_best = 0;
         for (int k = 0; k < 12; k++) {
             clear_modern_search(*ms);
             const WeakRun run = weak_search(*ms, START_FEN);
@@ -758,6 +759,10 @@ TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
             EXPECT_GE(line_scores[chosen], line_scores[1] - 2 * limits.noise);
             EXPECT_EQ(run.score, line_scores[chosen]);
             EXPECT_EQ(run.completed_first, run.move);
+            not_best += chosen != 1;
+        }
+        if (elo == 1000) {
+            EXPECT_GT(not_best, 0);
         }
         // A queen to take: every other move is far out of reach.
         for (int k = 0; k < 5; k++)
