@@ -1060,8 +1060,8 @@ ModernTime modern_time_budget(long long time_left_ms, long long increment_ms, in
     long long hard = std::min(usable / 2, soft * 4);
     if (moves_to_go == 1)
         hard = std::max(usable * 3 / 4, 1LL);
-    soft = std::clamp(soft, 1LL, std::max(hard, 1LL));
-    hard = std::clamp(hard, soft, std::max(left - 30, 1LL));
+    hard = std::clamp(hard, 1LL, std::max(left - 30, 1LL));
+    soft = std::clamp(soft, 1LL, hard);
     return {static_cast<int>(std::min(soft, static_cast<long long>(NO_TIME_LIMIT_MS - 1))),
             static_cast<int>(std::min(hard, static_cast<long long>(NO_TIME_LIMIT_MS - 1)))};
 }

@@ -339,6 +339,8 @@ TEST(ModernTimeBudget, ExactFiguresForATableOfClocks)
         {1000, 0, 1, 675, 675, "the last move before the control: three quarters of 900 ms"},
         {10000, 60000, 0, 4500, 4500, "a huge increment: never more than half the usable time"},
         {50, 0, 0, 1, 4, "a nearly empty clock: at least a millisecond"},
+        {50, 0, 1, 20, 20, "the last move on a nearly empty clock: the clock less 30 ms, the aim no further"},
+        {80, 0, 1, 50, 50, "the same with 80 ms"},
         {0, 0, 0, 1, 1, "no time at all"},
         {-500, 100, 0, 1, 1, "a clock past zero counts as empty, whatever the increment"},
         {100000000, 0, 0, 3999960, 15999840, "a day's clock"},
