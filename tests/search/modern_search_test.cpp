@@ -774,3 +774,31 @@ TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
 }
 
 }  // namespace
+
+// More lines asked for than there are moves: one line a move, each move
+// once, best first, at every depth.
+TEST(ModernSearch, MultiPvBeyondTheLegalMoves)
+{
+    ModernSettings settings;
+    settings.multipv = 5;
+    ModernSearch *ms = create_modern_search(settings);
+    heard = {};
+    load_position("7k/8/8/8/8/8/1p6/K7 w - - 0 1");  // Ka2, Kb1 or Kxb2
+    SearchContext &search = context();
+    search.depth_limit = 6;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.search_root_move_count = 0;
+    ModernRequest request;
+    request.report = record_report;
+    modern_search_position(pos, search, *ms, request);
+    EXPECT_EQ(heard.last_depth, 6);
+    EXPECT_EQ(heard.lines_at_last_depth, 3);
+    EXPECT_EQ(heard.multipv_seen[3], 6);
+    EXPECT_EQ(heard.multipv_seen[4], 0);
+    EXPECT_NE(heard.first_moves[1], heard.first_moves[2]);
+    EXPECT_NE(heard.first_moves[2], heard.first_moves[3]);
+    EXPECT_NE(heard.first_moves[1], heard.first_moves[3]);
+    EXPECT_TRUE(heard.ordered);
+    EXPECT_EQ(text_of(heard.first_moves[1]), "a1b2");
+    destroy_modern_search(ms);
+}
