@@ -802,3 +802,53 @@ TEST(ModernSearch, MultiPvBeyondTheLegalMoves)
     EXPECT_EQ(text_of(heard.first_moves[1]), "a1b2");
     destroy_modern_search(ms);
 }
+
+// The move played: the best of the last completed iteration, unless the
+// iteration the stop cut short had already found a better one, which it
+// puts first.  Stopped at the n-th look at the clock (every 1,024 nodes),
+// a one-thread search of a middle game plays a legal move every time, and
+// now and then one other than the completed iteration's best.
+namespace {
+
+int stop_at_call = 0;
+int calls_so_far = 0;
+bool stop_at_nth_call(SearchContext &) { return ++calls_so_far >= stop_at_call; }
+
+struct Cut {
+    int depth;
+    Move completed_best;
+    Move played;
+};
+
+Cut cut_at(ModernSearch &ms, int n)
+{
+    clear_modern_search(ms);
+    load_position(middle_game);
+    SearchContext &search = context();
+    search.depth_limit = 64;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.search_root_move_count = 0;
+    stop_at_call = n;
+    calls_so_far = 0;
+    search.stop = stop_at_nth_call;
+    modern_search_position(pos, search, ms, ModernRequest{});
+    search.stop = nullptr;
+    return {search.completed_depth, search.completed_line_length > 0 ? search.completed_line[0] : 0,
+            search.pv_line[0][0]};
+}
+
+TEST(ModernResult, AnInterruptedIterationsBetterMoveIsPlayed)
+{
+    ModernSearch *ms = create_modern_search({});
+    int switched = 0;
+    for (int n = 1; n <= 16; n++) {
+        const Cut cut = cut_at(*ms, n);
+        EXPECT_TRUE(is_legal_root_move(cut.played)) << n;
+        EXPECT_TRUE(is_legal_root_move(cut.completed_best)) << n;
+        switched += cut.played != cut.completed_best;
+    }
+    EXPECT_GT(switched, 0);
+    destroy_modern_search(ms);
+}
+
+}  // namespace
