@@ -186,6 +186,7 @@ TEST(ModernSearch, MultiPvReportsDistinctLinesBestFirst)
     SearchContext &search = context();
     search.depth_limit = 7;
     search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.search_root_move_count = 0;
     ModernRequest request;
     request.report = record_report;
     modern_search_position(pos, search, *ms, request);
@@ -198,6 +199,15 @@ TEST(ModernSearch, MultiPvReportsDistinctLinesBestFirst)
     EXPECT_NE(heard.first_moves[1], heard.first_moves[3]);
     EXPECT_TRUE(heard.ordered);
     EXPECT_EQ(search.pv_line[0][0], heard.first_moves[1]);
+    // The figures of this fixed search: the backstop for the root's order
+    // between the lines, whose faults show only in the tree's shape.
+    EXPECT_EQ(search.node_count, 19810);
+    EXPECT_EQ(text_of(heard.first_moves[1]), "c4c5");
+    EXPECT_EQ(heard.scores[1], -42);
+    EXPECT_EQ(text_of(heard.first_moves[2]), "g2g3");
+    EXPECT_EQ(heard.scores[2], -66);
+    EXPECT_EQ(text_of(heard.first_moves[3]), "f3e5");
+    EXPECT_EQ(heard.scores[3], -67);
     destroy_modern_search(ms);
 }
 
