@@ -733,7 +733,7 @@ WeakRun weak_search(ModernSearch &ms, const char *fen)
     load_position(fen);
     SearchContext &search = context();
     search.depth_limit = 30;
-    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.time_limit_ms = 5000;  // far more than the budget takes
     search.search_root_move_count = 0;
     ModernRequest request;
     request.report = record_lines;
@@ -761,8 +761,8 @@ TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
         for (int k = 0; k < 12; k++) {
             clear_modern_search(*ms);
             const WeakRun run = weak_search(*ms, START_FEN);
-            EXPECT_GE(run.nodes, limits.nodes);
-            EXPECT_LE(run.nodes, limits.nodes + 8);
+            ASSERT_GE(run.nodes, limits.nodes);
+            ASSERT_LE(run.nodes, limits.nodes + 8);
             ASSERT_GE(lines_heard, 3);
             int chosen = 0;
             for (int line = 1; line <= lines_heard; line++)
