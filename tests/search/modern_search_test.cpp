@@ -268,7 +268,7 @@ TEST(ModernSearch, WeakenedSearchStillPlaysLegalMovesWithinItsLimits)
     settings.elo = MODERN_MIN_ELO;
     ModernSearch *ms = create_modern_search(settings);
     for (int k = 0; k < 5; k++) {
-        const Found f = search_fixed(*ms, middle_game, 30);
+        const Found f = search_fixed(*ms, middle_game, 30, 5000);  // the budget ends it long before
         EXPECT_TRUE(is_legal_root_move(f.move));
         EXPECT_LE(f.depth, 3);
         EXPECT_LE(f.nodes, 200);
