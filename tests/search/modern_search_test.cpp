@@ -764,22 +764,23 @@ TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
             ASSERT_GE(run.nodes, limits.nodes);
             ASSERT_LE(run.nodes, limits.nodes + 8);
             ASSERT_GE(lines_heard, 3);
-            int chosen = 0;
-            for (int line = 1; line <= lines_heard; line++)
-                if (line_moves[line] == run.move)
-                    chosen = line;
-            if (chosen == 0) {
+            if (run.completed_first != run.move) {
                 // The iteration the budget cut short had found a better
-                // move than the completed one's lines: that move, with the
+                // move than the completed one's best: that move, with the
                 // completed iteration's result as it was.
                 EXPECT_TRUE(is_legal_root_move(run.move));
                 EXPECT_EQ(run.completed_first, line_moves[1]);
                 EXPECT_EQ(run.score, line_scores[1]);
                 continue;
             }
+            // One of the completed iteration's lines, with its score.
+            int chosen = 0;
+            for (int line = 1; line <= lines_heard; line++)
+                if (line_moves[line] == run.move)
+                    chosen = line;
+            ASSERT_GT(chosen, 0) << text_of(run.move);
             EXPECT_GE(line_scores[chosen], line_scores[1] - 2 * limits.noise);
             EXPECT_EQ(run.score, line_scores[chosen]);
-            EXPECT_EQ(run.completed_first, run.move);
             not_best += chosen != 1;
         }
         if (elo == 1000) {
