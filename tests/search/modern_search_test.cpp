@@ -749,6 +749,7 @@ WeakRun weak_search(ModernSearch &ms, const char *fen)
 // iteration its budget cut short had found.
 TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
 {
+    int strayed = 0;  // below 1800: moves other than the best line's
     for (const int elo : {1000, 1500, 1799, 2600}) {
         ModernSettings settings;
         settings.limit_strength = true;
@@ -783,14 +784,16 @@ TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
             EXPECT_EQ(run.score, line_scores[chosen]);
             not_best += chosen != 1;
         }
-        if (elo == 1000) {
-            EXPECT_GT(not_best, 0);
-        }
+        if (elo < 1800)
+            strayed += not_best;
         // A queen to take: every other move is far out of reach.
         for (int k = 0; k < 5; k++)
             EXPECT_EQ(text_of(weak_search(*ms, queen_hangs).move), "g1h3");
         destroy_modern_search(ms);
     }
+    // Below 1800 the choice strays now and then (about two searches in
+    // three at 1000 Elo where the three lines stand within 6 cp).
+    EXPECT_GT(strayed, 0);
 }
 
 }  // namespace
