@@ -272,9 +272,8 @@ void set_clock(XBoardSession &session, const char *line)
 // level MOVES BASE INCREMENT: only the increment is kept.
 void set_level(XBoardSession &session, const char *line)
 {
-    const char *args = after_first_word(line);
-    int moves, increment;
-    if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
+    const int increment = xboard_level_increment_ms(after_first_word(line));
+    if (increment >= 0)
         session.level_increment_ms = increment;
 }
 
@@ -485,6 +484,14 @@ bool run_heard_lines(XBoardSession &session)
 }
 
 }  // namespace
+
+int xboard_level_increment_ms(const char *args)
+{
+    int moves, increment;
+    if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
+        return increment;
+    return -1;
+}
 
 int xboard_time_budget_ms(int clock_cs, int increment_ms)
 {

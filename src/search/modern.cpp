@@ -14,9 +14,11 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/slider.h"
+#include "search/aspiration.h"
 #include "search/clock.h"
 #include "search/givescheck.h"
 #include "search/keys.h"
+#include "search/modern_strength.h"
 #include "search/see.h"
 #include "search/ttable.h"
 
@@ -27,7 +29,7 @@ namespace {
 // Plies a modern search may go from the root, quiescence included.
 constexpr int MAX_PLY = 96;
 constexpr int MAX_MOVES = 256;
-constexpr int INFINITE_SCORE = 32000;
+constexpr int INFINITE_SCORE = MODERN_INFINITE_SCORE;
 constexpr int MAX_DEPTH = 90;
 
 struct ScoredEntry {
@@ -91,6 +93,10 @@ struct SearchThread {
     int root_depth = 0;
     int seldepth = 0;
     int completed_depth = 0;
+    // The main thread of a weakened search: the lines of its last completed
+    // iteration, best first, to choose from.
+    RootMove completed_lines[MODERN_MAX_MULTIPV];
+    int completed_line_count = 0;
     std::atomic<long long> nodes{0};
     int clock_countdown = CLOCK_CHECK_INTERVAL;
 };
@@ -712,35 +718,19 @@ void iterate(SearchThread &t)
             t.root_moves[k].previous_score = t.root_moves[k].score;
         for (t.pv_index = 0; t.pv_index < lines; t.pv_index++) {
             t.seldepth = 0;
-            const int previous = t.root_moves[t.pv_index].previous_score;
-            int delta = 25;
-            int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
-            if (part_on(t, PART_ASPIRATION) && d >= 4 && previous > -MATE_BOUND && previous < MATE_BOUND) {
-                alpha = std::max(previous - delta, -INFINITE_SCORE);
-                beta = std::min(previous + delta, INFINITE_SCORE);
-            }
+            AspirationWindow window =
+                first_aspiration_window(t.root_moves[t.pv_index].previous_score, d, part_on(t, PART_ASPIRATION));
             for (;;) {
-                const int score = principal_search(t, alpha, beta, d, 0, false);
+                const int score = principal_search(t, window.alpha, window.beta, d, 0, false);
                 sort_root_moves(t, t.pv_index);
                 if (stopped(t))
                     break;
-                if (score <= alpha) {
-                    if (t.index == 0 && get_ms() - search.search_start_ms > 2000)
-                        report_line(t, t.pv_index, d, score, MODERN_BOUND_UPPER);
-                    beta = (alpha + beta) / 2;
-                    alpha = std::max(score - delta, -INFINITE_SCORE);
-                } else if (score >= beta) {
-                    if (t.index == 0 && get_ms() - search.search_start_ms > 2000)
-                        report_line(t, t.pv_index, d, score, MODERN_BOUND_LOWER);
-                    beta = std::min(score + delta, INFINITE_SCORE);
-                } else {
+                const int bound = aspiration_bound(window, score);
+                if (bound == MODERN_BOUND_EXACT)
                     break;
-                }
-                delta += delta / 2 + 10;
-                if (delta > 800) {
-                    alpha = -INFINITE_SCORE;
-                    beta = INFINITE_SCORE;
-                }
+                if (t.index == 0 && get_ms() - search.search_start_ms > 2000)
+                    report_line(t, t.pv_index, d, score, bound);
+                widen_aspiration_window(window, score);
             }
             if (stopped(t))
                 break;
@@ -758,6 +748,10 @@ void iterate(SearchThread &t)
         search.completed_depth = d;
         search.completed_score = t.root_moves[0].score;
         keep_completed_line(search, t.root_moves[0].line, t.root_moves[0].line_length);
+        if (shared.node_cap > 0) {
+            std::copy(t.root_moves, t.root_moves + lines, t.completed_lines);
+            t.completed_line_count = lines;
+        }
         search.node_count = total_nodes(*owner_of(t));
         for (int k = 0; k < lines; k++)
             report_line(t, k, d, t.root_moves[k].score, MODERN_BOUND_EXACT);
@@ -788,6 +782,7 @@ void run_thread(SearchThread &t)
     t.nodes.store(0, std::memory_order_relaxed);
     t.clock_countdown = CLOCK_CHECK_INTERVAL;
     t.completed_depth = 0;
+    t.completed_line_count = 0;
     t.pos.search_ply = 0;
     t.key[0] = modern_key(t.pos);
     t.stack[0] = {};
@@ -941,24 +936,6 @@ int modern_hashfull(const ModernSearch &ms) { return table_fill(ms.shared.table)
 
 namespace {
 
-// A weakened search: the nodes it may use, and how far from the best line
-// its choice may stray, by the strength asked for.
-struct StrengthLimits {
-    long long nodes;
-    int noise;  // centipawns
-};
-StrengthLimits strength_limits(int elo)
-{
-    // The node budget doubles every 150 points up to 2000 (about 19,000
-    // nodes there) and every 300 points above; below 1800 the choice
-    // strays further and further from the best line.
-    StrengthLimits l;
-    const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
-    l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
-    l.noise = elo < 1800 ? (1800 - elo) / 7 : 5;
-    return l;
-}
-
 uint32_t next_random(uint32_t &state)
 {
     state ^= state << 13;
@@ -968,6 +945,36 @@ uint32_t next_random(uint32_t &state)
 }
 
 }  // namespace
+
+StrengthLimits strength_limits(int elo)
+{
+    // The node budget doubles every 150 points up to 2000 (about 19,000
+    // nodes there) and every 300 points above; below 1800 the choice
+    // strays further and further from the best line.
+    StrengthLimits l;
+    const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
+    l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
+    l.noise = std::max(5, (1800 - elo) / 7);
+    return l;
+}
+
+int weakened_choice(const int *scores, int lines, int noise, uint32_t &random_state)
+{
+    const int best = scores[0];
+    int weights[MODERN_MAX_MULTIPV], total = 0;
+    for (int k = 0; k < lines; k++) {
+        const int loss = best - scores[k];
+        weights[k] = loss > 2 * noise ? 0 : 1000 * noise / (noise + 2 * loss);
+        total += weights[k];
+    }
+    int pick = total > 0 ? static_cast<int>(next_random(random_state) % total) : 0;
+    for (int k = 0; k < lines; k++) {
+        if (pick < weights[k])
+            return k;
+        pick -= weights[k];
+    }
+    return 0;
+}
 
 void modern_search_position(Position &pos, SearchContext &search, ModernSearch &ms, const ModernRequest &request)
 {
@@ -1044,27 +1051,19 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
     // interrupted one may already have put a better move first).
     if (main.root_count > 0) {
         int choice = 0;
-        if (ms.settings.limit_strength && main.completed_depth > 0) {
+        if (ms.settings.limit_strength && main.completed_line_count > 0 &&
+            main.root_moves[0].move == main.completed_lines[0].move) {
             // Among the lines within reach of the best, one at random,
-            // likelier the better it is.
-            const int lines = std::min(shared.multipv, main.root_count);
-            const int best = main.root_moves[0].score;
-            int weights[MODERN_MAX_MULTIPV], total = 0;
-            for (int k = 0; k < lines; k++) {
-                const int loss = best - main.root_moves[k].score;
-                weights[k] = loss > 2 * strength.noise ? 0 : 1000 * strength.noise / (strength.noise + 2 * loss);
-                total += weights[k];
-            }
-            int pick = total > 0 ? static_cast<int>(next_random(ms.random_state) % total) : 0;
-            for (int k = 0; k < lines; k++) {
-                if (pick < weights[k]) {
-                    choice = k;
-                    break;
-                }
-                pick -= weights[k];
-            }
+            // likelier the better it is: the lines of the last completed
+            // iteration, since the one the node budget cut short has left
+            // the moves after its best unscored.  When that one had already
+            // found a better move, the move is that one.
+            int scores[MODERN_MAX_MULTIPV];
+            for (int k = 0; k < main.completed_line_count; k++)
+                scores[k] = main.completed_lines[k].score;
+            choice = weakened_choice(scores, main.completed_line_count, strength.noise, ms.random_state);
         }
-        const RootMove &rm = main.root_moves[choice];
+        const RootMove &rm = choice == 0 ? main.root_moves[0] : main.completed_lines[choice];
         search.pv_line[0][0] = rm.move;
         search.pv_line_end[0] = 1;
         for (int k = 1; k < rm.line_length && k < PLY_LIMIT; k++)
@@ -1088,8 +1087,8 @@ ModernTime modern_time_budget(long long time_left_ms, long long increment_ms, in
     long long hard = std::min(usable / 2, soft * 4);
     if (moves_to_go == 1)
         hard = std::max(usable * 3 / 4, 1LL);
-    soft = std::clamp(soft, 1LL, std::max(hard, 1LL));
-    hard = std::clamp(hard, soft, std::max(left - 30, 1LL));
+    hard = std::clamp(hard, 1LL, std::max(left - 30, 1LL));
+    soft = std::clamp(soft, 1LL, hard);
     return {static_cast<int>(std::min(soft, static_cast<long long>(NO_TIME_LIMIT_MS - 1))),
             static_cast<int>(std::min(hard, static_cast<long long>(NO_TIME_LIMIT_MS - 1)))};
 }

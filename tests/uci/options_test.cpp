@@ -1,8 +1,11 @@
 // The options of the two searches: what "uci" lists, what "setoption" makes
 // of them, and the classic search chosen again giving its old figures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,19 @@ std::string run_uci(const std::string &input)
     command_input = previous;
     fclose(in);
     return out;
+}
+
+// The bytes of address space the process holds now.
+rlim_t address_space_in_use()
+{
+    unsigned long long pages = 0;
+    FILE *f = fopen("/proc/self/statm", "r");
+    if (f) {
+        if (fscanf(f, "%llu", &pages) != 1)
+            pages = 0;
+        fclose(f);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
 
 bool same_settings(const ModernSettings &a, const ModernSettings &b)
@@ -134,8 +150,10 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         {"setoption name Hash value 64", with([](ModernSettings &s) { s.hash_mb = 64; }), SEARCH_MODERN, nullptr},
         {"setoption name hash value 0", with([](ModernSettings &s) { s.hash_mb = MODERN_MIN_HASH_MB; }), SEARCH_MODERN,
          nullptr},
-        {"setoption name HASH value 99999999999999999999",
-         with([](ModernSettings &s) { s.hash_mb = MODERN_MAX_HASH_MB; }), SEARCH_MODERN, nullptr},
+        // Clamped to the largest table, which the address space given to
+        // this case cannot hold (see below): the table asked for is named.
+        {"setoption name HASH value 99999999999999999999", d, SEARCH_MODERN,
+         "info string no memory for a 4096 MB table: Hash stays 16"},
         {"setoption name Hash value 64x", d, SEARCH_MODERN, "info string bad value 64x for option Hash"},
         {"setoption name Hash", d, SEARCH_MODERN, "info string option Hash needs a value"},
         {"setoption name Threads value 4", with([](ModernSettings &s) { s.threads = 4; }), SEARCH_MODERN, nullptr},
@@ -169,7 +187,22 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(configure_modern_search(*engine.modern, ModernSettings{}));
+        // A table past the maximum is never allocated: with the address
+        // space held to what the process uses and 512 MB more, asking for
+        // the maximum fails at once (instead of clearing 4 GB) and the
+        // answer shows the size that was asked for.
+        const bool near_maximum = strstr(c.input, "9999999999") != nullptr;
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+        if (near_maximum) {
+            rlimit held = before;
+            held.rlim_cur = address_space_in_use() + (512ull << 20);
+            ASSERT_EQ(setrlimit(RLIMIT_AS, &held), 0);
+        }
         const std::string out = run_uci(std::string(c.input) + "\nisready\n");
+        if (near_maximum) {
+            ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+        }
         EXPECT_NE(out.find("\nreadyok\n"), std::string::npos) << c.input << out;
         const ModernSettings &now = modern_settings(*engine.modern);
         EXPECT_TRUE(same_settings(now, c.expected)) << c.input << ": " << shown(now);

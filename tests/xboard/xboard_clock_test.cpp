@@ -1,6 +1,7 @@
 // The XBoard "time" budget, called directly, and a whole game's clock
 // played out with it.
 #include <climits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,38 @@ TEST(XBoardTimeBudget, Values)
     for (const BudgetCase &c : cases)
         EXPECT_EQ(xboard_time_budget_ms(c.clock_cs, c.increment_ms), c.budget_ms)
             << "clock " << c.clock_cs << " cs, increment " << c.increment_ms << " ms";
+}
+
+// "level" gives the increment as seconds with a fraction, after a base of
+// minutes or minutes:seconds; "time" adds it to a twentieth of the clock.
+// A "level" that cannot be read keeps the increment before it.
+TEST(XBoardTimeBudget, LevelIncrementWithFractionAndMinutesSeconds)
+{
+    struct Case {
+        std::vector<const char *> levels;  // the words after "level", in turn
+        int increment_ms;                  // kept after them
+        int clock_cs;
+        int budget_ms;
+    };
+    const Case cases[] = {
+        {{"0 0:05 0.1"}, 100, 30, 110},      {{"40 2:30 2"}, 2000, 1000, 2500},
+        {{"0 5 0.75"}, 750, 1000, 1250},     {{"0 5 0.125"}, 125, 1000, 625},
+        {{"0 5 0.1259"}, 125, 1000, 625},  // past the millisecond: dropped
+        {{"0 5 -2"}, 0, 1000, 500},          {{"0 5 2", "0 5: 9", "0 x 9", "0 5", "0 5:x 1", ""}, 2000, 1000, 2500},
+        {{"0 5 2", "40 5 0"}, 0, 1000, 500},
+    };
+    for (const Case &c : cases) {
+        int increment = 0;
+        for (const char *level : c.levels) {
+            const int read = xboard_level_increment_ms(level);
+            if (read >= 0)
+                increment = read;
+        }
+        EXPECT_EQ(increment, c.increment_ms) << c.levels.back();
+        EXPECT_EQ(xboard_time_budget_ms(c.clock_cs, increment), c.budget_ms) << c.levels.back();
+    }
+    EXPECT_EQ(xboard_level_increment_ms("0 5: 9"), -1);
+    EXPECT_EQ(xboard_level_increment_ms("0 5"), -1);
 }
 
 struct GameClock {

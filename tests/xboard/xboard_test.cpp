@@ -222,31 +222,17 @@ TEST(XBoardClock, IncrementIsCappedByTheClock)
     EXPECT_LT(without.elapsed_ms, 150);
 }
 
-// "level" gives the increment as seconds with a fraction, after a base of
-// minutes or minutes:seconds; "time" adds it to a twentieth of the clock.
-// A "level" that cannot be read keeps the increment before it.
-TEST(XBoardClock, LevelIncrementWithFractionAndMinutesSeconds)
+// "level" reaches the budget of the next "time" (its figures are checked
+// in xboard_clock_test.cpp): 10 ms of a 0.3 s clock plus the 0.1 s
+// increment, which a "level" that cannot be read leaves as it was.
+TEST(XBoardClock, LevelIncrementReachesTheNextSearch)
 {
-    struct Case {
-        const char *levels;
-        const char *time;
-        long long at_least_ms, at_most_ms;  // budget: a twentieth plus the increment
-    };
-    const Case cases[] = {
-        {"level 0 0:05 0.1\n", "time 30", 100, 700},                                       // 10 + 100 ms
-        {"level 40 2:30 2\n", "time 1000", 2300, 4000},                                    // 500 + 2000 ms
-        {"level 0 5 0.75\n", "time 1000", 1150, 2800},                                     // 500 + 750 ms
-        {"level 0 5 2\nlevel 0 5: 9\nlevel 0 x 9\nlevel 0 5\n", "time 1000", 2300, 4000},  // 2 s kept
-        {"level 0 5 2\nlevel 40 5 0\n", "time 1000", 400, 1300},                           // 500 ms
-    };
-    for (const Case &c : cases) {
-        const engine_test::SessionResult run =
-            engine_test::run_session(std::string("xboard\n") + c.levels + "new\n" + c.time + "\ne2e4\n");
-        ASSERT_TRUE(engine_test::ran_cleanly(run));
-        EXPECT_EQ(moves_after(run.output, "move ").size(), 1u) << c.levels << run.output;
-        EXPECT_GE(run.elapsed_ms, c.at_least_ms) << c.levels;
-        EXPECT_LE(run.elapsed_ms, c.at_most_ms) << c.levels;
-    }
+    const engine_test::SessionResult run =
+        engine_test::run_session("xboard\nlevel 0 0:05 0.1\nlevel 0 x 9\nnew\ntime 30\ne2e4\n");
+    ASSERT_TRUE(engine_test::ran_cleanly(run));
+    EXPECT_EQ(moves_after(run.output, "move ").size(), 1u) << run.output;
+    EXPECT_GE(run.elapsed_ms, 100);
+    EXPECT_LE(run.elapsed_ms, 700);
 }
 
 // 400 plies of knight moves fill the game.  Beyond that a move is refused,
