@@ -25,6 +25,18 @@ using engine_test::SessionResult;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool running_under_a_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool running_under_a_sanitizer = true;
+#else
+constexpr bool running_under_a_sanitizer = false;
+#endif
+#else
+constexpr bool running_under_a_sanitizer = false;
+#endif
+
 // The "option" lines a session printed.
 std::vector<std::string> option_lines(const std::string &output)
 {
@@ -192,6 +204,10 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         // the maximum fails at once (instead of clearing 4 GB) and the
         // answer shows the size that was asked for.
         const bool near_maximum = strstr(c.input, "9999999999") != nullptr;
+        // The sanitizers reserve address space of their own and stop the
+        // program when an allocation fails: the release build checks this row.
+        if (near_maximum && running_under_a_sanitizer)
+            continue;
         rlimit before{};
         ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
         if (near_maximum) {
