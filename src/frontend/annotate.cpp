@@ -78,7 +78,7 @@ void score_text(int score, int side, char *text)
     const int white = side == WHITE ? score : -score;
     const int magnitude = white < 0 ? -white : white;
     if (magnitude > MATE_BOUND) {
-        snprintf(text, 16, "%cM%d", white < 0 ? '-' : '+', (MATE_SCORE - magnitude + 1) / 2);
+        snprintf(text, 16, "%cM%d", white < 0 ? '-' : '+', mate_in_moves(magnitude));
         return;
     }
     const int cp = magnitude * 100 / 90;

@@ -40,7 +40,7 @@ void report_uci(const SearchContext &, const IterationReport &report)
     const int score = report.score;
     printf("info depth %d score ", report.depth);
     if (score > MATE_BOUND || score < -MATE_BOUND) {
-        const int moves = (MATE_SCORE - (score < 0 ? -score : score) + 1) / 2;
+        const int moves = mate_in_moves(score);
         printf("mate %d", score < 0 ? -moves : moves);
     } else {
         printf("cp %d", score * 100 / 90);
@@ -87,7 +87,7 @@ void report_modern_uci(const SearchContext &, const ModernReport &report)
     if (show_multipv)
         printf(" multipv %d", report.multipv);
     if (score > MATE_BOUND || score < -MATE_BOUND) {
-        const int moves = (MATE_SCORE - (score < 0 ? -score : score) + 1) / 2;
+        const int moves = mate_in_moves(score);
         printf(" score mate %d", score < 0 ? -moves : moves);
     } else {
         printf(" score cp %d", score);

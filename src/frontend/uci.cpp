@@ -507,8 +507,8 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
         result.best = engine.search.pv_line[0][0];
         if (result.best != 0 && engine.search.pv_line_end[0] >= 2)
             result.ponder = engine.search.pv_line[0][1];
-        result.mate_found = engine.search.completed_score > MATE_BOUND &&
-                            (MATE_SCORE - engine.search.completed_score + 1) / 2 <= go.mate;
+        result.mate_found =
+            engine.search.completed_score > MATE_BOUND && mate_in_moves(engine.search.completed_score) <= go.mate;
         regenerate_root_moves();
     }
     search_node_limit = NO_NODE_LIMIT;

@@ -553,6 +553,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
         if (!make_searched_move(t, ply, m))
             continue;
         const bool gives_check = side_in_check(pos, pos.side_to_move);
+        // A castling is known to give check only once it is made.
         if (quiet_prune && !gives_check) {
             take_back(pos);
             continue;
@@ -756,8 +757,7 @@ void iterate(SearchThread &t)
         for (int k = 0; k < lines; k++)
             report_line(t, k, d, t.root_moves[k].score, MODERN_BOUND_EXACT);
         const int score = t.root_moves[0].score;
-        if (shared.request->mate_moves > 0 && score > MATE_BOUND &&
-            (MATE_SCORE - score + 1) / 2 <= shared.request->mate_moves)
+        if (shared.request->mate_moves > 0 && score > MATE_BOUND && mate_in_moves(score) <= shared.request->mate_moves)
             break;
         const Move best = t.root_moves[0].move;
         best_unchanged = best == last_best ? best_unchanged + 1 : 0;

@@ -98,6 +98,10 @@ struct SearchContext {
     int completed_line_length = 0;
 };
 
+// The moves to the mate a mate score stands for, whichever side mates
+// (a mate next move is 1).
+inline int mate_in_moves(int score) { return (MATE_SCORE - (score < 0 ? -score : score) + 1) / 2; }
+
 // Keeps a completed iteration's line as the search's result.  A line
 // longer than completed_line holds is cut to its first PLY_LIMIT moves
 // here, the one place where a search's line is handed over.
