@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 #include "frontend/thinking.h"
 #include "fuzz_support.h"
 #include "position/fen.h"
@@ -12,7 +12,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/perft.h"
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
 #include "search/search.h"
 
 namespace {

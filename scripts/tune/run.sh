@@ -21,7 +21,7 @@ usage: scripts/tune/run.sh [options]
   --work DIR         where the games, positions and header go (default build/tune)
   --build DIR        build folder (default build)
   --out FILE         the header to write (default WORK/modern_weights.h;
-                     src/eval/modern_weights.h to put it in place)
+                     src/eval/modern/weights.h to put it in place)
 EOF
 }
 

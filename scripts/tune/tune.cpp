@@ -1,6 +1,6 @@
 // vexa_tune: fits the modern evaluation's weights to positions with the
 // results of their games (FEN;RESULT lines, from positions.js) and writes
-// them as src/eval/modern_weights.h.  Starts from the weights the engine
+// them as src/eval/modern/weights.h.  Starts from the weights the engine
 // was built with.  The same input and seed give the same file.
 #include <cstdio>
 #include <cstdlib>

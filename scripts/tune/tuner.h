@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/modern_eval.h"
+#include "eval/modern/evaluate.h"
 
 // One position's features without the zero counts.
 struct TuneEntry {
@@ -82,7 +82,7 @@ struct Adam {
     void step(TuneWeights &weights, const std::vector<double> &gradient);
 };
 
-// The text of src/eval/modern_weights.h holding these weights, a block of
+// The text of src/eval/modern/weights.h holding these weights, a block of
 // the table per kind of feature; the lines of note go into the file's
 // opening comment.
 std::string weights_header(const ModernWeight *weights, const std::string &note);

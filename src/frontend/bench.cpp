@@ -12,7 +12,7 @@
 #include "position/hash.h"
 #include "position/movegen.h"
 #include "search/clock.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 #include "search/search.h"
 
 namespace {

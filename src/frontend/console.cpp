@@ -20,7 +20,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/movetext.h"
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
 #include "search/search.h"
 
 namespace {

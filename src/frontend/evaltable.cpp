@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 #include "position/board.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "position/board.h"
 #include "position/gameend.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 #include "search/search.h"
 
 // The two searches a user may choose between.

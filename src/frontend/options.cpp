@@ -6,7 +6,7 @@
 
 #include "book/book.h"
 #include "frontend/numbers.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 
 #ifndef VEXA_VERSION
 #define VEXA_VERSION "unknown"

@@ -5,7 +5,7 @@
 #include "book/book.h"
 #include "frontend/interrupt.h"
 #include "position/movetext.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/movetext.h"
-#include "search/modern.h"
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
+#include "search/modern/modern.h"
 #include "search/search.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movetext.h"
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
 #include "search/search.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 #include "position/board.h"
 
 constexpr int MATE_SCORE = 10000;

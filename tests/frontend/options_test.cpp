@@ -9,7 +9,7 @@
 #include "book/book.h"
 #include "frontend/options.h"
 #include "position/types.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "position/fen.h"
 #include "position/movetext.h"
 #include "search/clock.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 #include "search/search.h"
 #include "signatures.h"
 #include "support.h"

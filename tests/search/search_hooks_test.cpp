@@ -11,7 +11,7 @@
 #include "position/fen.h"
 #include "position/movetext.h"
 #include "search/search.h"
-#include "search_support.h"
+#include "search/search_support.h"
 #include "signatures.h"
 #include "support.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/modern_eval.h"
+#include "eval/modern/evaluate.h"
 #include "support.h"
 #include "tuner.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
 #include "frontend/uci.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 #include "search/search.h"
 #include "support.h"
 

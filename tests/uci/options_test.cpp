@@ -13,7 +13,7 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/uci.h"
-#include "search/modern.h"
+#include "search/modern/modern.h"
 #include "signatures.h"
 #include "support.h"
 

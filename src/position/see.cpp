@@ -1,4 +1,4 @@
-#include "search/see.h"
+#include "position/see.h"
 
 #include "position/attack.h"
 #include "position/slider.h"

@@ -1,12 +1,12 @@
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/gameend.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/piecevalues.h"
+#include "search/classic/ordering.h"
 #include "search/clock.h"
-#include "search/ordering.h"
 #include "search/search.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "search/clock.h"
-#include "search/modern.h"
-#include "search_support.h"
+#include "search/modern/modern.h"
+#include "search/search_support.h"
 #include "signatures.h"
 #include "support.h"
 

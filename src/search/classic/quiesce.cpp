@@ -1,9 +1,9 @@
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "search/classic/ordering.h"
 #include "search/clock.h"
-#include "search/ordering.h"
 #include "search/search.h"
 
 // Captures and promotions only, with the static evaluation as the stand-pat

@@ -9,8 +9,8 @@
 #include "position/gameend.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "search/modern.h"
-#include "search_support.h"
+#include "search/modern/modern.h"
+#include "search/search_support.h"
 #include "support.h"
 
 namespace {

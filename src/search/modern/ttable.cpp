@@ -1,4 +1,4 @@
-#include "search/ttable.h"
+#include "search/modern/ttable.h"
 
 #include <new>
 

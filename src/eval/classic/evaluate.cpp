@@ -1,4 +1,4 @@
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 
 #include <cstdint>
 

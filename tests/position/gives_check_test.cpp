@@ -6,10 +6,10 @@
 
 #include "position/attack.h"
 #include "position/fen.h"
+#include "position/givescheck.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/movetext.h"
-#include "search/givescheck.h"
 #include "support.h"
 
 namespace {

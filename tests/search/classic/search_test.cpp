@@ -15,7 +15,7 @@
 #include "position/movetext.h"
 #include "search/clock.h"
 #include "search/search.h"
-#include "search_support.h"
+#include "search/search_support.h"
 #include "signatures.h"
 #include "support.h"
 

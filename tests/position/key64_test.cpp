@@ -3,9 +3,9 @@
 // parts of a position that the key stands for must each change it.
 #include <fstream>
 
+#include "position/key64.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "search/keys.h"
 #include "support.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "eval/modern_eval.h"
+#include "eval/modern/evaluate.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
-#include "eval/modern_weights.h"
+#include "eval/modern/weights.h"
 #include "position/slider.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "search/modern.h"
+#include "search/modern/modern.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,18 +9,18 @@
 #include <new>
 #include <thread>
 
-#include "eval/modern_eval.h"
+#include "eval/modern/evaluate.h"
 #include "position/attack.h"
+#include "position/givescheck.h"
+#include "position/key64.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/see.h"
 #include "position/slider.h"
-#include "search/aspiration.h"
 #include "search/clock.h"
-#include "search/givescheck.h"
-#include "search/keys.h"
-#include "search/modern_strength.h"
-#include "search/see.h"
-#include "search/ttable.h"
+#include "search/modern/aspiration.h"
+#include "search/modern/strength.h"
+#include "search/modern/ttable.h"
 
 static_assert(MODERN_EVAL_LIMIT < MATE_BOUND, "an evaluation must never read as a mate");
 

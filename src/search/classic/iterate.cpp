@@ -1,8 +1,8 @@
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "search/classic/ordering.h"
 #include "search/clock.h"
-#include "search/ordering.h"
 #include "search/search.h"
 
 namespace {

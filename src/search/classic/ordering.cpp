@@ -1,4 +1,4 @@
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
 
 [[gnu::flatten]] void generate_scored_moves(Position &pos, const SearchContext &search)
 {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "search/aspiration.h"
 #include "search/clock.h"
-#include "search/modern.h"
-#include "search/modern_strength.h"
+#include "search/modern/aspiration.h"
+#include "search/modern/modern.h"
+#include "search/modern/strength.h"
 #include "support.h"
 
 namespace {

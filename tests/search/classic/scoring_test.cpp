@@ -15,7 +15,7 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/movegen.h"
-#include "search/ordering.h"
+#include "search/classic/ordering.h"
 #include "search/search.h"
 #include "support.h"
 

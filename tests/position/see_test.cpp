@@ -2,7 +2,7 @@
 // the material it wins when both sides take back on its square with their
 // least valuable piece, each free to stop, and the answer of see_at_least
 // at thresholds on both sides of that value.
-#include "search/see.h"
+#include "position/see.h"
 #include "support.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // history as well as of the search's own line), the fifty-move count, dead
 // draws, mates found in the quiescence search, and mate distances read back
 // from the table after the game has moved on.
-#include "eval/modern_eval.h"
-#include "search/modern.h"
+#include "eval/modern/evaluate.h"
+#include "search/modern/modern.h"
 #include "search/search_support.h"
 
 namespace {

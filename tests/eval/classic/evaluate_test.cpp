@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "search/search.h"
-#include "search_support.h"
+#include "search/search_support.h"
 #include "signatures.h"
 #include "support.h"
 

@@ -3,7 +3,7 @@
 // game results and writes this file anew.
 #pragma once
 
-#include "eval/modern_eval.h"
+#include "eval/modern/evaluate.h"
 
 namespace modern_weights_detail {
 

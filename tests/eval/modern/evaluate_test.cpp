@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "eval/modern_eval.h"
+#include "eval/modern/evaluate.h"
 #include "support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // must agree in every position, whichever side is to move.
 #include <random>
 
-#include "eval/evaluate.h"
+#include "eval/classic/evaluate.h"
 #include "kept_state.h"
 #include "position/makemove.h"
 #include "position/movegen.h"

@@ -2,7 +2,7 @@
 // goes in comes out, only for its own key, whole or not at all; mate scores
 // keep their distance across plies; the replacement rule and the fill count
 // follow the search's generation.
-#include "search/ttable.h"
+#include "search/modern/ttable.h"
 #include "support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // the search, so that the steps can be tested one by one.
 #pragma once
 
-#include "search/modern.h"
+#include "search/modern/modern.h"
 
 // Larger than any score: the full window is (-MODERN_INFINITE_SCORE,
 // MODERN_INFINITE_SCORE).
