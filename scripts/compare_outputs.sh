@@ -12,7 +12,10 @@
 #
 # Both builds run the classic search.  UCI starts with the modern search in
 # builds that have one, so NEW runs its UCI sessions with "--search classic",
-# and so does OLD when it knows that option.  What differs
+# and so does OLD when it knows that option.  When OLD knows "--search" too,
+# every session runs a second time with "--search modern" on both builds
+# (one thread, searches bounded by depth or nodes, so that the modern
+# search's output is as fixed as the classic one's).  What differs
 # between a build with the choice of searches and one without is left out
 # of both outputs: the option lines of the modern search that "uci" lists
 # (Search, Hash, Threads, MultiPV, Clear Hash, UCI_LimitStrength, UCI_Elo),
@@ -160,11 +163,12 @@ make_uci_sessions() {
 # engine's move would have it.
 run_fed() {
     local bin=$1 session=$2 n=0 line reply pid
+    local -a flags=("${@:3}")
     # After "quit" the ping has no reader: a failed write, not a signal.
     trap '' PIPE
     rm -f "$work/to_engine" "$work/from_engine"
     mkfifo "$work/to_engine" "$work/from_engine"
-    (cd "$work/run" && exec "$bin" <"$work/to_engine" >"$work/from_engine") &
+    (cd "$work/run" && exec "$bin" "${flags[@]}" <"$work/to_engine" >"$work/from_engine") &
     pid=$!
     exec 3>"$work/to_engine" 4<"$work/from_engine"
     while IFS= read -r line; do
@@ -225,21 +229,23 @@ run_fed_uci() {
 # UCI sessions with the flags), clock lines and the lines above removed.
 run_all() {
     local bin=$1 out=$2
-    local -a uci_flags=("${@:3}")
+    local -a uci_flags=("${@:3}") flags=()
+    # The flags of the console and XBoard sessions: the search named, if any.
+    if [ "${uci_flags[0]:-}" = --search ]; then flags=("${uci_flags[@]}"); fi
     mkdir -p "$out"
     for s in "$work/sessions"/*; do
         case $(basename "$s") in
-            xboard_*) run_fed "$bin" "$s" ;;
+            xboard_*) run_fed "$bin" "$s" "${flags[@]}" ;;
             uci_book_*) run_fed_uci "$bin" "$s" "$work/book_run" "${uci_flags[@]}" ;;
             uci_*) run_fed_uci "$bin" "$s" "$work/run" "${uci_flags[@]}" ;;
-            *) (cd "$work/run" && "$bin" <"$s") ;;
+            *) (cd "$work/run" && "$bin" "${flags[@]}" <"$s") ;;
         esac |
             grep -v -E '^(vexa> )*(Time: [0-9]+ ms|Best time: |Nodes per second: )' |
             grep -v -E '^option name (Search|Hash|Threads|MultiPV|Clear Hash|UCI_LimitStrength|UCI_Elo) type ' |
             grep -v -x -E 'info string unknown option Hash' |
             grep -v -E '^(vexa> )*search - ' |
             sed -E -e 's/^([0-9]+ -?[0-9]+) [0-9]+ ([0-9]+)( |$)/\1 _ \2\3/' \
-                -e '/^info /s/ time [0-9]+ nps [0-9]+/ time _ nps _/' >"$out/$(basename "$s")"
+                -e '/^info /s/ time [0-9]+/ time _/' -e '/^info /s/ nps [0-9]+/ nps _/' >"$out/$(basename "$s")"
     done
 }
 
@@ -251,12 +257,17 @@ old_args=()
 if "$old" --help 2>&1 | grep -q -e '--search'; then old_args=(--search classic); fi
 run_all "$old" "$work/old" "${old_args[@]}"
 run_all "$new" "$work/new" --search classic
+if [ ${#old_args[@]} -gt 0 ]; then
+    run_all "$old" "$work/old/modern" --search modern
+    run_all "$new" "$work/new/modern" --search modern
+fi
 if [ -n "$keep" ]; then
     mkdir -p "$keep"
     rm -rf "$keep/old" "$keep/new"
     cp -r "$work/old" "$work/new" "$keep/"
 fi
 count=$(ls "$work/sessions" | wc -l)
+if [ -d "$work/new/modern" ]; then count="$count (twice: with each search)"; fi
 if diff -r "$work/old" "$work/new"; then
     echo "identical output in all $count sessions"
 else
