@@ -6,24 +6,6 @@
 #include "position/board.h"
 #include "position/makemove.h"
 
-int count_repetitions(const Position &pos)
-{
-    int count = 0;
-    for (int j = pos.game_ply - pos.halfmove_clock; j < pos.game_ply; j++)
-        if (pos.undo_stack[j].saved_hash == pos.position_hash)
-            count++;
-    return count;
-}
-
-int count_game_repetitions(const Position &pos)
-{
-    int count = 0;
-    for (int j = pos.game_ply - pos.halfmove_clock; j < pos.game_ply; j++)
-        if (pos.undo_stack[j].saved_hash == pos.position_hash && pos.undo_stack[j].castle_rights == pos.castle_rights)
-            count++;
-    return count;
-}
-
 bool has_legal_move(Position &pos)
 {
     const int saved_ply = pos.search_ply;

@@ -1,5 +1,5 @@
 // Game end: the result lines announce_game_end prints after a move of the
-// game, and the two repetition counts.
+// game, and the three questions of the repetition scan.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -119,6 +119,7 @@ TEST(GameEnd, KnightsOutAndBack)
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(count_repetitions(pos), 3);
     EXPECT_EQ(count_game_repetitions(pos), 3);
+    EXPECT_TRUE(position_repeated(pos));
 }
 
 TEST(GameEnd, PawnMoveStartsTheCountAfresh)
@@ -146,6 +147,7 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
     // game's count leaves out the occurrence with rights.
     EXPECT_EQ(count_repetitions(pos), 2);
     EXPECT_EQ(count_game_repetitions(pos), 1);
+    EXPECT_TRUE(position_repeated(pos));
 
     // The rook on g1 again: two earlier boards, one of them with the
     // black right still there.  Then both rooks on g1/g8: both earlier
@@ -159,6 +161,57 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
     EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), REPETITION);
     EXPECT_EQ(count_repetitions(pos), 2);
     EXPECT_EQ(count_game_repetitions(pos), 2);
+}
+
+// The three questions of the scan, on a forged history: eight plies, the
+// last six without capture or pawn move (undo_stack[2..7] can repeat).
+// Each row gives some earlier records the current key, with the current
+// or other castling rights; every other record differs.
+struct ScanCase {
+    std::vector<int> same_key_same_rights, same_key_other_rights;
+    int search_count, game_count;
+    bool repeated;
+};
+
+TEST(GameEnd, RepetitionScanOverAForgedHistory)
+{
+    const ScanCase cases[] = {
+        {{}, {}, 0, 0, false},
+        // Same side to move (an even distance), inside the clock.
+        {{6}, {}, 1, 1, true},
+        {{2}, {}, 1, 1, true},
+        {{6, 4, 2}, {}, 3, 3, true},
+        // The other side to move: a collision of keys, which only the
+        // scans of every ply see.
+        {{7}, {}, 1, 1, false},
+        {{7, 3}, {6}, 3, 2, false},
+        // Other castling rights: the classic search's count alone sees it.
+        {{}, {6}, 1, 0, false},
+        {{4}, {6}, 2, 1, true},
+        // Before the last irreversible move: never.
+        {{1, 0}, {}, 0, 0, false},
+    };
+    for (const ScanCase &c : cases) {
+        load_position("4k2r/8/8/8/8/8/8/4K2R w Kk -");
+        for (int j = 0; j < 8; j++) {
+            pos.undo_stack[j].saved_hash = ~pos.position_hash;
+            pos.undo_stack[j].castle_rights = pos.castle_rights;
+        }
+        for (int j : c.same_key_same_rights)
+            pos.undo_stack[j].saved_hash = pos.position_hash;
+        for (int j : c.same_key_other_rights) {
+            pos.undo_stack[j].saved_hash = pos.position_hash;
+            pos.undo_stack[j].castle_rights = CASTLE_WHITE_KING;
+        }
+        pos.game_ply = 8;
+        pos.halfmove_clock = 6;
+        const std::string row = "row " + std::to_string(&c - cases);
+        EXPECT_EQ(count_repetitions(pos), c.search_count) << row;
+        EXPECT_EQ(count_game_repetitions(pos), c.game_count) << row;
+        EXPECT_EQ(position_repeated(pos), c.repeated) << row;
+        // A scan told to stop at the first match finds at most one.
+        EXPECT_EQ(count_earlier_positions(pos, EVERY_PLY, ANY_RIGHTS, 1), c.search_count > 0 ? 1 : 0) << row;
+    }
 }
 
 // 100 plies of king moves, no position repeated: nothing until the
