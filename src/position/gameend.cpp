@@ -5,6 +5,7 @@
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/makemove.h"
+#include "position/squareset.h"
 
 bool has_legal_move(Position &pos)
 {
@@ -23,29 +24,32 @@ bool has_legal_move(Position &pos)
 
 bool insufficient_material(const Position &pos)
 {
-    int minor_pieces = 0;
-    bool knights = false;
-    bool bishop_on[2] = {false, false};  // by the colour of the square
-    for (int sq = 0; sq < 64; sq++) {
-        if (pos.square_color[sq] == EMPTY)
-            continue;
-        switch (pos.square_piece[sq]) {
-        case KING: break;
-        case KNIGHT:
-            minor_pieces++;
-            knights = true;
-            break;
-        case BISHOP:
-            minor_pieces++;
-            bishop_on[(row_of(sq) + file_of(sq)) & 1] = true;
-            break;
-        default: return false;  // a pawn, rook or queen can still mate
-        }
+    // 1. A pawn, rook or queen can still mate.
+    int knights = 0, bishops = 0;
+    for (int side = WHITE; side <= BLACK; side++) {
+        const int *n = pos.piece_count[side];
+        if (n[PAWN] || n[ROOK] || n[QUEEN])
+            return false;
+        knights += n[KNIGHT];
+        bishops += n[BISHOP];
     }
-    // Bare kings or one minor piece cannot mate; nor can bishops that all
-    // stand on squares of one colour, however many and on whichever side:
-    // a king they check always keeps a flight square of the other colour.
-    return minor_pieces <= 1 || (!knights && !(bishop_on[0] && bishop_on[1]));
+    // 2. Bare kings or one minor piece cannot mate.
+    if (knights + bishops <= 1)
+        return true;
+    // 3. Two minor pieces with a knight among them can: the defender's own
+    // piece may stand in its king's way.
+    if (knights)
+        return false;
+    // 4. Nor can bishops that all stand on squares of one colour, however
+    // many and on whichever side: a king they check always keeps a flight
+    // square of the other colour.
+    bool bishop_on[2] = {false, false};  // by the colour of the square
+    SquareSet all_bishops = pos.piece_squares[WHITE][BISHOP] | pos.piece_squares[BLACK][BISHOP];
+    while (all_bishops) {
+        const int sq = pop_lowest_square(all_bishops);
+        bishop_on[(row_of(sq) + file_of(sq)) & 1] = true;
+    }
+    return !(bishop_on[0] && bishop_on[1]);
 }
 
 void announce_game_end(Position &pos, GameEndRules rules)

@@ -62,6 +62,24 @@ inline bool position_repeated(const Position &pos)
     return count_earlier_positions(pos, EVERY_SECOND_PLY, SAME_RIGHTS, 1) > 0;
 }
 
+// Dead positions ---------------------------------------------------------------
+
+// True when neither side can mate by any series of legal moves, judged by
+// the material alone: no pawn, rook or queen, and at most one minor piece
+// or only bishops, all on squares of one colour.  The console's result line
+// and the game record read it.
+bool insufficient_material(const Position &pos);
+// The modern search's narrower rule: insufficient_material while neither
+// side has two bishops or more, that is at most one minor piece on the
+// board, or one bishop each on squares of one colour.  What it leaves out
+// is dead all the same: no knight, two or more bishops on one side (a
+// promotion's doing), every bishop on squares of one colour; the search
+// plays such a position on instead of scoring it a draw at once.
+inline bool insufficient_material_one_bishop_a_side(const Position &pos)
+{
+    return pos.piece_count[WHITE][BISHOP] < 2 && pos.piece_count[BLACK][BISHOP] < 2 && insufficient_material(pos);
+}
+
 // The end of the game ---------------------------------------------------------
 
 // Which result lines a front end prints.  The protocols announce mate,
@@ -76,10 +94,6 @@ enum GameEndRules { PROTOCOL_RULES, CONSOLE_RULES };
 // position with insufficient material prints "1/2-1/2 {Insufficient
 // material}", after mate and stalemate and before the other draws.
 void announce_game_end(Position &pos, GameEndRules rules);
-// True when neither side can mate by any series of legal moves, judged by
-// the material alone: no pawn, rook or queen, and at most one minor piece
-// or only bishops, all on squares of one colour.
-bool insufficient_material(const Position &pos);
 // True when the side to move has at least one legal move among the moves
 // of ply 0.
 bool has_legal_move(Position &pos);

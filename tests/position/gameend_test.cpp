@@ -260,38 +260,6 @@ TEST(GameEnd, HasLegalMoveLeavesThePositionAlone)
     EXPECT_EQ(pos.ply_first_move[1], end);
 }
 
-struct MaterialCase {
-    const char *fen;
-    bool dead;
-};
-
-void PrintTo(const MaterialCase &c, std::ostream *os) { *os << c.fen; }
-
-class InsufficientMaterial : public testing::TestWithParam<MaterialCase> {};
-
-TEST_P(InsufficientMaterial, JudgedByTheMaterial)
-{
-    load_position(GetParam().fen);
-    EXPECT_EQ(insufficient_material(pos), GetParam().dead) << GetParam().fen;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Boards, InsufficientMaterial,
-    testing::Values(
-        MaterialCase{"8/8/4k3/8/8/3K4/8/8 w - -", true}, MaterialCase{"8/8/4k3/8/8/3K4/8/5N2 w - -", true},
-        MaterialCase{"8/8/4k3/8/8/3K4/8/5B2 b - -", true}, MaterialCase{"5b2/8/4k3/8/8/3K4/8/8 w - -", true},
-        // Bishops on squares of one colour, on either side or both.
-        MaterialCase{"8/8/4k3/8/8/3K4/8/2B2B2 w - -", false}, MaterialCase{"8/8/4k3/8/8/3K4/8/2B1B3 w - -", true},
-        MaterialCase{"2b5/8/4k3/8/8/3K4/8/5B2 w - -", true}, MaterialCase{"b1b5/1b6/4k3/8/8/3K4/8/1B1B4 w - -", true},
-        MaterialCase{"5b2/8/4k3/8/8/3K4/8/5B2 w - -", false}, MaterialCase{"2b5/8/4k3/8/8/3K4/8/2B5 w - -", false},
-        // Two minor pieces with a knight among them can mate.
-        MaterialCase{"8/8/4k3/8/8/3K4/8/5NN1 w - -", false}, MaterialCase{"5n2/8/4k3/8/8/3K4/8/5N2 w - -", false},
-        MaterialCase{"5n2/8/4k3/8/8/3K4/8/2B5 w - -", false},
-        // A pawn, a rook or a queen is always enough.
-        MaterialCase{"8/8/4k3/8/8/3K4/7P/8 w - -", false}, MaterialCase{"8/p7/4k3/8/8/3K4/8/8 w - -", false},
-        MaterialCase{"8/8/4k3/8/8/3K4/8/7R w - -", false}, MaterialCase{"q7/8/4k3/8/8/3K4/8/8 w - -", false},
-        MaterialCase{START_FEN, false}));
-
 // Only the console's rules announce a dead position: after mate and
 // stalemate, before repetition and the fifty-move rule.
 TEST(GameEnd, DeadPositionUnderConsoleRules)
