@@ -1,7 +1,5 @@
 #include "position/gameend.h"
 
-#include <cstdio>
-
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/makemove.h"
@@ -52,23 +50,32 @@ bool insufficient_material(const Position &pos)
     return !(bishop_on[0] && bishop_on[1]);
 }
 
-void announce_game_end(Position &pos, GameEndRules rules)
+GameEnd game_end(Position &pos, GameEndRules rules)
 {
     if (!has_legal_move(pos)) {
         if (side_in_check(pos, pos.side_to_move))
-            printf(pos.side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
-        else
-            printf("1/2-1/2 {Stalemate}\n");
-        return;
+            return pos.side_to_move == WHITE ? GAME_BLACK_MATES : GAME_WHITE_MATES;
+        return GAME_STALEMATE;
     }
-    if (rules == CONSOLE_RULES && insufficient_material(pos)) {
-        printf("1/2-1/2 {Insufficient material}\n");
-        return;
-    }
-    if (count_game_repetitions(pos) == 2) {
-        printf("1/2-1/2 {Draw by repetition}\n");
-        return;
-    }
+    if (rules == CONSOLE_RULES && insufficient_material(pos))
+        return GAME_INSUFFICIENT_MATERIAL;
+    if (count_game_repetitions(pos) == 2)
+        return GAME_REPETITION;
     if (pos.halfmove_clock >= 100)
-        printf("1/2-1/2 {Draw by fifty move rule}\n");
+        return GAME_FIFTY_MOVES;
+    return GAME_GOES_ON;
+}
+
+const char *game_end_text(GameEnd end)
+{
+    switch (end) {
+    case GAME_BLACK_MATES: return "0-1 {Black mates}";
+    case GAME_WHITE_MATES: return "1-0 {White mates}";
+    case GAME_STALEMATE: return "1/2-1/2 {Stalemate}";
+    case GAME_INSUFFICIENT_MATERIAL: return "1/2-1/2 {Insufficient material}";
+    case GAME_REPETITION: return "1/2-1/2 {Draw by repetition}";
+    case GAME_FIFTY_MOVES: return "1/2-1/2 {Draw by fifty move rule}";
+    case GAME_GOES_ON: break;
+    }
+    return "";
 }

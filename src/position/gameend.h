@@ -82,18 +82,31 @@ inline bool insufficient_material_one_bishop_a_side(const Position &pos)
 
 // The end of the game ---------------------------------------------------------
 
-// Which result lines a front end prints.  The protocols announce mate,
+// Which ends a front end announces.  The protocols announce mate,
 // stalemate, repetition and the fifty-move rule; the console also draws a
 // position in which neither side can mate any more (an XBoard GUI judges
 // that itself).
 enum GameEndRules { PROTOCOL_RULES, CONSOLE_RULES };
 
-// Prints the result line when the side to move is mated or stalemated, the
-// position has occurred for the third time, or the fifty-move rule applies.
-// Expects the moves of the current position at ply 0.  With CONSOLE_RULES a
-// position with insufficient material prints "1/2-1/2 {Insufficient
-// material}", after mate and stalemate and before the other draws.
-void announce_game_end(Position &pos, GameEndRules rules);
+// How the game stands after a move, in the order game_end tests them.
+enum GameEnd {
+    GAME_GOES_ON,
+    GAME_BLACK_MATES,  // White to move and mated
+    GAME_WHITE_MATES,  // Black to move and mated
+    GAME_STALEMATE,
+    GAME_INSUFFICIENT_MATERIAL,  // only under CONSOLE_RULES
+    GAME_REPETITION,             // the position stands for the third time
+    GAME_FIFTY_MOVES,            // 100 plies without capture or pawn move
+};
+
+// The end of the game under the rules: mate and stalemate first, then
+// (CONSOLE_RULES only) insufficient material, then the third occurrence,
+// then the fifty-move rule.  Expects the moves of the current position at
+// ply 0 and leaves the position as it was.
+GameEnd game_end(Position &pos, GameEndRules rules);
+// The result line of an end, without the line end ("0-1 {Black mates}");
+// the empty text for GAME_GOES_ON.
+const char *game_end_text(GameEnd end);
 // True when the side to move has at least one legal move among the moves
 // of ply 0.
 bool has_legal_move(Position &pos);

@@ -11,7 +11,7 @@ namespace {
 
 struct MaterialCase {
     const char *fen;
-    bool dead;        // insufficient_material
+    bool dead;                    // insufficient_material
     bool dead_one_bishop_a_side;  // insufficient_material_one_bishop_a_side
 };
 
@@ -145,8 +145,7 @@ TEST(DeadPosition, TheTwoRulesDifferOnlyOnTwoBishopsOfOneSide)
                 const bool no_knights = w.knights + b.knights == 0;
                 const bool pair_of_bishops_on_a_side = w.bishops() >= 2 || b.bishops() >= 2;
                 EXPECT_EQ(wide, minors_only && (w.total() + b.total() <= 1 || (no_knights && one_colour))) << fen;
-                EXPECT_EQ(wide != narrow, minors_only && no_knights && one_colour && pair_of_bishops_on_a_side)
-                    << fen;
+                EXPECT_EQ(wide != narrow, minors_only && no_knights && one_colour && pair_of_bishops_on_a_side) << fen;
                 EXPECT_TRUE(!narrow || wide) << fen;
                 boards++;
                 differing += wide != narrow;

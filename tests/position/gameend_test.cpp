@@ -1,5 +1,6 @@
-// Game end: the result lines announce_game_end prints after a move of the
-// game, and the three questions of the repetition scan.
+// Game end: how the game stands after a move (game_end, with the result
+// line a front end prints for it), and the three questions of the
+// repetition scan.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,9 +17,13 @@
 
 namespace {
 
-const std::string REPETITION = "1/2-1/2 {Draw by repetition}\n";
-const std::string FIFTY = "1/2-1/2 {Draw by fifty move rule}\n";
-const std::string STALEMATE = "1/2-1/2 {Stalemate}\n";
+const std::string REPETITION = "1/2-1/2 {Draw by repetition}";
+const std::string FIFTY = "1/2-1/2 {Draw by fifty move rule}";
+const std::string STALEMATE = "1/2-1/2 {Stalemate}";
+
+// The result line of the current position under the rules, empty while
+// the game goes on.
+std::string end_text(GameEndRules rules) { return game_end_text(game_end(pos, rules)); }
 
 // Plays the moves and collects what is announced after each.
 std::vector<std::string> announcements(const char *fen, const std::vector<const char *> &moves)
@@ -31,8 +36,8 @@ std::vector<std::string> announcements(const char *fen, const std::vector<const 
             break;
         }
         const int ply = pos.game_ply;
-        lines.push_back(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }));
-        EXPECT_EQ(pos.game_ply, ply) << "announce_game_end changed the game";
+        lines.push_back(end_text(PROTOCOL_RULES));
+        EXPECT_EQ(pos.game_ply, ply) << "game_end changed the game";
         const char *why = nullptr;
         EXPECT_TRUE(position_is_consistent(pos, &why)) << m << ": " << why;
     }
@@ -58,7 +63,8 @@ void pretend_quiet_history(int n)
 TEST(GameEnd, FoolsMate)
 {
     const std::vector<std::string> lines = announcements(START_FEN, {"f2f3", "e7e5", "g2g4", "d8h4"});
-    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "", "0-1 {Black mates}\n"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "", "0-1 {Black mates}"}));
+    EXPECT_EQ(game_end(pos, PROTOCOL_RULES), GAME_BLACK_MATES);
     EXPECT_FALSE(has_legal_move(pos));
 }
 
@@ -66,7 +72,8 @@ TEST(GameEnd, ScholarsMate)
 {
     const std::vector<std::string> lines =
         announcements(START_FEN, {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6", "h5f7"});
-    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "", "", "", "", "1-0 {White mates}\n"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "", "", "", "", "1-0 {White mates}"}));
+    EXPECT_EQ(game_end(pos, CONSOLE_RULES), GAME_WHITE_MATES);
 }
 
 TEST(GameEnd, StalemateAfterAKingMove)
@@ -92,8 +99,7 @@ TEST_P(GameEndPriority, ResultLine)
 {
     load_position(GetParam().fen);
     pretend_quiet_history(GetParam().quiet_plies);
-    EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), GetParam().expected)
-        << GetParam().fen << " clock " << GetParam().quiet_plies;
+    EXPECT_EQ(end_text(PROTOCOL_RULES), GetParam().expected) << GetParam().fen << " clock " << GetParam().quiet_plies;
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, GameEndPriority,
@@ -101,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Clock, GameEndPriority,
                                          PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 100, STALEMATE},
                                          PriorityCase{"7k/5Q2/6K1/8/8/8/8/8 b - -", 150, STALEMATE},
                                          PriorityCase{"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -", 100,
-                                                      "0-1 {Black mates}\n"},
-                                         PriorityCase{"7k/6Q1/6K1/8/8/8/8/8 b - -", 100, "1-0 {White mates}\n"},
+                                                      "0-1 {Black mates}"},
+                                         PriorityCase{"7k/6Q1/6K1/8/8/8/8/8 b - -", 100, "1-0 {White mates}"},
                                          PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 99, ""},
                                          PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 100, FIFTY},
                                          PriorityCase{"7k/8/6K1/8/8/8/8/8 b - -", 101, FIFTY}));
@@ -154,11 +160,11 @@ TEST(GameEnd, RookBackInItsCornerIsANewPosition)
     // occurrences had no rights either, so this is the first real third
     // occurrence.
     ASSERT_TRUE(play("h1g1"));
-    EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), "");
+    EXPECT_EQ(end_text(PROTOCOL_RULES), "");
     EXPECT_EQ(count_repetitions(pos), 2);
     EXPECT_EQ(count_game_repetitions(pos), 1);
     ASSERT_TRUE(play("h8g8"));
-    EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), REPETITION);
+    EXPECT_EQ(end_text(PROTOCOL_RULES), REPETITION);
     EXPECT_EQ(count_repetitions(pos), 2);
     EXPECT_EQ(count_game_repetitions(pos), 2);
 }
@@ -240,7 +246,7 @@ TEST(GameEnd, FiftyMoveRuleAfterAHundredQuietPlies)
         pos.search_ply = 0;
         generate_moves(pos);
         ASSERT_EQ(pos.halfmove_clock, ply);
-        EXPECT_EQ(printed_by([] { announce_game_end(pos, PROTOCOL_RULES); }), ply < 100 ? "" : FIFTY) << "ply " << ply;
+        EXPECT_EQ(end_text(PROTOCOL_RULES), ply < 100 ? "" : FIFTY) << "ply " << ply;
     }
     const char *why = nullptr;
     EXPECT_TRUE(position_is_consistent(pos, &why)) << why;
@@ -264,29 +270,27 @@ TEST(GameEnd, HasLegalMoveLeavesThePositionAlone)
 // stalemate, before repetition and the fifty-move rule.
 TEST(GameEnd, DeadPositionUnderConsoleRules)
 {
-    const std::string DEAD = "1/2-1/2 {Insufficient material}\n";
-    const auto console = [] { announce_game_end(pos, CONSOLE_RULES); };
-    const auto protocol = [] { announce_game_end(pos, PROTOCOL_RULES); };
+    const std::string DEAD = "1/2-1/2 {Insufficient material}";
 
     // Capturing the last rook leaves bare kings.
     load_position("8/8/8/8/8/2k5/8/2rK4 w - -");
     ASSERT_TRUE(play("d1c1"));
-    EXPECT_EQ(printed_by(console), DEAD);
-    EXPECT_EQ(printed_by(protocol), "");
+    EXPECT_EQ(end_text(CONSOLE_RULES), DEAD);
+    EXPECT_EQ(end_text(PROTOCOL_RULES), "");
 
     // A stalemate stays a stalemate, whatever the material.
     load_position("7k/5K2/6B1/8/8/8/8/8 b - -");
-    EXPECT_EQ(printed_by(console), STALEMATE);
+    EXPECT_EQ(end_text(CONSOLE_RULES), STALEMATE);
 
     // The draw by material comes before the fifty-move rule and repetition.
     load_position("7k/8/6K1/8/8/8/8/8 b - -");
     pretend_quiet_history(120);
-    EXPECT_EQ(printed_by(console), DEAD);
-    EXPECT_EQ(printed_by(protocol), FIFTY);
+    EXPECT_EQ(end_text(CONSOLE_RULES), DEAD);
+    EXPECT_EQ(end_text(PROTOCOL_RULES), FIFTY);
 
     // Where material remains, the console prints what the protocols print.
     const std::vector<std::string> lines =
         announcements(START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"});
     EXPECT_EQ(lines.back(), REPETITION);
-    EXPECT_EQ(printed_by(console), REPETITION);
+    EXPECT_EQ(end_text(CONSOLE_RULES), REPETITION);
 }
