@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <istream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,4 +131,50 @@ inline std::vector<std::string> suite_fens(std::istream &suite)
         if (!line.empty())
             fens.push_back(line.substr(0, line.find(';')));
     return fens;
+}
+
+// The same position with the colours exchanged, as FEN text of four fields:
+// the ranks in reverse order, the letters in the other case, the other side
+// to move, the castling rights of the other colour (in the order KQkq) and
+// the en-passant square on the other side of the board.  The move counters
+// are left out.
+inline std::string mirror_fen(const std::string &fen)
+{
+    const auto swap_case = [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+    };
+    std::istringstream in(fen);
+    std::string board, side, castling, ep;
+    in >> board >> side >> castling >> ep;
+
+    std::vector<std::string> ranks;
+    std::string rank;
+    std::istringstream board_in(board);
+    while (std::getline(board_in, rank, '/'))
+        ranks.push_back(rank);
+    std::string mirrored;
+    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
+        if (!mirrored.empty())
+            mirrored += '/';
+        for (char c : *it)
+            mirrored += swap_case(c);
+    }
+
+    std::string mirrored_castling;
+    for (char c : std::string("KQkq"))
+        if (castling.find(swap_case(c)) != std::string::npos)
+            mirrored_castling += c;
+    if (mirrored_castling.empty())
+        mirrored_castling += '-';
+
+    std::string mirrored_ep(ep.empty() ? std::string(1, '-') : ep);
+    if (mirrored_ep.size() == 2)
+        mirrored_ep[1] = static_cast<char>('9' - (mirrored_ep[1] - '0'));
+
+    mirrored += side == "w" ? " b " : " w ";
+    mirrored += mirrored_castling;
+    mirrored += ' ';
+    mirrored += mirrored_ep;
+    return mirrored;
 }

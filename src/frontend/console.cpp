@@ -94,7 +94,12 @@ void play_side_to_move(ConsoleSession &session) { session.engine_side = engine.p
 
 void stop_playing(ConsoleSession &session) { session.engine_side = EMPTY; }
 
-void show_fen(ConsoleSession &) { print_fen(engine.pos); }
+void show_fen(ConsoleSession &)
+{
+    char line[FEN_TEXT_SIZE];
+    write_fen(engine.pos, line);
+    printf("%s\n", line);
+}
 
 // sb FEN: the rest of the line.
 void set_board(ConsoleSession &)

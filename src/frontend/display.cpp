@@ -20,3 +20,10 @@ void show_board()
     }
     printf("\n\n   a b c d e f g h\n\n");
 }
+
+void announce_game_end(Position &pos, GameEndRules rules)
+{
+    const GameEnd end = game_end(pos, rules);
+    if (end != GAME_GOES_ON)
+        printf("%s\n", game_end_text(end));
+}

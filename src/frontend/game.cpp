@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "frontend/display.h"
 #include "position/board.h"
 #include "position/gameend.h"
 #include "position/history.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frontend/annotate.h"
+#include "frontend/display.h"
 #include "frontend/gamerecord.h"
 #include "frontend/input.h"
 #include "frontend/pgn.h"

@@ -202,10 +202,3 @@ void write_fen(const Position &pos, char *line)
     snprintf(line + len, FEN_TEXT_SIZE - len, "%s %d %d",
              pos.ep_square == NO_SQUARE ? "-" : square_names[pos.ep_square], pos.halfmove_clock, pos.game_ply / 2 + 1);
 }
-
-void print_fen(const Position &pos)
-{
-    char line[FEN_TEXT_SIZE];
-    write_fen(pos, line);
-    printf("%s\n", line);
-}

@@ -21,5 +21,3 @@ void set_position(Position &pos, const char *text);
 constexpr int FEN_TEXT_SIZE = 128;
 // The position as one six-field FEN line, into FEN_TEXT_SIZE characters.
 void write_fen(const Position &pos, char *line);
-// Prints the position as one six-field FEN line.
-void print_fen(const Position &pos);

@@ -1,28 +1,9 @@
 #include "position/gameend.h"
 
-#include <cstdio>
-
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/makemove.h"
-
-int count_repetitions(const Position &pos)
-{
-    int count = 0;
-    for (int j = pos.game_ply - pos.halfmove_clock; j < pos.game_ply; j++)
-        if (pos.undo_stack[j].saved_hash == pos.position_hash)
-            count++;
-    return count;
-}
-
-int count_game_repetitions(const Position &pos)
-{
-    int count = 0;
-    for (int j = pos.game_ply - pos.halfmove_clock; j < pos.game_ply; j++)
-        if (pos.undo_stack[j].saved_hash == pos.position_hash && pos.undo_stack[j].castle_rights == pos.castle_rights)
-            count++;
-    return count;
-}
+#include "position/squareset.h"
 
 bool has_legal_move(Position &pos)
 {
@@ -41,48 +22,60 @@ bool has_legal_move(Position &pos)
 
 bool insufficient_material(const Position &pos)
 {
-    int minor_pieces = 0;
-    bool knights = false;
-    bool bishop_on[2] = {false, false};  // by the colour of the square
-    for (int sq = 0; sq < 64; sq++) {
-        if (pos.square_color[sq] == EMPTY)
-            continue;
-        switch (pos.square_piece[sq]) {
-        case KING: break;
-        case KNIGHT:
-            minor_pieces++;
-            knights = true;
-            break;
-        case BISHOP:
-            minor_pieces++;
-            bishop_on[(row_of(sq) + file_of(sq)) & 1] = true;
-            break;
-        default: return false;  // a pawn, rook or queen can still mate
-        }
+    // 1. A pawn, rook or queen can still mate.
+    int knights = 0, bishops = 0;
+    for (int side = WHITE; side <= BLACK; side++) {
+        const int *n = pos.piece_count[side];
+        if (n[PAWN] || n[ROOK] || n[QUEEN])
+            return false;
+        knights += n[KNIGHT];
+        bishops += n[BISHOP];
     }
-    // Bare kings or one minor piece cannot mate; nor can bishops that all
-    // stand on squares of one colour, however many and on whichever side:
-    // a king they check always keeps a flight square of the other colour.
-    return minor_pieces <= 1 || (!knights && !(bishop_on[0] && bishop_on[1]));
+    // 2. Bare kings or one minor piece cannot mate.
+    if (knights + bishops <= 1)
+        return true;
+    // 3. Two minor pieces with a knight among them can: the defender's own
+    // piece may stand in its king's way.
+    if (knights)
+        return false;
+    // 4. Nor can bishops that all stand on squares of one colour, however
+    // many and on whichever side: a king they check always keeps a flight
+    // square of the other colour.
+    bool bishop_on[2] = {false, false};  // by the colour of the square
+    SquareSet all_bishops = pos.piece_squares[WHITE][BISHOP] | pos.piece_squares[BLACK][BISHOP];
+    while (all_bishops) {
+        const int sq = pop_lowest_square(all_bishops);
+        bishop_on[(row_of(sq) + file_of(sq)) & 1] = true;
+    }
+    return !(bishop_on[0] && bishop_on[1]);
 }
 
-void announce_game_end(Position &pos, GameEndRules rules)
+GameEnd game_end(Position &pos, GameEndRules rules)
 {
     if (!has_legal_move(pos)) {
         if (side_in_check(pos, pos.side_to_move))
-            printf(pos.side_to_move == WHITE ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
-        else
-            printf("1/2-1/2 {Stalemate}\n");
-        return;
+            return pos.side_to_move == WHITE ? GAME_BLACK_MATES : GAME_WHITE_MATES;
+        return GAME_STALEMATE;
     }
-    if (rules == CONSOLE_RULES && insufficient_material(pos)) {
-        printf("1/2-1/2 {Insufficient material}\n");
-        return;
-    }
-    if (count_game_repetitions(pos) == 2) {
-        printf("1/2-1/2 {Draw by repetition}\n");
-        return;
-    }
+    if (rules == CONSOLE_RULES && insufficient_material(pos))
+        return GAME_INSUFFICIENT_MATERIAL;
+    if (count_game_repetitions(pos) == 2)
+        return GAME_REPETITION;
     if (pos.halfmove_clock >= 100)
-        printf("1/2-1/2 {Draw by fifty move rule}\n");
+        return GAME_FIFTY_MOVES;
+    return GAME_GOES_ON;
+}
+
+const char *game_end_text(GameEnd end)
+{
+    switch (end) {
+    case GAME_BLACK_MATES: return "0-1 {Black mates}";
+    case GAME_WHITE_MATES: return "1-0 {White mates}";
+    case GAME_STALEMATE: return "1/2-1/2 {Stalemate}";
+    case GAME_INSUFFICIENT_MATERIAL: return "1/2-1/2 {Insufficient material}";
+    case GAME_REPETITION: return "1/2-1/2 {Draw by repetition}";
+    case GAME_FIFTY_MOVES: return "1/2-1/2 {Draw by fifty move rule}";
+    case GAME_GOES_ON: break;
+    }
+    return "";
 }

@@ -1,15 +1,22 @@
-// The part of the evaluation that depends on nothing but a piece and its
-// square: its material and its square table, kept as constant data here,
-// below both the position and the evaluation.  The position adds them up
-// move by move (piece_square_sum, piece_material_sum in board.h); the
-// evaluation reads the sums and the same tables.  Being constants, they
-// fold into the move-making code as immediate table addresses.
+// The values of the pieces, one table for each use, kept as constant data
+// here, below both the position and the evaluation: the exchange values,
+// and the part of the classic evaluation that depends on nothing but a
+// piece and its square (its material and its square table).  The position
+// adds the latter up move by move (piece_square_sum, piece_material_sum in
+// board.h); the evaluation reads the sums and the same tables.  Being
+// constants, they fold into the move-making code as immediate table
+// addresses.
 #pragma once
 
 #include "position/board.h"
 
-// material_value[piece]: a pawn is 90.  The search's null-move reduction
-// reads it too.
+// see_value[piece]: what a piece is worth to the exchange evaluation
+// (see.h) and to the modern search's ordering and pruning of captures; the
+// last entry, 0, stands for an empty square.
+constexpr int see_value[7] = {100, 320, 330, 500, 950, 20000, 0};
+
+// material_value[piece]: the classic evaluation's material, a pawn is 90.
+// The classic search's null-move reduction reads it too.
 constexpr int material_value[6] = {90, 300, 300, 500, 900, 0};
 
 constexpr int ROOK_SEVENTH_RANK_BONUS = 20;

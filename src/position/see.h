@@ -2,9 +2,7 @@
 #pragma once
 
 #include "position/board.h"
-
-// Exchange values by piece (the last one for an empty square).
-constexpr int see_value[7] = {100, 320, 330, 500, 950, 20000, 0};
+#include "position/piecevalues.h"
 
 // Static exchange evaluation: the material the side to move wins by the
 // capture sequence on the move's destination, each side taking with its

@@ -1,5 +1,5 @@
 // Reading and writing FEN text: the lenient reader, the repairs that
-// set_position makes, and the six-field line print_fen writes.
+// set_position makes, and the six-field line write_fen writes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +11,14 @@
 #include "support.h"
 
 namespace {
+
+// The position as write_fen writes it.
+std::string written_fen()
+{
+    char line[FEN_TEXT_SIZE];
+    write_fen(pos, line);
+    return line;
+}
 
 bool board_is_empty()
 {
@@ -34,7 +42,7 @@ class FenPrint : public testing::TestWithParam<PrintCase> {};
 TEST_P(FenPrint, WritesSixFields)
 {
     load_position(GetParam().fen);
-    EXPECT_EQ(printed_by([] { print_fen(pos); }), std::string(GetParam().expected) + "\n") << GetParam().fen;
+    EXPECT_EQ(written_fen(), GetParam().expected) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +66,7 @@ TEST(FenPrint, AfterE2E4)
 {
     load_position(START_FEN);
     ASSERT_TRUE(play("e2e4"));
-    EXPECT_EQ(printed_by([] { print_fen(pos); }), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
+    EXPECT_EQ(written_fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
 TEST(FenPrint, MoveNumberCountsFullMoves)
@@ -68,7 +76,7 @@ TEST(FenPrint, MoveNumberCountsFullMoves)
     for (int ply = 0; ply < 21; ply++)
         ASSERT_TRUE(play(shuffle[ply % 4])) << "ply " << ply;
     EXPECT_EQ(pos.game_ply, 21);
-    EXPECT_EQ(printed_by([] { print_fen(pos); }), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 21 11\n");
+    EXPECT_EQ(written_fen(), "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 21 11");
 }
 
 // Every position of the perft suite reads and writes back unchanged (the
@@ -85,7 +93,7 @@ TEST(FenPrint, SuitePositionsRoundTrip)
             end = fen.find(' ', end + (field ? 1 : 0));
         fen = fen.substr(0, end);
         load_position(fen.c_str());
-        EXPECT_EQ(printed_by([] { print_fen(pos); }), fen + " 0 1\n");
+        EXPECT_EQ(written_fen(), fen + " 0 1");
         positions++;
     }
     EXPECT_EQ(positions, 128);
@@ -169,11 +177,11 @@ TEST(FenRead, SquaresPastH1AreIgnored)
     EXPECT_TRUE(position_is_consistent(pos, &why)) << why;
 
     load_position("4k3/8/8/8/8/8/8/4K3/QQQQQQQQ/RRRRRRRR b - -");
-    EXPECT_EQ(printed_by([] { print_fen(pos); }), "4k3/8/8/8/8/8/8/4K3 b - - 0 1\n");
+    EXPECT_EQ(written_fen(), "4k3/8/8/8/8/8/8/4K3 b - - 0 1");
 
     // Digits that run past the end are clamped too.
     load_position("4k3/8/8/8/8/8/8/4K38888Q w - -");
-    EXPECT_EQ(printed_by([] { print_fen(pos); }), "4k3/8/8/8/8/8/8/4K3 w - - 0 1\n");
+    EXPECT_EQ(written_fen(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
 }
 
 TEST(FenRead, PawnsOnTheirLastRankAreDropped)
@@ -181,9 +189,9 @@ TEST(FenRead, PawnsOnTheirLastRankAreDropped)
     // White pawn on the eighth and black pawn on the first go; the squares
     // after them are still counted.  The other way round they stay.
     load_position("Pk6/8/8/8/8/8/8/6Kp w - -");
-    EXPECT_EQ(printed_by([] { print_fen(pos); }), "1k6/8/8/8/8/8/8/6K1 w - - 0 1\n");
+    EXPECT_EQ(written_fen(), "1k6/8/8/8/8/8/8/6K1 w - - 0 1");
     load_position("pk6/8/8/8/8/8/8/6KP w - -");
-    EXPECT_EQ(printed_by([] { print_fen(pos); }), "pk6/8/8/8/8/8/8/6KP w - - 0 1\n");
+    EXPECT_EQ(written_fen(), "pk6/8/8/8/8/8/8/6KP w - - 0 1");
 }
 
 struct EpCase {

@@ -275,24 +275,6 @@ int blend(int mg, int eg, int phase) { return (mg * phase + eg * (MODERN_PHASE_F
 
 }  // namespace
 
-bool modern_dead_draw(const Position &pos)
-{
-    int minors = 0;
-    for (int side = WHITE; side <= BLACK; side++) {
-        const int *n = pos.piece_count[side];
-        if (n[PAWN] || n[ROOK] || n[QUEEN])
-            return false;
-        minors += n[KNIGHT] + n[BISHOP];
-    }
-    if (minors <= 1)
-        return true;
-    if (minors > 2 || pos.piece_count[WHITE][BISHOP] != 1 || pos.piece_count[BLACK][BISHOP] != 1)
-        return false;
-    const int a = lowest_square(pos.piece_squares[WHITE][BISHOP]);
-    const int b = lowest_square(pos.piece_squares[BLACK][BISHOP]);
-    return ((row_of(a) + file_of(a)) & 1) == ((row_of(b) + file_of(b)) & 1);
-}
-
 int modern_evaluate_with(const Position &pos, const ModernWeight *weights)
 {
     Adder adder{weights};

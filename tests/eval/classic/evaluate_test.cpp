@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,45 +19,6 @@ int evaluate_fen(const char *fen)
 {
     load_position(fen);
     return evaluate(pos, pawn_table);
-}
-
-char swap_case(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
-}
-
-// The same position with colours exchanged: ranks in reverse order, letters
-// in the other case, the other side to move, the castling letters in the
-// other case and the en-passant square on the other side of the board.
-std::string mirror_fen(const std::string &fen)
-{
-    std::istringstream in(fen);
-    std::string board, side, castling, ep;
-    in >> board >> side >> castling >> ep;
-
-    std::vector<std::string> ranks;
-    std::string rank;
-    std::istringstream board_in(board);
-    while (std::getline(board_in, rank, '/'))
-        ranks.push_back(rank);
-    std::string mirrored;
-    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
-        if (!mirrored.empty())
-            mirrored += '/';
-        for (char c : *it)
-            mirrored += swap_case(c);
-    }
-
-    std::string mirrored_castling(castling.empty() ? std::string(1, '-') : castling);
-    for (char &c : mirrored_castling)
-        c = swap_case(c);
-
-    std::string mirrored_ep(ep.empty() ? std::string(1, '-') : ep);
-    if (mirrored_ep.size() == 2)
-        mirrored_ep[1] = static_cast<char>('9' - (mirrored_ep[1] - '0'));
-
-    return mirrored + (side == "w" ? " b " : " w ") + mirrored_castling + " " + mirrored_ep;
 }
 
 struct EvalCase {

@@ -8,44 +8,6 @@
 
 namespace {
 
-// The position set up now with the colours exchanged and the board turned
-// over, as FEN text (no en-passant square: the table has none).
-std::string mirrored_fen()
-{
-    std::string out;
-    for (int row = 0; row < 8; row++) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            const int sq = mirror_square(row * 8 + file);
-            if (pos.square_color[sq] == EMPTY) {
-                empty++;
-                continue;
-            }
-            if (empty)
-                out += static_cast<char>('0' + empty);
-            empty = 0;
-            const char letter = "pnbrqk"[pos.square_piece[sq]];
-            out += pos.square_color[sq] == WHITE ? letter : static_cast<char>(letter - 32);
-        }
-        if (empty)
-            out += static_cast<char>('0' + empty);
-        if (row < 7)
-            out += '/';
-    }
-    out += pos.side_to_move == WHITE ? " b " : " w ";
-    const char rights[] = "kqKQ";
-    std::string castling;
-    for (int k = 0; k < 4; k++)
-        if (pos.castle_rights & (1 << (k ^ 2)))
-            castling += rights[k ^ 2];
-    // FEN order: KQkq.
-    std::string ordered;
-    for (char c : std::string("KQkq"))
-        if (castling.find(c) != std::string::npos)
-            ordered += c;
-    return out + (ordered.empty() ? "-" : ordered) + " -";
-}
-
 const char *const positions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
     "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ -",
@@ -61,7 +23,7 @@ TEST(ModernEvaluate, SameScoreForTheMirroredPosition)
     for (const char *fen : positions) {
         load_position(fen);
         const int score = modern_evaluate(pos);
-        const std::string other = mirrored_fen();
+        const std::string other = mirror_fen(fen);
         load_position(other.c_str());
         EXPECT_EQ(modern_evaluate(pos), score) << fen << " against " << other;
     }
