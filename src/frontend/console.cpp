@@ -13,6 +13,7 @@
 #include "frontend/perft.h"
 #include "frontend/thinking.h"
 #include "frontend/uci.h"
+#include "frontend/version.h"
 #include "frontend/xboard.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -275,10 +276,10 @@ const ConsoleCommand *find_command(const char *word)
 void start_up()
 {
     printf("\n");
-    printf("Brundell's Wendmoor (VEXA)\n");
-    printf("version 1.81d, 5/7/10\n");
+    printf("Brundell's Wendmoor (" VEXA_NAME ")\n");
+    printf("version " VEXA_VERSION ", " VEXA_VERSION_DATE "\n");
     printf("(fen and null move capabilities - Ostrey 3/5/05)\n");
-    printf("(setboard and analysis capabilities - Quillon 5/7/10)\n");
+    printf("(setboard and analysis capabilities - Quillon " VEXA_VERSION_DATE ")\n");
     printf("Free software: play it, read it, change it.\n");
     printf("\n");
     printf("\"help\" displays a list of commands.\n");

@@ -6,11 +6,8 @@
 
 #include "book/book.h"
 #include "frontend/numbers.h"
+#include "frontend/version.h"
 #include "search/modern/modern.h"
-
-#ifndef VEXA_VERSION
-#define VEXA_VERSION "unknown"
-#endif
 
 namespace {
 

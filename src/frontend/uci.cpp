@@ -12,6 +12,7 @@
 #include "frontend/interrupt.h"
 #include "frontend/numbers.h"
 #include "frontend/thinking.h"
+#include "frontend/version.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -43,8 +44,8 @@ struct UciSession {
 void print_identity(const UciSession &session)
 {
     const ModernSettings &first = session.first_settings;
-    printf("id name VEXA 1.81d\n");
-    printf("id author Quillon by Brundell\n");
+    printf("id name " VEXA_NAME " " VEXA_VERSION "\n");
+    printf("id author " VEXA_AUTHORS "\n");
     printf("option name OwnBook type check default true\n");
     printf("option name Ponder type check default false\n");
     printf("option name Search type combo default %s var classic var modern\n", search_name(session.first_search));

@@ -12,6 +12,7 @@
 #include "frontend/interrupt.h"
 #include "frontend/numbers.h"
 #include "frontend/thinking.h"
+#include "frontend/version.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hash.h"
@@ -31,7 +32,7 @@ constexpr int ANALYSIS_DEPTH = 96;
 
 const char *const feature_lines[] = {
     "\nfeature colors=1\n",
-    "feature myname=\"VEXA 1.81d Quillon by Brundell\"\n",
+    "feature myname=\"" VEXA_NAME " " VEXA_VERSION " " VEXA_AUTHORS "\"\n",
     "feature sigint=0\n",
     "feature sigterm=0\n",
     "feature time=1\n",
