@@ -3,6 +3,7 @@
 // of what a user may ask for.
 #pragma once
 
+#include "frontend/interrupt.h"
 #include "position/board.h"
 #include "position/gameend.h"
 #include "search/modern/modern.h"
@@ -31,6 +32,9 @@ struct Engine {
     // The search the command line named, which every mode starts with.
     bool search_named = false;
     SearchKind named_search = SEARCH_CLASSIC;
+    // What the search listens for while a protocol driver runs it, and the
+    // node budget its stop hook keeps.
+    Listener listener;
 };
 extern Engine engine;
 

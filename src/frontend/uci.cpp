@@ -449,7 +449,7 @@ GoBounds set_go_budgets(const GoRequest &go)
     if (infinite || !bounded) {
         engine.search.depth_limit = MAX_SEARCH_DEPTH;
         engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-        search_node_limit = NO_NODE_LIMIT;
+        engine.listener.node_limit = NO_NODE_LIMIT;
     } else {
         if (go.depth != NOT_GIVEN)
             engine.search.depth_limit = go.depth < 1                  ? 1
@@ -459,7 +459,7 @@ GoBounds set_go_budgets(const GoRequest &go)
             engine.search.depth_limit = budget != NOT_GIVEN ? TIMED_SEARCH_DEPTH : MAX_SEARCH_DEPTH;
         engine.search.time_limit_ms =
             budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
-        search_node_limit = go.nodes == NOT_GIVEN ? NO_NODE_LIMIT : go.nodes < 0 ? 0 : go.nodes;
+        engine.listener.node_limit = go.nodes == NOT_GIVEN ? NO_NODE_LIMIT : go.nodes < 0 ? 0 : go.nodes;
     }
     engine.modern_soft_time_ms =
         infinite || budget == NOT_GIVEN
@@ -474,13 +474,13 @@ GoBounds set_go_budgets(const GoRequest &go)
 // set above, from that moment.
 void keep_budgets_for_ponderhit(const GoBounds &bounds)
 {
-    ponderhit_time_limit_ms = engine.search.time_limit_ms;
-    ponderhit_depth_limit = engine.search.depth_limit;
-    ponderhit_node_limit = search_node_limit;
-    ponderhit_answer_on_stop_only = bounds.infinite;
+    engine.listener.ponderhit_time_limit_ms = engine.search.time_limit_ms;
+    engine.listener.ponderhit_depth_limit = engine.search.depth_limit;
+    engine.listener.ponderhit_node_limit = engine.listener.node_limit;
+    engine.listener.ponderhit_answer_on_stop_only = bounds.infinite;
     engine.search.depth_limit = MAX_SEARCH_DEPTH;
     engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-    search_node_limit = NO_NODE_LIMIT;
+    engine.listener.node_limit = NO_NODE_LIMIT;
 }
 
 // What the search of a "go" found: its move and the reply it expects (0
@@ -497,9 +497,9 @@ struct GoResult {
 GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoBounds &bounds)
 {
     GoResult result;
-    begin_search_input();
+    begin_search_input(engine.listener);
     // The end of the input ends any search.
-    stop_at_input_end = true;
+    engine.listener.stop_at_input_end = true;
     if (game_history_full()) {
         printf("info string game too long: no room for more moves\n");
     } else {
@@ -512,7 +512,7 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
             engine.search.completed_score > MATE_BOUND && mate_in_moves(engine.search.completed_score) <= go.mate;
         regenerate_root_moves();
     }
-    search_node_limit = NO_NODE_LIMIT;
+    engine.listener.node_limit = NO_NODE_LIMIT;
     engine.search.search_root_move_count = 0;
     return result;
 }
@@ -525,11 +525,11 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
 void answer_go(const GoBounds &bounds, const GoResult &result)
 {
     const bool waits = bounds.infinite || (!bounds.bounded && !(bounds.mate_search && result.mate_found));
-    ponderhit_answer_on_stop_only = waits;
-    answer_on_stop_only = pondering || waits;
-    wait_for_stop(engine.search);
-    pondering = false;
-    answer_on_stop_only = false;
+    engine.listener.ponderhit_answer_on_stop_only = waits;
+    engine.listener.answer_on_stop_only = engine.listener.pondering || waits;
+    wait_for_stop(engine.listener, engine.search);
+    engine.listener.pondering = false;
+    engine.listener.answer_on_stop_only = false;
     if (result.ponder)
         printf("bestmove %s ponder %s\n", format_move(result.best).text, format_move(result.ponder).text);
     else
@@ -541,7 +541,7 @@ void run_go(UciSession &session, char *args)
     engine.search.search_root_move_count = 0;
     const GoRequest go = read_go(args);
     const GoBounds bounds = set_go_budgets(go);
-    pondering = go.ponder;
+    engine.listener.pondering = go.ponder;
     if (go.ponder)
         keep_budgets_for_ponderhit(bounds);
     answer_go(bounds, search_for_go(session, go, bounds));
@@ -609,15 +609,15 @@ void run_uci_mode()
     fflush(stdout);
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
-    attach_input(command_input, LISTEN_UCI);
+    attach_input(engine.listener, command_input, LISTEN_UCI);
     // What a person typed after "uci" on the console's edited line.
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
         add_read_ahead(ahead, n);
-    input_polling = true;
+    engine.listener.polling = true;
 
     static char line[INPUT_BUFFER_SIZE];
-    while (read_input_line(line)) {
+    while (read_input_line(engine.listener, line)) {
         char *cursor = line;
         const char *word = next_word(cursor);
         const UciCommand *command = word ? find_command(word) : nullptr;
@@ -627,6 +627,6 @@ void run_uci_mode()
             command->run(session, cursor);
         fflush(stdout);
     }
-    input_polling = false;
+    engine.listener.polling = false;
     fflush(stdout);
 }

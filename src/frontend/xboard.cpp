@@ -145,25 +145,25 @@ bool play_engine_move(XBoardSession &session)
         session.engine_side = EMPTY;
         return false;
     }
-    input_listener = LISTEN_XBOARD_MOVE;
-    stop_at_input_end = false;
-    begin_search_input();
-    input_polling = true;
+    engine.listener.mode = LISTEN_XBOARD_MOVE;
+    engine.listener.stop_at_input_end = false;
+    begin_search_input(engine.listener);
+    engine.listener.polling = true;
     find_best_move(engine, session.output_mode);
-    input_polling = false;
+    engine.listener.polling = false;
     const Move m = engine.search.pv_line[0][0];
-    if (stop_requested && !move_now_requested) {
+    if (engine.listener.stop_requested && !engine.listener.move_now_requested) {
         regenerate_root_moves();
         return true;
     }
     if (m == 0) {
         session.engine_side = EMPTY;
         regenerate_root_moves();
-        return stop_requested;
+        return engine.listener.stop_requested;
     }
     printf("move %s\n", format_move(m).text);
     play_game_move(m, PROTOCOL_RULES);
-    return stop_requested;
+    return engine.listener.stop_requested;
 }
 
 // The analysis search on the position as it stands, with the budgets of
@@ -173,12 +173,12 @@ void run_analysis(const XBoardSession &session)
 {
     engine.search.time_limit_ms = ANALYSIS_TIME_MS;
     engine.search.depth_limit = ANALYSIS_DEPTH;
-    input_listener = LISTEN_XBOARD_ANALYSIS;
-    stop_at_input_end = true;
-    begin_search_input();
-    input_polling = true;
+    engine.listener.mode = LISTEN_XBOARD_ANALYSIS;
+    engine.listener.stop_at_input_end = true;
+    begin_search_input(engine.listener);
+    engine.listener.polling = true;
     find_best_move(engine, session.output_mode, false);
-    input_polling = false;
+    engine.listener.polling = false;
     regenerate_root_moves();
 }
 
@@ -437,7 +437,7 @@ bool next_line(char *line)
 {
     static char whole[INPUT_BUFFER_SIZE];
     bool line_end;
-    if (!read_input_line(whole, &line_end))
+    if (!read_input_line(engine.listener, whole, &line_end))
         return false;
     size_t len = strlen(whole);
     if (len >= INPUT_LINE_SIZE - 1) {
@@ -520,7 +520,7 @@ void run_xboard_mode()
     char line[INPUT_LINE_SIZE];
     if (!read_line(line, sizeof line))
         return;
-    attach_input(command_input, LISTEN_XBOARD_MOVE);
+    attach_input(engine.listener, command_input, LISTEN_XBOARD_MOVE);
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
         add_read_ahead(ahead, n);

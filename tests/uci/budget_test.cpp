@@ -185,7 +185,7 @@ TEST(UciBudget, GoSetsTheModernSearchBudget)
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
         EXPECT_EQ(engine.search_kind, SEARCH_MODERN) << c.commands;
         if (c.ponderhit_hard >= 0) {
-            EXPECT_EQ(ponderhit_time_limit_ms, c.ponderhit_hard) << c.commands;
+            EXPECT_EQ(engine.listener.ponderhit_time_limit_ms, c.ponderhit_hard) << c.commands;
         } else {
             EXPECT_EQ(engine.search.time_limit_ms, c.hard) << c.commands;
         }
