@@ -80,7 +80,7 @@ inline void run_session(const char *prefix, const uint8_t *data, size_t size)
     input.next = 0;
     input.start = std::chrono::steady_clock::now();
 
-    close_book_file();
+    close_book_file(engine.book);
     start_up();
     check_position("after start_up");
     cookie_io_functions_t functions = {};
@@ -91,5 +91,5 @@ inline void run_session(const char *prefix, const uint8_t *data, size_t size)
     fclose(command_input);
     command_input = stdin;
     check_position("at the end of the session");
-    close_book_file();
+    close_book_file(engine.book);
 }

@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(input != nullptr, "fdopen");
     setvbuf(input, nullptr, _IONBF, 0);
 
-    close_book_file();
+    close_book_file(engine.book);
     // UCI starts with the modern search, as without "--search";
     // "setoption name Search" switches.
     reset_fuzzed_modern_search(false);
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fclose(input);
     command_input = stdin;
     check_position("at the end of the session");
-    close_book_file();
+    close_book_file(engine.book);
 
     fflush(output_file);
     const long length = ftell(output_file);

@@ -285,7 +285,7 @@ void start_up()
     printf("\"help\" displays a list of commands.\n");
     printf("\n");
     set_position(engine.pos, START_FEN);
-    open_book_file();
+    open_book_file(engine.book);
     generate_moves(engine.pos);
     engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
     engine.search.depth_limit = 4;
@@ -317,7 +317,7 @@ void run_console_loop()
         }
         command->run(session);
         if (command->ends_loop) {
-            close_book_file();
+            close_book_file(engine.book);
             return;
         }
     }

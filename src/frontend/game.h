@@ -3,6 +3,7 @@
 // of what a user may ask for.
 #pragma once
 
+#include "book/book.h"
 #include "frontend/interrupt.h"
 #include "position/board.h"
 #include "position/gameend.h"
@@ -35,6 +36,8 @@ struct Engine {
     // What the search listens for while a protocol driver runs it, and the
     // node budget its stop hook keeps.
     Listener listener;
+    // The opening book the engine plays from.
+    BookFile book;
 };
 extern Engine engine;
 

@@ -120,7 +120,7 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     SearchContext &search = game.search;
     // 1. Book.
     if (use_book) {
-        const Move book_move = choose_book_move(game.pos);
+        const Move book_move = choose_book_move(game.book, game.pos);
         if (book_move != -1) {
             search.completed_depth = 0;
             search.completed_score = 0;

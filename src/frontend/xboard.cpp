@@ -311,7 +311,7 @@ void answer_ping(XBoardSession &, const char *line)
 
 void set_board(XBoardSession &, const char *line)
 {
-    close_book_file();
+    close_book_file(engine.book);
     char word[INPUT_LINE_SIZE];
     const char *text = "";
     if (second_word(line, word, sizeof word))

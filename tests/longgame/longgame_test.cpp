@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "book/book.h"
 #include "frontend/console.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/xboard.h"
 #include "session.h"
@@ -123,7 +123,7 @@ TEST(LongGames, ThroughTheConsoleLoop)
         }
         totals.add(game, g);
     }
-    close_book_file();
+    close_book_file(engine.book);
     output.end();
     totals.expect_good_mix("console");
 }
@@ -151,7 +151,7 @@ TEST(LongGames, ThroughTheXboardLoop)
         command_input = stdin;
         totals.add(game, g);
     }
-    close_book_file();
+    close_book_file(engine.book);
     output.end();
     totals.expect_good_mix("xboard");
 }
