@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // "setoption name Search" switches.
     reset_fuzzed_modern_search(false);
     start_up();
-    command_input = input;
+    set_command_input(input);
     std::atomic<bool> engine_done{false};
     std::thread writer([&] {
         write_lines(fds[1], bytes, engine_done);
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     engine_done = true;
     writer.join();
     fclose(input);
-    command_input = stdin;
+    set_command_input(stdin);
     check_position("at the end of the session");
     close_book_file(engine.book);
 

@@ -49,7 +49,8 @@ const char *const help_lines[] = {
 
 // What the console keeps from one command to the next.  start_up sets it
 // up; it lasts from one call of run_console_loop to the next (a harness
-// runs the loop once for each stream of commands on the same game).
+// runs the loop once for each stream of commands on the same game), and
+// the process has one console.
 struct ConsoleSession {
     int engine_side = EMPTY;  // the side the engine plays, EMPTY for none
 };

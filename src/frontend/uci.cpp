@@ -609,7 +609,7 @@ void run_uci_mode()
     fflush(stdout);
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
-    attach_input(engine.listener, command_input, LISTEN_UCI);
+    attach_input(engine.listener, command_input(), LISTEN_UCI);
     // What a person typed after "uci" on the console's edited line.
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)

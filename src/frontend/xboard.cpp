@@ -520,7 +520,7 @@ void run_xboard_mode()
     char line[INPUT_LINE_SIZE];
     if (!read_line(line, sizeof line))
         return;
-    attach_input(engine.listener, command_input, LISTEN_XBOARD_MOVE);
+    attach_input(engine.listener, command_input(), LISTEN_XBOARD_MOVE);
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
         add_read_ahead(ahead, n);

@@ -21,10 +21,10 @@ namespace {
 // afterwards).
 std::string uci_session_output(FILE *in)
 {
-    FILE *const previous = command_input;
-    command_input = in;
+    FILE *const previous = command_input();
+    set_command_input(in);
     const std::string out = printed_by(run_uci_mode);
-    command_input = previous;
+    set_command_input(previous);
     fclose(in);
     return out;
 }
