@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/gamerecord.h"
 #include "frontend/pgn.h"

@@ -5,6 +5,7 @@
 
 #include "book/book.h"
 #include "frontend/bench.h"
+#include "frontend/budget.h"
 #include "frontend/display.h"
 #include "frontend/evaltable.h"
 #include "frontend/game.h"
@@ -120,20 +121,16 @@ void set_board(ConsoleSession &)
 void set_move_time(ConsoleSession &)
 {
     int n;
-    if (read_number(n, 0, MAX_SEARCH_SECONDS)) {
-        engine.search.time_limit_ms = n * 1000;
-        engine.search.depth_limit = 32;
-    }
+    if (read_number(n, 0, MAX_SEARCH_SECONDS))
+        set_move_time_budget(engine.search, n);
 }
 
 // sd DEPTH
 void set_depth(ConsoleSession &)
 {
     int n;
-    if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-        engine.search.depth_limit = n;
-        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-    }
+    if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH))
+        set_depth_budget(engine.search, n);
 }
 
 // perft DEPTH

@@ -58,11 +58,6 @@ const char *search_name(SearchKind kind);
 // only); false when it names none.
 bool read_search_name(const char *word, SearchKind &kind, bool any_case);
 
-// "st" takes at most this many seconds (their milliseconds fit an int),
-// "sd" at most this many plies.
-constexpr int MAX_SEARCH_SECONDS = 2147483;
-constexpr int MAX_SEARCH_DEPTH = 96;
-
 // Generates the moves of the current position at ply 0, where move entry,
 // the book and the game-end test read them.
 void regenerate_root_moves();

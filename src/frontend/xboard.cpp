@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
@@ -22,13 +23,6 @@
 #include "search/search.h"
 
 namespace {
-
-constexpr int MAX_INCREMENT_MS = 100000000;
-// Time kept back from the clock: it covers the deadline's 1024-node
-// granularity, the reply and the GUI's own reaction.
-constexpr int CLOCK_MARGIN_MS = 150;
-constexpr int ANALYSIS_TIME_MS = 10000000;
-constexpr int ANALYSIS_DEPTH = 96;
 
 const char *const feature_lines[] = {
     "\nfeature colors=1\n",
@@ -58,59 +52,6 @@ struct XBoardSession {
     bool analysis_due = false;
     bool on_ics = false;
 };
-
-// A number at the cursor, as many digits as follow (see
-// frontend/numbers.h), clamped to [lo, hi].  Advances the cursor past it.
-bool scan_number(const char *&cursor, int &value, int lo, int hi)
-{
-    long long n;
-    const int length = parse_number(cursor, NUMBER_PREFIX, n);
-    if (length == 0)
-        return false;
-    value = clamp_number(n, lo, hi);
-    cursor += length;
-    return true;
-}
-
-// The base time of "level": minutes, or minutes:seconds.  Read and
-// dropped; advances the cursor.
-bool scan_base_time(const char *&cursor)
-{
-    int minutes, seconds;
-    const char *p = cursor;
-    if (!scan_number(p, minutes, INT_MIN, INT_MAX))
-        return false;
-    if (*p == ':') {
-        p++;
-        if (!isdigit(static_cast<unsigned char>(*p)) || !scan_number(p, seconds, 0, INT_MAX))
-            return false;
-    }
-    cursor = p;
-    return true;
-}
-
-// Seconds with an optional decimal fraction ("12", "0.1", "2.25"), as
-// milliseconds clamped to [0, MAX_INCREMENT_MS]; digits past the
-// millisecond are dropped.  Advances the cursor.
-bool scan_seconds_ms(const char *&cursor, int &ms)
-{
-    NumberScan seconds;
-    const int length = scan_number_text(cursor, NUMBER_PREFIX, seconds);
-    if (length == 0)
-        return false;
-    const char *p = cursor + length;
-    long long value = seconds.magnitude * 1000;
-    if (*p == '.') {
-        p++;
-        for (int scale = 100; isdigit(static_cast<unsigned char>(*p)); p++, scale /= 10)
-            value += (*p - '0') * scale;
-    }
-    if (seconds.negative)
-        value = 0;
-    ms = static_cast<int>(value > MAX_INCREMENT_MS ? MAX_INCREMENT_MS : value);
-    cursor = p;
-    return true;
-}
 
 // The cursor just after the first word of the line.
 const char *after_first_word(const char *line)
@@ -171,8 +112,7 @@ bool play_engine_move(XBoardSession &session)
 // input too.
 void run_analysis(const XBoardSession &session)
 {
-    engine.search.time_limit_ms = ANALYSIS_TIME_MS;
-    engine.search.depth_limit = ANALYSIS_DEPTH;
+    set_analysis_budget(engine.search);
     engine.listener.mode = LISTEN_XBOARD_ANALYSIS;
     engine.listener.stop_at_input_end = true;
     begin_search_input(engine.listener);
@@ -242,10 +182,8 @@ void set_move_time(XBoardSession &, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, 0, MAX_SEARCH_SECONDS)) {
-        engine.search.time_limit_ms = n * 1000;
-        engine.search.depth_limit = 32;
-    }
+    if (scan_clamped_number(args, n, 0, MAX_SEARCH_SECONDS))
+        set_move_time_budget(engine.search, n);
 }
 
 // sd DEPTH
@@ -253,10 +191,8 @@ void set_depth(XBoardSession &, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-        engine.search.depth_limit = n;
-        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-    }
+    if (scan_clamped_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH))
+        set_depth_budget(engine.search, n);
 }
 
 // time CENTISECONDS: the engine's clock.
@@ -264,10 +200,8 @@ void set_clock(XBoardSession &session, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, 0, INT_MAX)) {
-        engine.search.time_limit_ms = xboard_time_budget_ms(n, session.level_increment_ms);
-        engine.search.depth_limit = 32;
-    }
+    if (scan_clamped_number(args, n, 0, INT_MAX))
+        set_clock_budget(engine.search, n, session.level_increment_ms);
 }
 
 // level MOVES BASE INCREMENT: only the increment is kept.
@@ -305,7 +239,7 @@ void answer_ping(XBoardSession &, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, INT_MIN, INT_MAX))
+    if (scan_clamped_number(args, n, INT_MIN, INT_MAX))
         printf("pong %d\n", n);
 }
 
@@ -485,25 +419,6 @@ bool run_heard_lines(XBoardSession &session)
 }
 
 }  // namespace
-
-int xboard_level_increment_ms(const char *args)
-{
-    int moves, increment;
-    if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
-        return increment;
-    return -1;
-}
-
-int xboard_time_budget_ms(int clock_cs, int increment_ms)
-{
-    const long long clock_ms = static_cast<long long>(clock_cs) * 10;
-    long long budget = static_cast<long long>(clock_cs / 20) * 10 + increment_ms;
-    if (budget > clock_ms - CLOCK_MARGIN_MS)
-        budget = clock_ms - CLOCK_MARGIN_MS;
-    if (budget < 0)
-        budget = 0;
-    return budget > INT_MAX ? INT_MAX : static_cast<int>(budget);
-}
 
 void run_xboard_mode()
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
