@@ -160,8 +160,8 @@ GoBounds set_go_budgets(Engine &game, const GoRequest &go)
     } else {
         if (go.depth != NOT_GIVEN)
             game.search.depth_limit = go.depth < 1                  ? 1
-                                        : go.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH
-                                                                      : static_cast<int>(go.depth);
+                                      : go.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH
+                                                                    : static_cast<int>(go.depth);
         else
             game.search.depth_limit = budget != NOT_GIVEN ? TIMED_SEARCH_DEPTH : MAX_SEARCH_DEPTH;
         game.search.time_limit_ms =

@@ -15,6 +15,7 @@
 #include "frontend/thinking.h"
 #include "frontend/uci.h"
 #include "frontend/version.h"
+#include "frontend/words.h"
 #include "frontend/xboard.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -260,15 +261,6 @@ const ConsoleCommand commands[] = {
     {"help", help},
 };
 
-// The command the word names, or nullptr.
-const ConsoleCommand *find_command(const char *word)
-{
-    for (const ConsoleCommand &command : commands)
-        if (!strcmp(command.word, word))
-            return &command;
-    return nullptr;
-}
-
 }  // namespace
 
 void start_up()
@@ -308,7 +300,7 @@ void run_console_loop()
             return;
 
         // 3. Commands, then 4. moves.
-        const ConsoleCommand *command = find_command(word);
+        const ConsoleCommand *command = find_command(commands, word);
         if (!command) {
             play_typed_word(word);
             continue;

@@ -8,6 +8,7 @@
 #include "search/clock.h"
 
 #include "frontend/game.h"
+#include "frontend/words.h"
 
 namespace {
 
@@ -131,8 +132,6 @@ bool fill(const Listener &listener, bool wait, bool listening)
     settle_new_bytes(listener, start, listening);
     return true;
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 // True when the first word of pending[from..to) is the word.
 bool first_word_is(int from, int to, const char *word)

@@ -1,6 +1,5 @@
 #include "frontend/uci.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -13,6 +12,7 @@
 #include "frontend/numbers.h"
 #include "frontend/thinking.h"
 #include "frontend/version.h"
+#include "frontend/words.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -47,24 +47,6 @@ void print_identity(const UciSession &session)
     printf("option name UCI_LimitStrength type check default %s\n", first.limit_strength ? "true" : "false");
     printf("option name UCI_Elo type spin default %d min %d max %d\n", first.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
     printf("uciok\n");
-}
-
-bool is_blank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
-
-// The next blank-separated word at the cursor, ended in place; nullptr when
-// the line has no more.  Advances the cursor past the word.
-char *next_word(char *&cursor)
-{
-    while (is_blank(*cursor))
-        cursor++;
-    if (!*cursor)
-        return nullptr;
-    char *word = cursor;
-    while (*cursor && !is_blank(*cursor))
-        cursor++;
-    if (*cursor)
-        *cursor++ = '\0';
-    return word;
 }
 
 // The first occurrence of the word as a whole word in text, or nullptr.
@@ -469,14 +451,6 @@ const UciCommand commands[] = {
     {"go", run_go},    {"setoption", run_setoption}, {"quit", nullptr},
 };
 
-const UciCommand *find_command(const char *word)
-{
-    for (const UciCommand &command : commands)
-        if (!strcmp(command.word, word))
-            return &command;
-    return nullptr;
-}
-
 }  // namespace
 
 void run_uci_mode()
@@ -502,7 +476,7 @@ void run_uci_mode()
     while (read_input_line(engine.listener, line)) {
         char *cursor = line;
         const char *word = next_word(cursor);
-        const UciCommand *command = word ? find_command(word) : nullptr;
+        const UciCommand *command = word ? find_command(commands, word) : nullptr;
         if (command && !command->run)
             break;
         if (command)

@@ -1,6 +1,5 @@
 #include "frontend/xboard.h"
 
-#include <cctype>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "frontend/numbers.h"
 #include "frontend/thinking.h"
 #include "frontend/version.h"
+#include "frontend/words.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hash.h"
@@ -54,28 +54,10 @@ struct XBoardSession {
 };
 
 // The cursor just after the first word of the line.
-const char *after_first_word(const char *line)
-{
-    const char *p = line;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    while (*p && !isspace(static_cast<unsigned char>(*p)))
-        p++;
-    return p;
-}
+const char *after_first_word(const char *line) { return word_end(skip_blanks(line)); }
 
 // The second word of the line, at most size - 1 characters; false if none.
-bool second_word(const char *line, char *word, int size)
-{
-    const char *p = after_first_word(line);
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    int len = 0;
-    while (*p && !isspace(static_cast<unsigned char>(*p)) && len < size - 1)
-        word[len++] = *p++;
-    word[len] = '\0';
-    return len > 0;
-}
+bool second_word(const char *line, char *word, int size) { return copy_first_word(after_first_word(line), word, size); }
 
 // The engine's own move.  The search listens: true when a line ended it;
 // that line and the lines before it are left for the caller to run.
@@ -356,12 +338,10 @@ const XBoardCommand commands[] = {
 };
 
 // The command the word names as things stand, or nullptr.
-const XBoardCommand *find_command(const XBoardSession &session, const char *word)
+const XBoardCommand *command_named(const XBoardSession &session, const char *word)
 {
-    for (const XBoardCommand &command : commands)
-        if (!strcmp(command.word, word) && (!command.analysis_only || session.analyzing))
-            return &command;
-    return nullptr;
+    const XBoardCommand *command = find_command(commands, word);
+    return command && (!command->analysis_only || session.analyzing) ? command : nullptr;
 }
 
 // The next line as the driver takes it: at most INPUT_LINE_SIZE - 1
@@ -391,11 +371,11 @@ bool next_line(char *line)
 bool run_line(XBoardSession &session, const char *line)
 {
     char word[INPUT_LINE_SIZE];
-    const bool has_word = line[0] != '\n' && sscanf(line, "%255s", word) == 1;
+    const bool has_word = copy_first_word(line, word, sizeof word);
     if (has_word && !strcmp(word, "quit"))
         return false;
     if (has_word) {
-        if (const XBoardCommand *command = find_command(session, word))
+        if (const XBoardCommand *command = command_named(session, word))
             command->run(session, line);
         else
             play_typed_line(line, word);

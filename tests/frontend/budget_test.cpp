@@ -71,80 +71,152 @@ TEST(GoBudgets, EveryBoundAndItsLimits)
     const ModernTime modern = modern_time_budget(60000, 0, 1000);
     const ModernTime sudden_death = modern_time_budget(60000, 0, 0);
     const Case cases[] = {
-        {"depth below 1 counts as 1", go_with([](GoRequest &g) { g.depth = 0; }), WHITE, SEARCH_CLASSIC,
-         {1, NO_TIME, NO_NODES, 0, 0}, {true, false, false}},
-        {"a negative depth counts as 1", go_with([](GoRequest &g) { g.depth = -5; }), WHITE, SEARCH_CLASSIC,
-         {1, NO_TIME, NO_NODES, 0, 0}, {true, false, false}},
-        {"depth past the cap", go_with([](GoRequest &g) { g.depth = 200; }), WHITE, SEARCH_CLASSIC,
-         {FULL, NO_TIME, NO_NODES, 0, 0}, {true, false, false}},
-        {"nodes alone: full depth", go_with([](GoRequest &g) { g.nodes = 5000; }), WHITE, SEARCH_CLASSIC,
-         {FULL, NO_TIME, 5000, 0, 0}, {true, false, false}},
-        {"negative nodes count as none", go_with([](GoRequest &g) { g.nodes = -3; }), WHITE, SEARCH_CLASSIC,
-         {FULL, NO_TIME, 0, 0, 0}, {true, false, false}},
-        {"nothing at all: until stop", GoRequest{}, WHITE, SEARCH_CLASSIC,
-         {FULL, NO_TIME, NO_NODES, 0, 0}, {false, false, true}},
-        {"infinite drops the other bounds", go_with([](GoRequest &g) {
+        {"depth below 1 counts as 1",
+         go_with([](GoRequest &g) { g.depth = 0; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {1, NO_TIME, NO_NODES, 0, 0},
+         {true, false, false}},
+        {"a negative depth counts as 1",
+         go_with([](GoRequest &g) { g.depth = -5; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {1, NO_TIME, NO_NODES, 0, 0},
+         {true, false, false}},
+        {"depth past the cap",
+         go_with([](GoRequest &g) { g.depth = 200; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, NO_NODES, 0, 0},
+         {true, false, false}},
+        {"nodes alone: full depth",
+         go_with([](GoRequest &g) { g.nodes = 5000; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, 5000, 0, 0},
+         {true, false, false}},
+        {"negative nodes count as none",
+         go_with([](GoRequest &g) { g.nodes = -3; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, 0, 0, 0},
+         {true, false, false}},
+        {"nothing at all: until stop",
+         GoRequest{},
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, NO_NODES, 0, 0},
+         {false, false, true}},
+        {"infinite drops the other bounds",
+         go_with([](GoRequest &g) {
              g.infinite = true;
              g.depth = 5;
              g.nodes = 10;
          }),
-         WHITE, SEARCH_CLASSIC, {FULL, NO_TIME, NO_NODES, 0, 0}, {true, false, true}},
-        {"mate alone: no other bound", go_with([](GoRequest &g) { g.mate = 3; }), WHITE, SEARCH_CLASSIC,
-         {FULL, NO_TIME, NO_NODES, 0, 3}, {false, true, false}},
-        {"a long mate is capped", go_with([](GoRequest &g) { g.mate = 500; }), WHITE, SEARCH_CLASSIC,
-         {FULL, NO_TIME, NO_NODES, 0, FULL}, {false, true, false}},
-        {"mate 0 is no mate search", go_with([](GoRequest &g) { g.mate = 0; }), WHITE, SEARCH_CLASSIC,
-         {FULL, NO_TIME, NO_NODES, 0, 0}, {false, false, true}},
-        {"a clock: timed depth", go_with([](GoRequest &g) { g.clock_ms[WHITE] = 60000; }), WHITE, SEARCH_CLASSIC,
-         {TIMED, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0}, {true, false, false}},
-        {"movestogo past 1000 counts as 1000", go_with([](GoRequest &g) {
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, NO_NODES, 0, 0},
+         {true, false, true}},
+        {"mate alone: no other bound",
+         go_with([](GoRequest &g) { g.mate = 3; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, NO_NODES, 0, 3},
+         {false, true, false}},
+        {"a long mate is capped",
+         go_with([](GoRequest &g) { g.mate = 500; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, NO_NODES, 0, FULL},
+         {false, true, false}},
+        {"mate 0 is no mate search",
+         go_with([](GoRequest &g) { g.mate = 0; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {FULL, NO_TIME, NO_NODES, 0, 0},
+         {false, false, true}},
+        {"a clock: timed depth",
+         go_with([](GoRequest &g) { g.clock_ms[WHITE] = 60000; }),
+         WHITE,
+         SEARCH_CLASSIC,
+         {TIMED, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0},
+         {true, false, false}},
+        {"movestogo past 1000 counts as 1000",
+         go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.moves_to_go = 5000;
          }),
-         WHITE, SEARCH_CLASSIC, {TIMED, uci_time_budget_ms(60000, 0, 1000), NO_NODES, 0, 0},
+         WHITE,
+         SEARCH_CLASSIC,
+         {TIMED, uci_time_budget_ms(60000, 0, 1000), NO_NODES, 0, 0},
          {true, false, false}},
-        {"negative movestogo and increment count as none", go_with([](GoRequest &g) {
+        {"negative movestogo and increment count as none",
+         go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.increment_ms[WHITE] = -500;
              g.moves_to_go = -4;
          }),
-         WHITE, SEARCH_CLASSIC, {TIMED, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0},
+         WHITE,
+         SEARCH_CLASSIC,
+         {TIMED, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0},
          {true, false, false}},
-        {"black's clock and increment when black moves", go_with([](GoRequest &g) {
+        {"black's clock and increment when black moves",
+         go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.clock_ms[BLACK] = 20000;
              g.increment_ms[WHITE] = 5000;
              g.increment_ms[BLACK] = 300;
          }),
-         BLACK, SEARCH_CLASSIC, {TIMED, uci_time_budget_ms(20000, 300, 0), NO_NODES, 0, 0},
+         BLACK,
+         SEARCH_CLASSIC,
+         {TIMED, uci_time_budget_ms(20000, 300, 0), NO_NODES, 0, 0},
          {true, false, false}},
-        {"a clock with a depth keeps the depth", go_with([](GoRequest &g) {
+        {"a clock with a depth keeps the depth",
+         go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.depth = 3;
          }),
-         WHITE, SEARCH_CLASSIC, {3, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0}, {true, false, false}},
-        {"move time with nodes; the aim is the move time too", go_with([](GoRequest &g) {
+         WHITE,
+         SEARCH_CLASSIC,
+         {3, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0},
+         {true, false, false}},
+        {"move time with nodes; the aim is the move time too",
+         go_with([](GoRequest &g) {
              g.move_time = 1000;
              g.nodes = 10;
          }),
-         WHITE, SEARCH_CLASSIC, {TIMED, 980, 10, 980, 0}, {true, false, false}},
-        {"modern: its own clock rule, movestogo capped", go_with([](GoRequest &g) {
+         WHITE,
+         SEARCH_CLASSIC,
+         {TIMED, 980, 10, 980, 0},
+         {true, false, false}},
+        {"modern: its own clock rule, movestogo capped",
+         go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.increment_ms[WHITE] = -100;
              g.moves_to_go = 2000;
          }),
-         WHITE, SEARCH_MODERN, {TIMED, modern.hard_ms, NO_NODES, modern.soft_ms, 0},
+         WHITE,
+         SEARCH_MODERN,
+         {TIMED, modern.hard_ms, NO_NODES, modern.soft_ms, 0},
          {true, false, false}},
-        {"modern, infinite: no aim", go_with([](GoRequest &g) {
+        {"modern, infinite: no aim",
+         go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.infinite = true;
          }),
-         WHITE, SEARCH_MODERN, {FULL, NO_TIME, NO_NODES, 0, 0}, {true, false, true}},
-        {"modern, a move time below the aim is both", go_with([](GoRequest &g) {
+         WHITE,
+         SEARCH_MODERN,
+         {FULL, NO_TIME, NO_NODES, 0, 0},
+         {true, false, true}},
+        {"modern, a move time below the aim is both",
+         go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.move_time = 30;
          }),
-         WHITE, SEARCH_MODERN, {TIMED, 15, NO_NODES, 15, 0}, {true, false, false}},
+         WHITE,
+         SEARCH_MODERN,
+         {TIMED, 15, NO_NODES, 15, 0},
+         {true, false, false}},
     };
     ASSERT_GT(sudden_death.soft_ms, 15);
     for (const Case &c : cases) {
@@ -219,14 +291,10 @@ TEST(SettingBudgets, ConsoleAndXBoardCommands)
         int depth;
     };
     const Case both[] = {
-        {"st 5", 5000, TIMED},
-        {"st 0", 0, TIMED},
-        {"st -3", 0, TIMED},
-        {"st 99999999", 2147483000, TIMED},
-        {"sd 7", NO_TIME, 7},
-        {"sd 200", NO_TIME, FULL},
-        {"sd -200", NO_TIME, -FULL},
-        {"st 5\nsd 3", NO_TIME, 3},
+        {"st 5", 5000, TIMED},       {"st 0", 0, TIMED},
+        {"st -3", 0, TIMED},         {"st 99999999", 2147483000, TIMED},
+        {"sd 7", NO_TIME, 7},        {"sd 200", NO_TIME, FULL},
+        {"sd -200", NO_TIME, -FULL}, {"st 5\nsd 3", NO_TIME, 3},
         {"sd 3\nst 5", 5000, TIMED},
     };
     for (const Case &c : both) {
@@ -243,12 +311,9 @@ TEST(SettingBudgets, ConsoleAndXBoardCommands)
         EXPECT_EQ(engine.search.depth_limit, c.depth) << "xboard: " << c.commands;
     }
     const Case xboard_only[] = {
-        {"time 1000", 500, TIMED},
-        {"level 0 5 2\ntime 1000", 2500, TIMED},
-        {"sd 3\ntime 1000", 500, TIMED},
-        {"time 1000\nsd 3", NO_TIME, 3},
-        {"time -5", 0, TIMED},
-        {"otim 1000", 1, 1},
+        {"time 1000", 500, TIMED},       {"level 0 5 2\ntime 1000", 2500, TIMED},
+        {"sd 3\ntime 1000", 500, TIMED}, {"time 1000\nsd 3", NO_TIME, 3},
+        {"time -5", 0, TIMED},           {"otim 1000", 1, 1},
     };
     for (const Case &c : xboard_only) {
         engine.search.time_limit_ms = 1;
