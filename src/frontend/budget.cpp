@@ -123,6 +123,8 @@ int uci_time_budget_ms(long long time_left_ms, long long increment_ms, int moves
 
 GoBounds set_go_budgets(Engine &game, const GoRequest &go)
 {
+    // 1. The clock of the side to move, or of the other side when only
+    // that one is given.
     int side = game.pos.side_to_move == BLACK ? BLACK : WHITE;
     if (go.clock_ms[side] == NOT_GIVEN)
         side ^= 1;
@@ -141,6 +143,7 @@ GoBounds set_go_budgets(Engine &game, const GoRequest &go)
             budget = uci_time_budget_ms(go.clock_ms[side], increment, static_cast<int>(to_go));
         }
     }
+    // 2. The move time, when it is shorter.
     if (go.move_time != NOT_GIVEN) {
         const long long t = go.move_time > 2 * MOVETIME_MARGIN_MS ? go.move_time - MOVETIME_MARGIN_MS
                             : go.move_time > 0                    ? go.move_time / 2
@@ -150,6 +153,7 @@ GoBounds set_go_budgets(Engine &game, const GoRequest &go)
         if (budget == t || t < soft)
             soft = t;
     }
+    // 3. The search's limits.
     const bool mate_search = go.mate != NOT_GIVEN && go.mate >= 1;
     const bool bounded = budget != NOT_GIVEN || go.depth != NOT_GIVEN || go.nodes != NOT_GIVEN;
     const bool infinite = go.infinite || (!bounded && !mate_search);
@@ -168,6 +172,7 @@ GoBounds set_go_budgets(Engine &game, const GoRequest &go)
             budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
         game.listener.node_limit = go.nodes == NOT_GIVEN ? NO_NODE_LIMIT : go.nodes < 0 ? 0 : go.nodes;
     }
+    // 4. What the modern search aims at, and the mate it looks for.
     game.modern_soft_time_ms =
         infinite || budget == NOT_GIVEN
             ? 0

@@ -49,8 +49,8 @@ enum InputListener { LISTEN_UCI, LISTEN_XBOARD_MOVE, LISTEN_XBOARD_ANALYSIS };
 
 // What the search's stop hook listens for, and what it has heard.  The
 // front end that drives a search owns one (the game's, Engine::listener)
-// and hands it to every function below; poll_input finds it from the
-// search.
+// and hands it to every function below; poll_input, which the search calls
+// with nothing but itself, takes the game's.
 struct Listener {
     // What poll_input listens for (see above).
     InputListener mode = LISTEN_UCI;
