@@ -33,7 +33,7 @@ void check_book_answer()
     generate_moves(engine.pos);
     PositionCopy before;
     before.take();
-    const Move m = choose_book_move(engine.pos);
+    const Move m = choose_book_move(engine.book, engine.pos);
     FUZZ_CHECK(before.matches(), "choose_book_move changed the position");
     if (m == -1)
         return;
@@ -93,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         set_position(engine.pos, START_FEN);
     }
 
-    close_book_file();
-    open_book_file();
-    FUZZ_CHECK(book_stream != nullptr, "book.txt was written but is missing");
+    close_book_file(engine.book);
+    open_book_file(engine.book);
+    FUZZ_CHECK(engine.book.stream != nullptr, "book.txt was written but is missing");
     srand(1);  // the same draws for the same input
 
     Move moves[MOVE_LIST_SIZE];
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         FUZZ_CHECK(make_move(engine.pos, moves[*rest++ % count]), "legal move refused");
     }
-    close_book_file();
+    close_book_file(engine.book);
     check_position("at the end");
     return 0;
 }

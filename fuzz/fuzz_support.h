@@ -79,7 +79,7 @@ inline void bound_commands(int depth, int milliseconds, int perft_depth)
 {
     engine.search.search_depth_ceiling = depth;
     engine.search.search_time_ceiling_ms = milliseconds;
-    perft_depth_ceiling = perft_depth;
+    set_perft_depth_ceiling(perft_depth);
 }
 
 // The modern search's tables, made once as the engine makes them at

@@ -80,16 +80,16 @@ inline void run_session(const char *prefix, const uint8_t *data, size_t size)
     input.next = 0;
     input.start = std::chrono::steady_clock::now();
 
-    close_book_file();
+    close_book_file(engine.book);
     start_up();
     check_position("after start_up");
     cookie_io_functions_t functions = {};
     functions.read = read_session_line;
-    command_input = fopencookie(&input, "r", functions);
-    FUZZ_CHECK(command_input != nullptr, "fopencookie");
+    set_command_input(fopencookie(&input, "r", functions));
+    FUZZ_CHECK(command_input() != nullptr, "fopencookie");
     run_console_loop();
-    fclose(command_input);
-    command_input = stdin;
+    fclose(command_input());
+    set_command_input(stdin);
     check_position("at the end of the session");
-    close_book_file();
+    close_book_file(engine.book);
 }

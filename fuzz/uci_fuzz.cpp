@@ -127,12 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(input != nullptr, "fdopen");
     setvbuf(input, nullptr, _IONBF, 0);
 
-    close_book_file();
+    close_book_file(engine.book);
     // UCI starts with the modern search, as without "--search";
     // "setoption name Search" switches.
     reset_fuzzed_modern_search(false);
     start_up();
-    command_input = input;
+    set_command_input(input);
     std::atomic<bool> engine_done{false};
     std::thread writer([&] {
         write_lines(fds[1], bytes, engine_done);
@@ -142,9 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     engine_done = true;
     writer.join();
     fclose(input);
-    command_input = stdin;
+    set_command_input(stdin);
     check_position("at the end of the session");
-    close_book_file();
+    close_book_file(engine.book);
 
     fflush(output_file);
     const long length = ftell(output_file);

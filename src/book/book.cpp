@@ -12,16 +12,14 @@
 #include "position/makemove.h"
 #include "position/movetext.h"
 
-FILE *book_stream = nullptr;
-const char *named_book_path = nullptr;
-// The build gives the path from its installation folders; a build without
-// one has no installed book.
+// The build gives the paths from its installation folders; a build without
+// them has no installed book.
 #ifdef VEXA_INSTALLED_BOOK
-const char *installed_book_path = VEXA_INSTALLED_BOOK;
-const char *book_path_from_binary = VEXA_BOOK_FROM_BINARY;
+const char *built_installed_book_path() { return VEXA_INSTALLED_BOOK; }
+const char *built_book_path_from_binary() { return VEXA_BOOK_FROM_BINARY; }
 #else
-const char *installed_book_path = nullptr;
-const char *book_path_from_binary = nullptr;
+const char *built_installed_book_path() { return nullptr; }
+const char *built_book_path_from_binary() { return nullptr; }
 #endif
 
 namespace {
@@ -53,9 +51,9 @@ bool is_playable(Position &pos, Move m)
 // The installed book where an installation that was moved as a whole has
 // it: the binary's own folder (from /proc/self/exe) joined with the path
 // from there to the book.
-FILE *open_book_beside_binary()
+FILE *open_book_beside_binary(const char *path_from_binary)
 {
-    if (!book_path_from_binary)
+    if (!path_from_binary)
         return nullptr;
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -66,9 +64,9 @@ FILE *open_book_beside_binary()
     if (!slash)
         return nullptr;
     const size_t folder = static_cast<size_t>(slash - path) + 1;
-    if (folder + strlen(book_path_from_binary) >= sizeof path)
+    if (folder + strlen(path_from_binary) >= sizeof path)
         return nullptr;
-    strcpy(path + folder, book_path_from_binary);
+    strcpy(path + folder, path_from_binary);
     return open_regular_file(path);
 }
 
@@ -88,27 +86,27 @@ FILE *open_regular_file(const char *path)
     return nullptr;
 }
 
-void open_book_file()
+void open_book_file(BookFile &book)
 {
     srand(static_cast<unsigned>(time(nullptr)));
-    if (named_book_path) {
-        book_stream = open_regular_file(named_book_path);
+    if (book.named_path) {
+        book.stream = open_regular_file(book.named_path);
     } else {
-        book_stream = open_regular_file("book.txt");
-        if (!book_stream && installed_book_path)
-            book_stream = open_regular_file(installed_book_path);
-        if (!book_stream)
-            book_stream = open_book_beside_binary();
+        book.stream = open_regular_file("book.txt");
+        if (!book.stream && book.installed_path)
+            book.stream = open_regular_file(book.installed_path);
+        if (!book.stream)
+            book.stream = open_book_beside_binary(book.path_from_binary);
     }
-    if (!book_stream)
+    if (!book.stream)
         printf("Opening book missing.\n");
 }
 
-void close_book_file()
+void close_book_file(BookFile &book)
 {
-    if (book_stream)
-        fclose(book_stream);
-    book_stream = nullptr;
+    if (book.stream)
+        fclose(book.stream);
+    book.stream = nullptr;
 }
 
 bool line_starts_with(const char *game_text, const char *line)
@@ -119,11 +117,11 @@ bool line_starts_with(const char *game_text, const char *line)
     return true;
 }
 
-Move choose_book_move(Position &pos)
+Move choose_book_move(const BookFile &book, Position &pos)
 {
     // 1.-2. No book, a game that did not begin at the initial position (its
     // moves are no opening line), or past the book's depth.
-    if (!book_stream || !pos.game_from_initial_position || pos.game_ply > BOOK_PLY_LIMIT)
+    if (!book.stream || !pos.game_from_initial_position || pos.game_ply > BOOK_PLY_LIMIT)
         return -1;
 
     // 3. The game so far as text.
@@ -138,8 +136,8 @@ Move choose_book_move(Position &pos)
     int candidate_count = 0;
     int total = 0;
     char line[BOOK_LINE_SIZE];
-    rewind(book_stream);
-    while (fgets(line, sizeof line, book_stream)) {
+    rewind(book.stream);
+    while (fgets(line, sizeof line, book.stream)) {
         if (!line_starts_with(game_text, line))
             continue;
         const int index = parse_coordinate_move(pos, line + game_len);

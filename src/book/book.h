@@ -16,18 +16,23 @@ constexpr int BOOK_LINE_SIZE = 256;
 constexpr int BOOK_MAX_CANDIDATES = 50;
 constexpr int BOOK_PLY_LIMIT = 25;
 
-// The open book file, or nullptr.
-extern FILE *book_stream;
-
-// The book named on the command line, or nullptr to look in the current
-// folder and then for the installed book.
-extern const char *named_book_path;
 // The installed book's full path, fixed when the engine is built for its
-// installation folder.
-extern const char *installed_book_path;
+// installation folder; nullptr for a build without one.
+const char *built_installed_book_path();
 // The installed book's path relative to the binary's folder ("../share/
 // games/vexa/book.txt"), or nullptr.
-extern const char *book_path_from_binary;
+const char *built_book_path_from_binary();
+
+// The book: where it is looked for, and the file once open.  The front end
+// owns one (the game's, Engine::book) and hands it to the functions below.
+struct BookFile {
+    FILE *stream = nullptr;  // the open book file, or nullptr
+    // The book named on the command line, or nullptr to look in the current
+    // folder and then for the installed book.
+    const char *named_path = nullptr;
+    const char *installed_path = built_installed_book_path();
+    const char *path_from_binary = built_book_path_from_binary();
+};
 
 // Opens a regular file for reading: the stream, or nullptr with errno set
 // (EISDIR, or ENODEV for other kinds of file, when it is not a regular file).
@@ -35,10 +40,10 @@ FILE *open_regular_file(const char *path);
 // Reseeds the random generator from the clock and opens the book from the
 // first place above that holds one; prints "Opening book missing." when
 // none does.
-void open_book_file();
-void close_book_file();
+void open_book_file(BookFile &book);
+void close_book_file(BookFile &book);
 // A book move of the current position that make_move accepts, or -1; always
 // -1 in a game set up from any position but the initial one.
-Move choose_book_move(Position &pos);
+Move choose_book_move(const BookFile &book, Position &pos);
 // True when the line begins with the game text.
 bool line_starts_with(const char *game_text, const char *line);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/gamerecord.h"
 #include "frontend/pgn.h"
@@ -37,6 +38,8 @@ struct Judgement {
     bool game_over;  // mate or stalemate: the score is exact
 };
 
+// Working space of the annotation, too large for the stack: one file is
+// annotated at a time, game by game, so the process needs one of each.
 PgnGame game;
 GameSnapshot console_game;
 Judgement judgements[UNDO_STACK_SIZE + 1];

@@ -75,7 +75,7 @@ void set_benchmark_position()
 void run_benchmark()
 {
     // 1.-5. No book, the fixed position, a fixed depth without a time limit.
-    close_book_file();
+    close_book_file(engine.book);
     set_benchmark_position();
     show_board();
     const bool modern = engine.search_kind == SEARCH_MODERN && engine.modern;
@@ -123,6 +123,6 @@ void run_benchmark()
 
     // 12. Back to the start position with the book open.
     set_position(engine.pos, START_FEN);
-    open_book_file();
+    open_book_file(engine.book);
     generate_moves(engine.pos);
 }

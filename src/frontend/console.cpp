@@ -5,6 +5,7 @@
 
 #include "book/book.h"
 #include "frontend/bench.h"
+#include "frontend/budget.h"
 #include "frontend/display.h"
 #include "frontend/evaltable.h"
 #include "frontend/game.h"
@@ -13,6 +14,8 @@
 #include "frontend/perft.h"
 #include "frontend/thinking.h"
 #include "frontend/uci.h"
+#include "frontend/version.h"
+#include "frontend/words.h"
 #include "frontend/xboard.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -48,7 +51,8 @@ const char *const help_lines[] = {
 
 // What the console keeps from one command to the next.  start_up sets it
 // up; it lasts from one call of run_console_loop to the next (a harness
-// runs the loop once for each stream of commands on the same game).
+// runs the loop once for each stream of commands on the same game), and
+// the process has one console.
 struct ConsoleSession {
     int engine_side = EMPTY;  // the side the engine plays, EMPTY for none
 };
@@ -123,20 +127,16 @@ void set_board(ConsoleSession &)
 void set_move_time(ConsoleSession &)
 {
     int n;
-    if (read_number(n, 0, MAX_SEARCH_SECONDS)) {
-        engine.search.time_limit_ms = n * 1000;
-        engine.search.depth_limit = 32;
-    }
+    if (read_number(n, 0, MAX_SEARCH_SECONDS))
+        set_move_time_budget(engine.search, n);
 }
 
 // sd DEPTH
 void set_depth(ConsoleSession &)
 {
     int n;
-    if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-        engine.search.depth_limit = n;
-        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-    }
+    if (read_number(n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH))
+        set_depth_budget(engine.search, n);
 }
 
 // perft DEPTH
@@ -266,30 +266,21 @@ const ConsoleCommand commands[] = {
     {"help", help},
 };
 
-// The command the word names, or nullptr.
-const ConsoleCommand *find_command(const char *word)
-{
-    for (const ConsoleCommand &command : commands)
-        if (!strcmp(command.word, word))
-            return &command;
-    return nullptr;
-}
-
 }  // namespace
 
 void start_up()
 {
     printf("\n");
-    printf("Brundell's Wendmoor (VEXA)\n");
-    printf("version 1.81d, 5/7/10\n");
+    printf("Brundell's Wendmoor (" VEXA_NAME ")\n");
+    printf("version " VEXA_VERSION ", " VEXA_VERSION_DATE "\n");
     printf("(fen and null move capabilities - Ostrey 3/5/05)\n");
-    printf("(setboard and analysis capabilities - Quillon 5/7/10)\n");
+    printf("(setboard and analysis capabilities - Quillon " VEXA_VERSION_DATE ")\n");
     printf("Free software: play it, read it, change it.\n");
     printf("\n");
     printf("\"help\" displays a list of commands.\n");
     printf("\n");
     set_position(engine.pos, START_FEN);
-    open_book_file();
+    open_book_file(engine.book);
     generate_moves(engine.pos);
     engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
     engine.search.depth_limit = 4;
@@ -314,14 +305,14 @@ void run_console_loop()
             return;
 
         // 3. Commands, then 4. moves.
-        const ConsoleCommand *command = find_command(word);
+        const ConsoleCommand *command = find_command(commands, word);
         if (!command) {
             play_typed_word(word);
             continue;
         }
         command->run(session);
         if (command->ends_loop) {
-            close_book_file();
+            close_book_file(engine.book);
             return;
         }
     }

@@ -3,6 +3,8 @@
 // of what a user may ask for.
 #pragma once
 
+#include "book/book.h"
+#include "frontend/interrupt.h"
 #include "position/board.h"
 #include "position/gameend.h"
 #include "search/modern/modern.h"
@@ -31,6 +33,11 @@ struct Engine {
     // The search the command line named, which every mode starts with.
     bool search_named = false;
     SearchKind named_search = SEARCH_CLASSIC;
+    // What the search listens for while a protocol driver runs it, and the
+    // node budget its stop hook keeps.
+    Listener listener;
+    // The opening book the engine plays from.
+    BookFile book;
 };
 extern Engine engine;
 
@@ -50,11 +57,6 @@ const char *search_name(SearchKind kind);
 // The kind a word names (in any case when any_case, else in lower case
 // only); false when it names none.
 bool read_search_name(const char *word, SearchKind &kind, bool any_case);
-
-// "st" takes at most this many seconds (their milliseconds fit an int),
-// "sd" at most this many plies.
-constexpr int MAX_SEARCH_SECONDS = 2147483;
-constexpr int MAX_SEARCH_DEPTH = 96;
 
 // Generates the moves of the current position at ply 0, where move entry,
 // the book and the game-end test read them.

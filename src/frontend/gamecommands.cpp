@@ -47,6 +47,9 @@ bool read_arguments(Arguments &args, const char *command)
     return true;
 }
 
+// Working space of the commands above, too large for the stack: there is
+// one console, and a command runs to its end before the next, so the
+// process needs one of each.
 GameRecord record;
 PgnGame loaded;
 GameSnapshot before_load;

@@ -8,9 +8,11 @@
 
 #include "frontend/numbers.h"
 
-FILE *command_input = stdin;
-
 namespace {
+
+// The process reads its commands from one stream, through one line editor
+// at a terminal: this state is the process's, and no other file sees it.
+FILE *commands = stdin;
 
 // Line editing.  While the editor is on, the console's words come from the
 // line it read last; once it is off, what is left of that line is read
@@ -79,7 +81,7 @@ int next_char()
     last_from_line = edit_pos < edit_len || (editor && edit_next_line());
     if (last_from_line)
         return static_cast<unsigned char>(edit_line[edit_pos++]);
-    return editor ? EOF : getc(command_input);
+    return editor ? EOF : getc(commands);
 }
 
 // Gives back the character next_char returned last.
@@ -88,7 +90,7 @@ void unread_char(int c)
     if (last_from_line)
         edit_pos--;
     else
-        ungetc(c, command_input);
+        ungetc(c, commands);
 }
 
 bool edited_line_has_word()
@@ -143,9 +145,13 @@ void take_typed_ahead()
 
 }  // namespace
 
+void set_command_input(FILE *stream) { commands = stream; }
+
+FILE *command_input() { return commands; }
+
 void start_line_editing()
 {
-    if (editor || command_input != stdin || !isatty(fileno(stdin)) || !isatty(fileno(stdout)))
+    if (editor || commands != stdin || !isatty(fileno(stdin)) || !isatty(fileno(stdout)))
         return;
     editor = el_init("vexa", stdin, stdout, stderr);
     history_list = history_init();
@@ -281,7 +287,7 @@ bool read_line(char *text, int size)
     }
     text[len] = '\0';
     const bool line_done = len > 0 && (text[len - 1] == '\n' || len == size - 1);
-    if (!line_done && !fgets(text + len, size - len, command_input) && len == 0)
+    if (!line_done && !fgets(text + len, size - len, commands) && len == 0)
         return false;
     len = 0;
     while (text[len])

@@ -1,6 +1,6 @@
 // Reading commands: whitespace-separated words and numbers for the console,
-// whole lines for the XBoard driver.  Input comes from command_input, which
-// main points at standard input and harnesses at their own streams.
+// whole lines for the XBoard driver.  Input comes from command_input(),
+// standard input unless a harness points it at a stream of its own.
 //
 // When a person types at a terminal, the console reads its lines through a
 // line editor (history and cursor keys).  Everything else (a pipe, a file,
@@ -13,9 +13,13 @@
 constexpr int COMMAND_WORD_SIZE = 256;
 constexpr int INPUT_LINE_SIZE = 256;
 
-extern FILE *command_input;
+// The stream the console and the protocol drivers read their commands
+// from (standard input at start).  A harness sets its own before it runs a
+// loop, and standard input again after.
+void set_command_input(FILE *stream);
+FILE *command_input();
 
-// Turns the line editor on when command_input is standard input and both
+// Turns the line editor on when command_input() is standard input and both
 // standard input and standard output are terminals; otherwise does nothing.
 void start_line_editing();
 // Turns it off and gives the terminal back as it was.  What is left of the

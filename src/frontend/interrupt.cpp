@@ -7,18 +7,8 @@
 
 #include "search/clock.h"
 
-InputListener input_listener = LISTEN_UCI;
-bool input_polling;
-long long search_node_limit = NO_NODE_LIMIT;
-bool stop_at_input_end;
-bool stop_requested;
-bool move_now_requested;
-bool pondering;
-bool answer_on_stop_only;
-int ponderhit_time_limit_ms;
-int ponderhit_depth_limit;
-long long ponderhit_node_limit = NO_NODE_LIMIT;
-bool ponderhit_answer_on_stop_only;
+#include "frontend/game.h"
+#include "frontend/words.h"
 
 namespace {
 
@@ -28,6 +18,9 @@ constexpr int LISTENING_LIMIT = INPUT_BUFFER_SIZE - INPUT_RESERVE;
 // time must not hold the search for long.
 constexpr int READS_PER_CHECK = 4096;
 
+// The input is the process's one stream of commands, read through one
+// buffer whichever front end listens: this state is kept here, for the
+// process, and no other file sees it.
 FILE *input_stream;
 int input_fd = -1;
 bool ended = true;
@@ -72,7 +65,7 @@ int unfinished_line_start()
 // for XBoard (its rest is dropped).  One behind waiting lines can grow
 // again once the front end has taken them, unless a search is listening:
 // then it keeps what it has.
-void settle_new_bytes(int start, bool listening)
+void settle_new_bytes(const Listener &listener, int start, bool listening)
 {
     if (discarding) {
         const void *nl = memchr(pending + start, '\n', static_cast<size_t>(pending_len - start));
@@ -88,7 +81,7 @@ void settle_new_bytes(int start, bool listening)
     const int line_start = unfinished_line_start();
     if (line_start > 0 && !listening)
         return;
-    if (line_start == 0 && input_listener == LISTEN_UCI) {
+    if (line_start == 0 && listener.mode == LISTEN_UCI) {
         printf("info string input line longer than %d characters dropped\n", INPUT_BUFFER_SIZE - 1);
         fflush(stdout);
         pending_len = 0;
@@ -104,7 +97,7 @@ void settle_new_bytes(int start, bool listening)
 // full of lines that wait for the front end) or the input has ended.  While
 // a search listens (listening), the reserve stays free: past the limit the
 // read takes one byte.
-bool fill(bool wait, bool listening)
+bool fill(const Listener &listener, bool wait, bool listening)
 {
     if (ended)
         return false;
@@ -136,11 +129,9 @@ bool fill(bool wait, bool listening)
         }
         pending[pending_len++] = static_cast<char>(c);
     }
-    settle_new_bytes(start, listening);
+    settle_new_bytes(listener, start, listening);
     return true;
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 // True when the first word of pending[from..to) is the word.
 bool first_word_is(int from, int to, const char *word)
@@ -174,9 +165,9 @@ bool ends_own_move_search(int from, int to)
     return false;
 }
 
-LineAction classify(int from, int to)
+LineAction classify(Listener &listener, int from, int to)
 {
-    switch (input_listener) {
+    switch (listener.mode) {
     case LISTEN_UCI:
         if (first_word_is(from, to, "isready"))
             return ANSWER_READY;
@@ -189,7 +180,7 @@ LineAction classify(int from, int to)
         return KEEP;
     case LISTEN_XBOARD_MOVE:
         if (ends_own_move_search(from, to)) {
-            move_now_requested = first_word_is(from, to, "?");
+            listener.move_now_requested = first_word_is(from, to, "?");
             return STOP_AND_KEEP;
         }
         return KEEP;
@@ -201,20 +192,20 @@ LineAction classify(int from, int to)
 // "ponderhit": the search goes on under the budgets of the timed search
 // from now on.  A search already deeper than the depth budget ends with the
 // iterations it has completed.
-void hit_ponder(SearchContext &search)
+void hit_ponder(Listener &listener, SearchContext &search)
 {
-    if (!pondering)
+    if (!listener.pondering)
         return;
-    pondering = false;
-    answer_on_stop_only = ponderhit_answer_on_stop_only;
-    const int limit = ponderhit_time_limit_ms < search.search_time_ceiling_ms ? ponderhit_time_limit_ms
-                                                                              : search.search_time_ceiling_ms;
+    listener.pondering = false;
+    listener.answer_on_stop_only = listener.ponderhit_answer_on_stop_only;
+    const int limit = listener.ponderhit_time_limit_ms < search.search_time_ceiling_ms
+                          ? listener.ponderhit_time_limit_ms
+                          : search.search_time_ceiling_ms;
     search.search_deadline_ms = get_ms() + limit;
-    search.depth_limit = ponderhit_depth_limit;
-    search_node_limit =
-        ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - search.node_count
-            ? NO_NODE_LIMIT
-            : search.node_count + ponderhit_node_limit;
+    search.depth_limit = listener.ponderhit_depth_limit;
+    const long long nodes = listener.ponderhit_node_limit;
+    listener.node_limit =
+        nodes == NO_NODE_LIMIT || nodes > NO_NODE_LIMIT - search.node_count ? NO_NODE_LIMIT : search.node_count + nodes;
     if (search.iteration_depth > search.depth_limit)
         search.time_expired = true;
 }
@@ -230,10 +221,10 @@ void print_status(SearchContext &search)
 // that ends the search.  Lines after it are not looked at: they belong to
 // what the front end does next.  A line that would only wait is dropped
 // when it reaches into the reserve.
-void scan(SearchContext &search)
+void scan(Listener &listener, SearchContext &search)
 {
     int pos = scan_mark;
-    while (!stop_requested) {
+    while (!listener.stop_requested) {
         const void *nl = memchr(pending + pos, '\n', static_cast<size_t>(pending_len - pos));
         int end;
         if (nl)
@@ -243,14 +234,14 @@ void scan(SearchContext &search)
         else
             break;
         const int next = nl ? end + 1 : end;
-        switch (classify(pos, end)) {
+        switch (classify(listener, pos, end)) {
         case KEEP:
             if (next <= LISTENING_LIMIT) {
                 pos = next;
                 break;
             }
             remove_bytes(pos, next);
-            if (!dropped_while_listening && input_listener == LISTEN_UCI) {
+            if (!dropped_while_listening && listener.mode == LISTEN_UCI) {
                 printf("info string input buffer full: commands sent during the search are dropped\n");
                 fflush(stdout);
             }
@@ -263,15 +254,15 @@ void scan(SearchContext &search)
             break;
         case STOP_AND_REMOVE:
             remove_bytes(pos, next);
-            stop_requested = true;
+            listener.stop_requested = true;
             break;
         case STOP_AND_KEEP:
             pos = next;
-            stop_requested = true;
+            listener.stop_requested = true;
             break;
         case PONDER_HIT:
             remove_bytes(pos, next);
-            hit_ponder(search);
+            hit_ponder(listener, search);
             break;
         case PRINT_STATUS:
             remove_bytes(pos, next);
@@ -284,17 +275,17 @@ void scan(SearchContext &search)
 
 }  // namespace
 
-void attach_input(FILE *stream, InputListener listener)
+void attach_input(Listener &listener, FILE *stream, InputListener mode)
 {
     input_stream = stream;
     input_fd = stream ? fileno(stream) : -1;
-    input_listener = listener;
+    listener.mode = mode;
     ended = stream == nullptr;
     pending_len = 0;
     scan_mark = 0;
     discarding = false;
-    stop_requested = false;
-    move_now_requested = false;
+    listener.stop_requested = false;
+    listener.move_now_requested = false;
 }
 
 void add_read_ahead(const char *text, int length)
@@ -305,34 +296,35 @@ void add_read_ahead(const char *text, int length)
     pending_len += n;
 }
 
-void begin_search_input()
+void begin_search_input(Listener &listener)
 {
-    stop_requested = false;
-    move_now_requested = false;
+    listener.stop_requested = false;
+    listener.move_now_requested = false;
     dropped_while_listening = false;
     scan_mark = 0;
 }
 
 bool poll_input(SearchContext &search)
 {
-    scan(search);
-    for (int reads = 0; !stop_requested && reads < READS_PER_CHECK && fill(false, true); reads++)
-        scan(search);
-    return stop_requested || (ended && stop_at_input_end) || search.node_count >= search_node_limit;
+    Listener &listener = engine.listener;
+    scan(listener, search);
+    for (int reads = 0; !listener.stop_requested && reads < READS_PER_CHECK && fill(listener, false, true); reads++)
+        scan(listener, search);
+    return listener.stop_requested || (ended && listener.stop_at_input_end) || search.node_count >= listener.node_limit;
 }
 
-void wait_for_stop(SearchContext &search)
+void wait_for_stop(Listener &listener, SearchContext &search)
 {
     for (;;) {
-        scan(search);
-        if (stop_requested || ended || !answer_on_stop_only)
+        scan(listener, search);
+        if (listener.stop_requested || ended || !listener.answer_on_stop_only)
             return;
-        if (!fill(true, true))
+        if (!fill(listener, true, true))
             return;
     }
 }
 
-bool read_input_line(char *line, bool *line_end)
+bool read_input_line(const Listener &listener, char *line, bool *line_end)
 {
     for (;;) {
         const void *nl = memchr(pending, '\n', static_cast<size_t>(pending_len));
@@ -349,7 +341,7 @@ bool read_input_line(char *line, bool *line_end)
         }
         if (ended)
             return false;
-        fill(true, false);
+        fill(listener, true, false);
     }
 }
 

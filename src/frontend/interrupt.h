@@ -6,7 +6,7 @@
 // fixed buffer, so that a line waiting in the descriptor is never hidden in
 // a stdio buffer.  While polling is on, poll_input is the search's stop
 // hook, asked at every clock check; it looks at the descriptor without
-// blocking and handles what it finds according to input_listener:
+// blocking and handles what it finds according to the Listener (below):
 //
 //   LISTEN_UCI             "isready" is answered at once; "stop" and "quit"
 //                          end the search the way a search ends whose time
@@ -47,59 +47,66 @@ constexpr long long NO_NODE_LIMIT = 0x7fffffffffffffffLL;
 
 enum InputListener { LISTEN_UCI, LISTEN_XBOARD_MOVE, LISTEN_XBOARD_ANALYSIS };
 
-// What poll_input listens for (see above).
-extern InputListener input_listener;
-// While set, find_best_move hands the search poll_input as its stop hook.
-extern bool input_polling;
-// poll_input ends the search at the first clock check at or past this many
-// nodes.
-extern long long search_node_limit;
-// When set, the end of the input ends the search too; when clear, a search
-// runs to its budget.
-extern bool stop_at_input_end;
-// Raised by the line that ended the current search or wait; cleared by
-// begin_search_input.
-extern bool stop_requested;
-// Raised with stop_requested when XBoard's "?" ended the search.
-extern bool move_now_requested;
+// What the search's stop hook listens for, and what it has heard.  The
+// front end that drives a search owns one (the game's, Engine::listener)
+// and hands it to every function below; poll_input, which the search calls
+// with nothing but itself, takes the game's.
+struct Listener {
+    // What poll_input listens for (see above).
+    InputListener mode = LISTEN_UCI;
+    // While set, find_best_move hands the search poll_input as its stop
+    // hook.
+    bool polling = false;
+    // poll_input ends the search at the first clock check at or past this
+    // many nodes.
+    long long node_limit = NO_NODE_LIMIT;
+    // When set, the end of the input ends the search too; when clear, a
+    // search runs to its budget.
+    bool stop_at_input_end = false;
+    // Raised by the line that ended the current search or wait; cleared by
+    // begin_search_input.
+    bool stop_requested = false;
+    // Raised with stop_requested when XBoard's "?" ended the search.
+    bool move_now_requested = false;
 
-// UCI pondering.  While pondering is set the search has no budget and its
-// answer waits; "ponderhit" clears it and from that moment gives the search
-// these budgets (the node budget counted from that moment too).  While
-// answer_on_stop_only is set, wait_for_stop waits for "stop"; ponderhit sets
-// it to ponderhit_answer_on_stop_only.
-extern bool pondering;
-extern bool answer_on_stop_only;
-extern int ponderhit_time_limit_ms;
-extern int ponderhit_depth_limit;
-extern long long ponderhit_node_limit;
-extern bool ponderhit_answer_on_stop_only;
+    // UCI pondering.  While pondering is set the search has no budget and
+    // its answer waits; "ponderhit" clears it and from that moment gives the
+    // search these budgets (the node budget counted from that moment too).
+    // While answer_on_stop_only is set, wait_for_stop waits for "stop";
+    // ponderhit sets it to ponderhit_answer_on_stop_only.
+    bool pondering = false;
+    bool answer_on_stop_only = false;
+    int ponderhit_time_limit_ms = 0;
+    int ponderhit_depth_limit = 0;
+    long long ponderhit_node_limit = NO_NODE_LIMIT;
+    bool ponderhit_answer_on_stop_only = false;
+};
 
 // Takes the input from the stream's file descriptor from now on (from the
 // stream itself when it has none, e.g. a memory stream; polling then sees
 // nothing).  The stream must hold nothing read ahead: standard input is
 // unbuffered for that reason (see main).  Empties the pending buffer.
-void attach_input(FILE *stream, InputListener listener);
+void attach_input(Listener &listener, FILE *stream, InputListener mode);
 // Adds bytes that were read from the stream before it was attached to the
 // pending input (as many as the buffer has room for).  Called right after
 // attach_input, they are read before anything from the descriptor.
 void add_read_ahead(const char *text, int length);
 // Before each search: clears stop_requested and move_now_requested and
 // rescans the pending lines.
-void begin_search_input();
-// The search's stop hook (see above); also enforces search_node_limit.
-// True when the search is to end.
+void begin_search_input(Listener &listener);
+// The search's stop hook (see above); also enforces the listener's
+// node_limit.  True when the search is to end.
 bool poll_input(SearchContext &search);
 // UCI, after a search: returns at once unless answer_on_stop_only is set;
 // otherwise blocks until "stop", "quit" or (when that ends the wait)
 // "ponderhit" arrives, or the input ends, answering "isready" meanwhile and
 // keeping every other line.
-void wait_for_stop(SearchContext &search);
+void wait_for_stop(Listener &listener, SearchContext &search);
 // The next whole line, without its line end, into line (room for
 // INPUT_BUFFER_SIZE characters).  Blocks until one is there; false when the
 // input has ended and nothing is left.  A last line without a line end still
 // counts; line_end, when given, tells whether the line had one.
-bool read_input_line(char *line, bool *line_end = nullptr);
+bool read_input_line(const Listener &listener, char *line, bool *line_end = nullptr);
 // How many of the pending lines the last search looked at (up to and
 // including the one that ended it).
 int heard_line_count();

@@ -56,3 +56,14 @@ int clamp_number(long long value, int lo, int hi)
 {
     return static_cast<int>(value < lo ? lo : value > hi ? hi : value);
 }
+
+bool scan_clamped_number(const char *&cursor, int &value, int lo, int hi)
+{
+    long long n = 0;
+    const int length = parse_number(cursor, NUMBER_PREFIX, n);
+    if (length == 0)
+        return false;
+    value = clamp_number(n, lo, hi);
+    cursor += length;
+    return true;
+}

@@ -40,3 +40,7 @@ int parse_number(const char *text, NumberEnd end, long long &value);
 
 // value clamped to [lo, hi].
 int clamp_number(long long value, int lo, int hi);
+// A number at the cursor, as many digits as follow (NUMBER_PREFIX),
+// clamped to [lo, hi]; advances the cursor past it.  False, the cursor
+// unmoved, when there is none.
+bool scan_clamped_number(const char *&cursor, int &value, int lo, int hi);

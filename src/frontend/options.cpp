@@ -6,11 +6,8 @@
 
 #include "book/book.h"
 #include "frontend/numbers.h"
+#include "frontend/version.h"
 #include "search/modern/modern.h"
-
-#ifndef VEXA_VERSION
-#define VEXA_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -231,11 +228,11 @@ void print_usage(FILE *out)
     }
     fprintf(out, "\n");
     fprintf(out, "The opening book is the file that --book names; without that option,\n");
-    if (installed_book_path && book_path_from_binary)
+    if (engine.book.installed_path && engine.book.path_from_binary)
         fprintf(out, "book.txt in the current folder, else %s,\nelse %s from the folder that holds this program.\n",
-                installed_book_path, book_path_from_binary);
-    else if (installed_book_path)
-        fprintf(out, "book.txt in the current folder, else %s.\n", installed_book_path);
+                engine.book.installed_path, engine.book.path_from_binary);
+    else if (engine.book.installed_path)
+        fprintf(out, "book.txt in the current folder, else %s.\n", engine.book.installed_path);
     else
         fprintf(out, "book.txt in the current folder.\n");
     fprintf(out, "Without a book the engine searches every move.\n");
@@ -263,7 +260,7 @@ int apply_options(const Options &options)
             return EXIT_USAGE;
         }
         fclose(book);
-        named_book_path = options.book_file;
+        engine.book.named_path = options.book_file;
     }
     return -1;
 }

@@ -13,7 +13,10 @@
 // Deepest perft whose generation plies fit ply_first_move.
 constexpr int PERFT_DEPTH_LIMIT = PLY_LIMIT - 2;
 
-int perft_depth_ceiling = PERFT_DEPTH_LIMIT;
+// The ceiling is a setting of the process (a harness's), not of a game.
+static int perft_depth_ceiling = PERFT_DEPTH_LIMIT;
+
+void set_perft_depth_ceiling(int depth) { perft_depth_ceiling = depth; }
 
 void run_perft(int depth)
 {

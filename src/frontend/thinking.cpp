@@ -120,7 +120,7 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     SearchContext &search = game.search;
     // 1. Book.
     if (use_book) {
-        const Move book_move = choose_book_move(game.pos);
+        const Move book_move = choose_book_move(game.book, game.pos);
         if (book_move != -1) {
             search.completed_depth = 0;
             search.completed_score = 0;
@@ -134,7 +134,7 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     // 2. The search, heard line by line and listening to the GUI.
     if (output_mode == OUTPUT_CONSOLE)
         printf("ply      nodes  score  pv\n");
-    search.stop = input_polling ? poll_input : nullptr;
+    search.stop = game.listener.polling ? poll_input : nullptr;
     if (game.search_kind == SEARCH_MODERN && game.modern) {
         search.report = nullptr;
         show_multipv = modern_settings(*game.modern).multipv > 1;

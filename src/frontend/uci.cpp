@@ -1,17 +1,18 @@
 #include "frontend/uci.h"
 
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "book/book.h"
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
 #include "frontend/numbers.h"
 #include "frontend/thinking.h"
+#include "frontend/version.h"
+#include "frontend/words.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -21,16 +22,6 @@
 #include "search/search.h"
 
 namespace {
-
-// Depth of a search bounded by time, as the XBoard driver's "st" and "time".
-constexpr int TIMED_SEARCH_DEPTH = 32;
-// Clock budgets: see uci_time_budget_ms.
-constexpr int DEFAULT_MOVES_TO_GO = 30;
-constexpr long long KEEP_PER_MOVE_MS = 20;
-constexpr long long CLOCK_MARGIN_MS = 50;
-constexpr long long MIN_BUDGET_MS = 1;
-// "go movetime T" searches T less this margin (but at least T / 2).
-constexpr long long MOVETIME_MARGIN_MS = 20;
 
 // What the driver keeps from one command to the next.
 struct UciSession {
@@ -43,8 +34,8 @@ struct UciSession {
 void print_identity(const UciSession &session)
 {
     const ModernSettings &first = session.first_settings;
-    printf("id name VEXA 1.81d\n");
-    printf("id author Quillon by Brundell\n");
+    printf("id name " VEXA_NAME " " VEXA_VERSION "\n");
+    printf("id author " VEXA_AUTHORS "\n");
     printf("option name OwnBook type check default true\n");
     printf("option name Ponder type check default false\n");
     printf("option name Search type combo default %s var classic var modern\n", search_name(session.first_search));
@@ -56,24 +47,6 @@ void print_identity(const UciSession &session)
     printf("option name UCI_LimitStrength type check default %s\n", first.limit_strength ? "true" : "false");
     printf("option name UCI_Elo type spin default %d min %d max %d\n", first.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
     printf("uciok\n");
-}
-
-bool is_blank(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
-
-// The next blank-separated word at the cursor, ended in place; nullptr when
-// the line has no more.  Advances the cursor past the word.
-char *next_word(char *&cursor)
-{
-    while (is_blank(*cursor))
-        cursor++;
-    if (!*cursor)
-        return nullptr;
-    char *word = cursor;
-    while (*cursor && !is_blank(*cursor))
-        cursor++;
-    if (*cursor)
-        *cursor++ = '\0';
-    return word;
 }
 
 // The first occurrence of the word as a whole word in text, or nullptr.
@@ -339,21 +312,6 @@ void read_search_moves(char *&cursor)
         printf("info string searchmoves: no legal move given, every move is searched\n");
 }
 
-constexpr long long NOT_GIVEN = LLONG_MIN;
-
-// What a "go" asks for: NOT_GIVEN where it gives no number.
-struct GoRequest {
-    long long clock_ms[2] = {NOT_GIVEN, NOT_GIVEN};
-    long long increment_ms[2] = {0, 0};
-    long long moves_to_go = 0;
-    long long move_time = NOT_GIVEN;
-    long long depth = NOT_GIVEN;
-    long long nodes = NOT_GIVEN;
-    long long mate = NOT_GIVEN;
-    bool infinite = false;
-    bool ponder = false;
-};
-
 // The number of the request that a keyword sets, or nullptr when the word
 // is no such keyword.
 long long *number_of_keyword(GoRequest &go, const char *word)
@@ -402,86 +360,6 @@ GoRequest read_go(char *args)
     return go;
 }
 
-// What the budgets make of a "go".
-struct GoBounds {
-    bool bounded;      // by a clock, a move time, a depth or a node count
-    bool mate_search;  // "mate N" with N >= 1
-    bool infinite;     // runs until "stop": asked for, or neither of the above
-};
-
-// The budgets: the clock of the side to move (the other one when only
-// that is given), the move time, the depth and the node count, each
-// when given.  Without any of them the search runs until "stop", or
-// with "mate" until it finds the mate asked for.
-GoBounds set_go_budgets(const GoRequest &go)
-{
-    int side = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
-    if (go.clock_ms[side] == NOT_GIVEN)
-        side ^= 1;
-    // The modern search has its own clock budget: a time it aims at (soft)
-    // below the one it never passes (the budget).  A move time is both.
-    const bool modern = engine.search_kind == SEARCH_MODERN;
-    long long budget = NOT_GIVEN, soft = 0;
-    if (go.clock_ms[side] != NOT_GIVEN) {
-        const long long to_go = go.moves_to_go < 0 ? 0 : go.moves_to_go > 1000 ? 1000 : go.moves_to_go;
-        const long long increment = go.increment_ms[side] < 0 ? 0 : go.increment_ms[side];
-        if (modern) {
-            const ModernTime t = modern_time_budget(go.clock_ms[side], increment, static_cast<int>(to_go));
-            budget = t.hard_ms;
-            soft = t.soft_ms;
-        } else {
-            budget = uci_time_budget_ms(go.clock_ms[side], increment, static_cast<int>(to_go));
-        }
-    }
-    if (go.move_time != NOT_GIVEN) {
-        const long long t = go.move_time > 2 * MOVETIME_MARGIN_MS ? go.move_time - MOVETIME_MARGIN_MS
-                            : go.move_time > 0                    ? go.move_time / 2
-                                                                  : 0;
-        if (budget == NOT_GIVEN || t < budget)
-            budget = t;
-        if (budget == t || t < soft)
-            soft = t;
-    }
-    const bool mate_search = go.mate != NOT_GIVEN && go.mate >= 1;
-    const bool bounded = budget != NOT_GIVEN || go.depth != NOT_GIVEN || go.nodes != NOT_GIVEN;
-    const bool infinite = go.infinite || (!bounded && !mate_search);
-    if (infinite || !bounded) {
-        engine.search.depth_limit = MAX_SEARCH_DEPTH;
-        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-        search_node_limit = NO_NODE_LIMIT;
-    } else {
-        if (go.depth != NOT_GIVEN)
-            engine.search.depth_limit = go.depth < 1                  ? 1
-                                        : go.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH
-                                                                      : static_cast<int>(go.depth);
-        else
-            engine.search.depth_limit = budget != NOT_GIVEN ? TIMED_SEARCH_DEPTH : MAX_SEARCH_DEPTH;
-        engine.search.time_limit_ms =
-            budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
-        search_node_limit = go.nodes == NOT_GIVEN ? NO_NODE_LIMIT : go.nodes < 0 ? 0 : go.nodes;
-    }
-    engine.modern_soft_time_ms =
-        infinite || budget == NOT_GIVEN
-            ? 0
-            : static_cast<int>(soft < engine.search.time_limit_ms ? soft : engine.search.time_limit_ms);
-    engine.modern_mate_moves =
-        mate_search ? static_cast<int>(go.mate < MAX_SEARCH_DEPTH ? go.mate : MAX_SEARCH_DEPTH) : 0;
-    return {bounded, mate_search, infinite};
-}
-
-// A ponder search has no budget until "ponderhit" gives it the ones
-// set above, from that moment.
-void keep_budgets_for_ponderhit(const GoBounds &bounds)
-{
-    ponderhit_time_limit_ms = engine.search.time_limit_ms;
-    ponderhit_depth_limit = engine.search.depth_limit;
-    ponderhit_node_limit = search_node_limit;
-    ponderhit_answer_on_stop_only = bounds.infinite;
-    engine.search.depth_limit = MAX_SEARCH_DEPTH;
-    engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-    search_node_limit = NO_NODE_LIMIT;
-}
-
 // What the search of a "go" found: its move and the reply it expects (0
 // for none), and whether it is the mate asked for.
 struct GoResult {
@@ -496,9 +374,9 @@ struct GoResult {
 GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoBounds &bounds)
 {
     GoResult result;
-    begin_search_input();
+    begin_search_input(engine.listener);
     // The end of the input ends any search.
-    stop_at_input_end = true;
+    engine.listener.stop_at_input_end = true;
     if (game_history_full()) {
         printf("info string game too long: no room for more moves\n");
     } else {
@@ -511,7 +389,7 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
             engine.search.completed_score > MATE_BOUND && mate_in_moves(engine.search.completed_score) <= go.mate;
         regenerate_root_moves();
     }
-    search_node_limit = NO_NODE_LIMIT;
+    engine.listener.node_limit = NO_NODE_LIMIT;
     engine.search.search_root_move_count = 0;
     return result;
 }
@@ -524,11 +402,11 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
 void answer_go(const GoBounds &bounds, const GoResult &result)
 {
     const bool waits = bounds.infinite || (!bounds.bounded && !(bounds.mate_search && result.mate_found));
-    ponderhit_answer_on_stop_only = waits;
-    answer_on_stop_only = pondering || waits;
-    wait_for_stop(engine.search);
-    pondering = false;
-    answer_on_stop_only = false;
+    engine.listener.ponderhit_answer_on_stop_only = waits;
+    engine.listener.answer_on_stop_only = engine.listener.pondering || waits;
+    wait_for_stop(engine.listener, engine.search);
+    engine.listener.pondering = false;
+    engine.listener.answer_on_stop_only = false;
     if (result.ponder)
         printf("bestmove %s ponder %s\n", format_move(result.best).text, format_move(result.ponder).text);
     else
@@ -539,10 +417,10 @@ void run_go(UciSession &session, char *args)
 {
     engine.search.search_root_move_count = 0;
     const GoRequest go = read_go(args);
-    const GoBounds bounds = set_go_budgets(go);
-    pondering = go.ponder;
+    const GoBounds bounds = set_go_budgets(engine, go);
+    engine.listener.pondering = go.ponder;
     if (go.ponder)
-        keep_budgets_for_ponderhit(bounds);
+        keep_budgets_for_ponderhit(engine, bounds);
     answer_go(bounds, search_for_go(session, go, bounds));
 }
 
@@ -573,28 +451,7 @@ const UciCommand commands[] = {
     {"go", run_go},    {"setoption", run_setoption}, {"quit", nullptr},
 };
 
-const UciCommand *find_command(const char *word)
-{
-    for (const UciCommand &command : commands)
-        if (!strcmp(command.word, word))
-            return &command;
-    return nullptr;
-}
-
 }  // namespace
-
-int uci_time_budget_ms(long long time_left_ms, long long increment_ms, int moves_to_go)
-{
-    const long long t = time_left_ms < 0 ? 0 : time_left_ms;
-    const long long moves = moves_to_go > 0 ? moves_to_go : DEFAULT_MOVES_TO_GO;
-    const long long keep = t * 3 / 4 < KEEP_PER_MOVE_MS * moves ? t * 3 / 4 : KEEP_PER_MOVE_MS * moves;
-    long long budget = (t - keep) / (moves_to_go > 0 ? moves_to_go + 1 : DEFAULT_MOVES_TO_GO) + increment_ms * 3 / 4;
-    if (budget > t - CLOCK_MARGIN_MS)
-        budget = t - CLOCK_MARGIN_MS;
-    if (budget < MIN_BUDGET_MS)
-        budget = MIN_BUDGET_MS;
-    return budget > INT_MAX ? INT_MAX : static_cast<int>(budget);
-}
 
 void run_uci_mode()
 {
@@ -608,24 +465,24 @@ void run_uci_mode()
     fflush(stdout);
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
-    attach_input(command_input, LISTEN_UCI);
+    attach_input(engine.listener, command_input(), LISTEN_UCI);
     // What a person typed after "uci" on the console's edited line.
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
         add_read_ahead(ahead, n);
-    input_polling = true;
+    engine.listener.polling = true;
 
     static char line[INPUT_BUFFER_SIZE];
-    while (read_input_line(line)) {
+    while (read_input_line(engine.listener, line)) {
         char *cursor = line;
         const char *word = next_word(cursor);
-        const UciCommand *command = word ? find_command(word) : nullptr;
+        const UciCommand *command = word ? find_command(commands, word) : nullptr;
         if (command && !command->run)
             break;
         if (command)
             command->run(session, cursor);
         fflush(stdout);
     }
-    input_polling = false;
+    engine.listener.polling = false;
     fflush(stdout);
 }

@@ -1,17 +1,19 @@
 #include "frontend/xboard.h"
 
-#include <cctype>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "book/book.h"
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
 #include "frontend/numbers.h"
 #include "frontend/thinking.h"
+#include "frontend/version.h"
+#include "frontend/words.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/hash.h"
@@ -22,16 +24,9 @@
 
 namespace {
 
-constexpr int MAX_INCREMENT_MS = 100000000;
-// Time kept back from the clock: it covers the deadline's 1024-node
-// granularity, the reply and the GUI's own reaction.
-constexpr int CLOCK_MARGIN_MS = 150;
-constexpr int ANALYSIS_TIME_MS = 10000000;
-constexpr int ANALYSIS_DEPTH = 96;
-
 const char *const feature_lines[] = {
     "\nfeature colors=1\n",
-    "feature myname=\"VEXA 1.81d Quillon by Brundell\"\n",
+    "feature myname=\"" VEXA_NAME " " VEXA_VERSION " " VEXA_AUTHORS "\"\n",
     "feature sigint=0\n",
     "feature sigterm=0\n",
     "feature time=1\n",
@@ -58,82 +53,11 @@ struct XBoardSession {
     bool on_ics = false;
 };
 
-// A number at the cursor, as many digits as follow (see
-// frontend/numbers.h), clamped to [lo, hi].  Advances the cursor past it.
-bool scan_number(const char *&cursor, int &value, int lo, int hi)
-{
-    long long n;
-    const int length = parse_number(cursor, NUMBER_PREFIX, n);
-    if (length == 0)
-        return false;
-    value = clamp_number(n, lo, hi);
-    cursor += length;
-    return true;
-}
-
-// The base time of "level": minutes, or minutes:seconds.  Read and
-// dropped; advances the cursor.
-bool scan_base_time(const char *&cursor)
-{
-    int minutes, seconds;
-    const char *p = cursor;
-    if (!scan_number(p, minutes, INT_MIN, INT_MAX))
-        return false;
-    if (*p == ':') {
-        p++;
-        if (!isdigit(static_cast<unsigned char>(*p)) || !scan_number(p, seconds, 0, INT_MAX))
-            return false;
-    }
-    cursor = p;
-    return true;
-}
-
-// Seconds with an optional decimal fraction ("12", "0.1", "2.25"), as
-// milliseconds clamped to [0, MAX_INCREMENT_MS]; digits past the
-// millisecond are dropped.  Advances the cursor.
-bool scan_seconds_ms(const char *&cursor, int &ms)
-{
-    NumberScan seconds;
-    const int length = scan_number_text(cursor, NUMBER_PREFIX, seconds);
-    if (length == 0)
-        return false;
-    const char *p = cursor + length;
-    long long value = seconds.magnitude * 1000;
-    if (*p == '.') {
-        p++;
-        for (int scale = 100; isdigit(static_cast<unsigned char>(*p)); p++, scale /= 10)
-            value += (*p - '0') * scale;
-    }
-    if (seconds.negative)
-        value = 0;
-    ms = static_cast<int>(value > MAX_INCREMENT_MS ? MAX_INCREMENT_MS : value);
-    cursor = p;
-    return true;
-}
-
 // The cursor just after the first word of the line.
-const char *after_first_word(const char *line)
-{
-    const char *p = line;
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    while (*p && !isspace(static_cast<unsigned char>(*p)))
-        p++;
-    return p;
-}
+const char *after_first_word(const char *line) { return word_end(skip_blanks(line)); }
 
 // The second word of the line, at most size - 1 characters; false if none.
-bool second_word(const char *line, char *word, int size)
-{
-    const char *p = after_first_word(line);
-    while (isspace(static_cast<unsigned char>(*p)))
-        p++;
-    int len = 0;
-    while (*p && !isspace(static_cast<unsigned char>(*p)) && len < size - 1)
-        word[len++] = *p++;
-    word[len] = '\0';
-    return len > 0;
-}
+bool second_word(const char *line, char *word, int size) { return copy_first_word(after_first_word(line), word, size); }
 
 // The engine's own move.  The search listens: true when a line ended it;
 // that line and the lines before it are left for the caller to run.
@@ -144,25 +68,25 @@ bool play_engine_move(XBoardSession &session)
         session.engine_side = EMPTY;
         return false;
     }
-    input_listener = LISTEN_XBOARD_MOVE;
-    stop_at_input_end = false;
-    begin_search_input();
-    input_polling = true;
+    engine.listener.mode = LISTEN_XBOARD_MOVE;
+    engine.listener.stop_at_input_end = false;
+    begin_search_input(engine.listener);
+    engine.listener.polling = true;
     find_best_move(engine, session.output_mode);
-    input_polling = false;
+    engine.listener.polling = false;
     const Move m = engine.search.pv_line[0][0];
-    if (stop_requested && !move_now_requested) {
+    if (engine.listener.stop_requested && !engine.listener.move_now_requested) {
         regenerate_root_moves();
         return true;
     }
     if (m == 0) {
         session.engine_side = EMPTY;
         regenerate_root_moves();
-        return stop_requested;
+        return engine.listener.stop_requested;
     }
     printf("move %s\n", format_move(m).text);
     play_game_move(m, PROTOCOL_RULES);
-    return stop_requested;
+    return engine.listener.stop_requested;
 }
 
 // The analysis search on the position as it stands, with the budgets of
@@ -170,14 +94,13 @@ bool play_engine_move(XBoardSession &session)
 // input too.
 void run_analysis(const XBoardSession &session)
 {
-    engine.search.time_limit_ms = ANALYSIS_TIME_MS;
-    engine.search.depth_limit = ANALYSIS_DEPTH;
-    input_listener = LISTEN_XBOARD_ANALYSIS;
-    stop_at_input_end = true;
-    begin_search_input();
-    input_polling = true;
+    set_analysis_budget(engine.search);
+    engine.listener.mode = LISTEN_XBOARD_ANALYSIS;
+    engine.listener.stop_at_input_end = true;
+    begin_search_input(engine.listener);
+    engine.listener.polling = true;
     find_best_move(engine, session.output_mode, false);
-    input_polling = false;
+    engine.listener.polling = false;
     regenerate_root_moves();
 }
 
@@ -241,10 +164,8 @@ void set_move_time(XBoardSession &, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, 0, MAX_SEARCH_SECONDS)) {
-        engine.search.time_limit_ms = n * 1000;
-        engine.search.depth_limit = 32;
-    }
+    if (scan_clamped_number(args, n, 0, MAX_SEARCH_SECONDS))
+        set_move_time_budget(engine.search, n);
 }
 
 // sd DEPTH
@@ -252,10 +173,8 @@ void set_depth(XBoardSession &, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH)) {
-        engine.search.depth_limit = n;
-        engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
-    }
+    if (scan_clamped_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH))
+        set_depth_budget(engine.search, n);
 }
 
 // time CENTISECONDS: the engine's clock.
@@ -263,10 +182,8 @@ void set_clock(XBoardSession &session, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, 0, INT_MAX)) {
-        engine.search.time_limit_ms = xboard_time_budget_ms(n, session.level_increment_ms);
-        engine.search.depth_limit = 32;
-    }
+    if (scan_clamped_number(args, n, 0, INT_MAX))
+        set_clock_budget(engine.search, n, session.level_increment_ms);
 }
 
 // level MOVES BASE INCREMENT: only the increment is kept.
@@ -304,13 +221,13 @@ void answer_ping(XBoardSession &, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_number(args, n, INT_MIN, INT_MAX))
+    if (scan_clamped_number(args, n, INT_MIN, INT_MAX))
         printf("pong %d\n", n);
 }
 
 void set_board(XBoardSession &, const char *line)
 {
-    close_book_file();
+    close_book_file(engine.book);
     char word[INPUT_LINE_SIZE];
     const char *text = "";
     if (second_word(line, word, sizeof word))
@@ -421,12 +338,10 @@ const XBoardCommand commands[] = {
 };
 
 // The command the word names as things stand, or nullptr.
-const XBoardCommand *find_command(const XBoardSession &session, const char *word)
+const XBoardCommand *command_named(const XBoardSession &session, const char *word)
 {
-    for (const XBoardCommand &command : commands)
-        if (!strcmp(command.word, word) && (!command.analysis_only || session.analyzing))
-            return &command;
-    return nullptr;
+    const XBoardCommand *command = find_command(commands, word);
+    return command && (!command->analysis_only || session.analyzing) ? command : nullptr;
 }
 
 // The next line as the driver takes it: at most INPUT_LINE_SIZE - 1
@@ -436,7 +351,7 @@ bool next_line(char *line)
 {
     static char whole[INPUT_BUFFER_SIZE];
     bool line_end;
-    if (!read_input_line(whole, &line_end))
+    if (!read_input_line(engine.listener, whole, &line_end))
         return false;
     size_t len = strlen(whole);
     if (len >= INPUT_LINE_SIZE - 1) {
@@ -456,11 +371,11 @@ bool next_line(char *line)
 bool run_line(XBoardSession &session, const char *line)
 {
     char word[INPUT_LINE_SIZE];
-    const bool has_word = line[0] != '\n' && sscanf(line, "%255s", word) == 1;
+    const bool has_word = copy_first_word(line, word, sizeof word);
     if (has_word && !strcmp(word, "quit"))
         return false;
     if (has_word) {
-        if (const XBoardCommand *command = find_command(session, word))
+        if (const XBoardCommand *command = command_named(session, word))
             command->run(session, line);
         else
             play_typed_line(line, word);
@@ -485,25 +400,6 @@ bool run_heard_lines(XBoardSession &session)
 
 }  // namespace
 
-int xboard_level_increment_ms(const char *args)
-{
-    int moves, increment;
-    if (scan_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
-        return increment;
-    return -1;
-}
-
-int xboard_time_budget_ms(int clock_cs, int increment_ms)
-{
-    const long long clock_ms = static_cast<long long>(clock_cs) * 10;
-    long long budget = static_cast<long long>(clock_cs / 20) * 10 + increment_ms;
-    if (budget > clock_ms - CLOCK_MARGIN_MS)
-        budget = clock_ms - CLOCK_MARGIN_MS;
-    if (budget < 0)
-        budget = 0;
-    return budget > INT_MAX ? INT_MAX : static_cast<int>(budget);
-}
-
 void run_xboard_mode()
 {
     signal(SIGINT, SIG_IGN);
@@ -519,7 +415,7 @@ void run_xboard_mode()
     char line[INPUT_LINE_SIZE];
     if (!read_line(line, sizeof line))
         return;
-    attach_input(command_input, LISTEN_XBOARD_MOVE);
+    attach_input(engine.listener, command_input(), LISTEN_XBOARD_MOVE);
     char ahead[INPUT_LINE_SIZE];
     for (int n; (n = take_read_ahead(ahead, sizeof ahead)) > 0;)
         add_read_ahead(ahead, n);

@@ -29,9 +29,9 @@ const char *const NAMED_MOVE = "c2c4";
 struct LookupCase {
     const char *name;
     Place current;    // book.txt in the current folder
-    Place installed;  // at installed_book_path
+    Place installed;  // at book_.installed_path
     bool has_installed_path;
-    Place named;  // at named_book_path
+    Place named;  // at book_.named_path
     bool has_named_path;
     const char *expected;  // the book's move, or nullptr for "Opening book missing."
 };
@@ -42,11 +42,8 @@ class BookLookup : public testing::TestWithParam<LookupCase> {
 protected:
     void SetUp() override
     {
-        close_book_file();
-        saved_installed_ = installed_book_path;
-        saved_named_ = named_book_path;
-        saved_from_binary_ = book_path_from_binary;
-        book_path_from_binary = nullptr;
+        close_book_file(book_);
+        book_.path_from_binary = nullptr;
         previous_ = std::filesystem::current_path();
         ASSERT_NE(mkdtemp(root_), nullptr);
         run_ = std::string(root_) + "/run";
@@ -60,10 +57,7 @@ protected:
 
     void TearDown() override
     {
-        close_book_file();
-        installed_book_path = saved_installed_;
-        named_book_path = saved_named_;
-        book_path_from_binary = saved_from_binary_;
+        close_book_file(book_);
         std::filesystem::current_path(previous_);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -80,9 +74,7 @@ protected:
     char root_[32] = "/tmp/vexa_lookup_XXXXXX";
     std::string run_, installed_, named_;
     std::filesystem::path previous_;
-    const char *saved_installed_ = nullptr;
-    const char *saved_named_ = nullptr;
-    const char *saved_from_binary_ = nullptr;
+    BookFile book_;
 };
 
 TEST_P(BookLookup, OpensTheFirstPlaceThatHoldsABook)
@@ -91,19 +83,19 @@ TEST_P(BookLookup, OpensTheFirstPlaceThatHoldsABook)
     make(run_ + "/book.txt", c.current, CURRENT_MOVE);
     make(installed_, c.installed, INSTALLED_MOVE);
     make(named_, c.named, NAMED_MOVE);
-    installed_book_path = c.has_installed_path ? installed_.c_str() : nullptr;
-    named_book_path = c.has_named_path ? named_.c_str() : nullptr;
+    book_.installed_path = c.has_installed_path ? installed_.c_str() : nullptr;
+    book_.named_path = c.has_named_path ? named_.c_str() : nullptr;
 
-    const std::string printed = printed_by(open_book_file);
+    const std::string printed = printed_by([&] { open_book_file(book_); });
     if (!c.expected) {
         EXPECT_EQ(printed, "Opening book missing.\n");
-        EXPECT_EQ(book_stream, nullptr);
-        EXPECT_EQ(choose_book_move(pos), -1);
+        EXPECT_EQ(book_.stream, nullptr);
+        EXPECT_EQ(choose_book_move(book_, pos), -1);
         return;
     }
     EXPECT_EQ(printed, "");
-    ASSERT_NE(book_stream, nullptr);
-    const Move m = choose_book_move(pos);
+    ASSERT_NE(book_.stream, nullptr);
+    const Move m = choose_book_move(book_, pos);
     ASSERT_NE(m, -1);
     EXPECT_STREQ(format_move(m).text, c.expected);
 }
@@ -138,19 +130,19 @@ TEST_F(BookLookup, MovedInstallationFindsItsBookFromTheBinary)
     const std::string from_binary = std::filesystem::relative(installed_, binary_folder).string();
     const std::string built_for = std::string(root_) + "/built-for/book.txt";
     make(installed_, Place::file, INSTALLED_MOVE);
-    installed_book_path = built_for.c_str();
-    book_path_from_binary = from_binary.c_str();
+    book_.installed_path = built_for.c_str();
+    book_.path_from_binary = from_binary.c_str();
 
-    EXPECT_EQ(printed_by(open_book_file), "");
-    ASSERT_NE(book_stream, nullptr);
-    EXPECT_STREQ(format_move(choose_book_move(pos)).text, INSTALLED_MOVE);
-    close_book_file();
+    EXPECT_EQ(printed_by([&] { open_book_file(book_); }), "");
+    ASSERT_NE(book_.stream, nullptr);
+    EXPECT_STREQ(format_move(choose_book_move(book_, pos)).text, INSTALLED_MOVE);
+    close_book_file(book_);
 
     std::filesystem::create_directories(std::string(root_) + "/built-for");
     make(built_for, Place::file, NAMED_MOVE);
-    EXPECT_EQ(printed_by(open_book_file), "");
-    ASSERT_NE(book_stream, nullptr);
-    EXPECT_STREQ(format_move(choose_book_move(pos)).text, NAMED_MOVE);
+    EXPECT_EQ(printed_by([&] { open_book_file(book_); }), "");
+    ASSERT_NE(book_.stream, nullptr);
+    EXPECT_STREQ(format_move(choose_book_move(book_, pos)).text, NAMED_MOVE);
 }
 
 TEST(OpenRegularFile, RefusesWhatIsNoFileWithItsReason)

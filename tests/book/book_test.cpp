@@ -41,17 +41,15 @@ std::string read_fixture(const char *name)
 }
 
 // Each test works in a fresh folder of its own, where book.txt is the
-// fixture; the book stream is process-wide, so it is closed at the end.
+// fixture, read through a book of its own that is closed at the end.
 // An installed book is kept out of sight.
 class Book : public testing::Test {
 protected:
     void SetUp() override
     {
-        close_book_file();
-        installed_ = installed_book_path;
-        installed_book_path = nullptr;
-        from_binary_ = book_path_from_binary;
-        book_path_from_binary = nullptr;
+        close_book_file(book_);
+        book_.installed_path = nullptr;
+        book_.path_from_binary = nullptr;
         previous_ = getcwd(nullptr, 0);
         ASSERT_NE(previous_, nullptr);
         ASSERT_NE(mkdtemp(folder_), nullptr);
@@ -61,14 +59,12 @@ protected:
 
     void TearDown() override
     {
-        close_book_file();
+        close_book_file(book_);
         unlink("book.txt");
         rmdir("book.txt");
         EXPECT_EQ(chdir(previous_), 0);
         free(previous_);
         rmdir(folder_);
-        installed_book_path = installed_;
-        book_path_from_binary = from_binary_;
     }
 
     // Writes book.txt, opens it, and returns what the opening printed.
@@ -82,7 +78,7 @@ protected:
             fwrite(contents.data(), 1, contents.size(), f);
             fclose(f);
         }
-        const std::string printed = printed_by(open_book_file);
+        const std::string printed = printed_by([&] { open_book_file(book_); });
         srand(seed);
         return printed;
     }
@@ -112,7 +108,7 @@ protected:
         std::map<std::string, int> counts;
         const int hash = pos.position_hash, ply = pos.game_ply, side = pos.side_to_move;
         for (int i = 0; i < n; i++) {
-            const Move m = choose_book_move(pos);
+            const Move m = choose_book_move(book_, pos);
             if (m == -1) {
                 counts["-1"]++;
                 continue;
@@ -129,8 +125,7 @@ protected:
 
     char folder_[32] = "/tmp/vexa_book_XXXXXX";
     char *previous_ = nullptr;
-    const char *installed_ = nullptr;
-    const char *from_binary_ = nullptr;
+    BookFile book_;
 };
 
 using Counts = std::map<std::string, int>;
@@ -148,7 +143,7 @@ double share(const Counts &counts, const std::string &move, int n)
 TEST_F(Book, FourLineBookWeighsContinuationsByVotes)
 {
     EXPECT_EQ(open_book(read_fixture("four_lines.txt")), "");
-    ASSERT_NE(book_stream, nullptr);
+    ASSERT_NE(book_.stream, nullptr);
 
     for (unsigned seed = 1; seed <= 5; seed++) {
         srand(seed);
@@ -274,7 +269,7 @@ TEST_F(Book, PromotionsInTheBookAndInTheGameText)
     EXPECT_NEAR(share(promotions, "b7a8n", 4000), 0.25, 0.05);
     EXPECT_NEAR(share(promotions, "b7c8r", 4000), 0.25, 0.05);
 
-    const Move m = choose_book_move(pos);
+    const Move m = choose_book_move(book_, pos);
     EXPECT_TRUE(move_flags(m) & MOVE_PROMOTION) << format_move(m).text;
 
     struct AfterCase {
@@ -328,13 +323,13 @@ TEST_F(Book, BadBookFilesNeverGiveIllegalMoves)
     EXPECT_EQ(draw(20), (Counts{{"e2e4", 20}}));
     ASSERT_TRUE(play("e2e4"));
     EXPECT_EQ(draw(20), (Counts{{"-1", 20}}));
-    close_book_file();
+    close_book_file(book_);
 
     load_position(START_FEN);
     EXPECT_EQ(open_book(""), "");
-    ASSERT_NE(book_stream, nullptr);
+    ASSERT_NE(book_.stream, nullptr);
     EXPECT_EQ(draw(5), (Counts{{"-1", 5}}));
-    close_book_file();
+    close_book_file(book_);
 
     // Binary garbage: NUL bytes, line ends, long runs without a line end,
     // and the odd move-shaped piece.
@@ -362,23 +357,23 @@ TEST_F(Book, BadBookFilesNeverGiveIllegalMoves)
         draw(20);
         ASSERT_TRUE(play("e7e5"));
         draw(20);
-        close_book_file();
+        close_book_file(book_);
     }
 }
 
 TEST_F(Book, DirectoryNamedBookTxtCountsAsMissing)
 {
     ASSERT_EQ(mkdir("book.txt", 0700), 0);
-    EXPECT_EQ(printed_by(open_book_file), "Opening book missing.\n");
-    EXPECT_EQ(book_stream, nullptr);
-    EXPECT_EQ(choose_book_move(pos), -1);
+    EXPECT_EQ(printed_by([&] { open_book_file(book_); }), "Opening book missing.\n");
+    EXPECT_EQ(book_.stream, nullptr);
+    EXPECT_EQ(choose_book_move(book_, pos), -1);
 }
 
 TEST_F(Book, MissingBookTxt)
 {
-    EXPECT_EQ(printed_by(open_book_file), "Opening book missing.\n");
-    EXPECT_EQ(book_stream, nullptr);
-    EXPECT_EQ(choose_book_move(pos), -1);
+    EXPECT_EQ(printed_by([&] { open_book_file(book_); }), "Opening book missing.\n");
+    EXPECT_EQ(book_.stream, nullptr);
+    EXPECT_EQ(choose_book_move(book_, pos), -1);
 }
 
 // Only the first 50 distinct continuations get votes.  After this game
@@ -405,7 +400,7 @@ TEST_F(Book, MoreThanFiftyDistinctContinuations)
         EXPECT_GT(spread.count(legal[i]), 0u) << legal[i];
     for (int i = 50; i < 55; i++)
         EXPECT_EQ(spread.count(legal[i]), 0u) << legal[i] << " is the continuation number " << i + 1;
-    close_book_file();
+    close_book_file(book_);
 
     // Further lines for a move already in the table still vote: 51 of the
     // 100 votes go to the first move.
@@ -430,7 +425,7 @@ TEST_F(Book, IllegalBookMoveIsSkipped)
     ASSERT_TRUE(play(game));
     open_book(game + "e7e5 a2a3\n" + game + "e7e6\n");
     EXPECT_EQ(draw(20), (Counts{{"-1", 20}}));
-    close_book_file();
+    close_book_file(book_);
 
     open_book(game + "e7e5 a2a3\n" + game + "g7g6 h5g6\n" + game + "e7e6\n");
     EXPECT_EQ(draw(20), (Counts{{"g7g6", 20}}));
@@ -467,7 +462,7 @@ TEST_F(Book, AnswersOnlyGamesFromTheInitialPosition)
         ASSERT_TRUE(play(c.moves)) << c.fen;
         open_book("e2e4 e7e5\ne7e5\n");
         EXPECT_EQ(draw(10), (Counts{{c.answer, 10}})) << c.fen << " " << c.moves;
-        close_book_file();
+        close_book_file(book_);
     }
     // A new game from the initial position consults the book again.
     load_position("4k3/8/8/8/8/8/4P3/4K3 w - -");

@@ -33,13 +33,11 @@ class BookMove : public testing::Test {
 protected:
     void SetUp() override
     {
-        close_book_file();
-        installed_ = installed_book_path;
-        installed_book_path = nullptr;
-        from_binary_ = book_path_from_binary;
-        book_path_from_binary = nullptr;
-        named_ = named_book_path;
-        named_book_path = nullptr;
+        close_book_file(engine.book);
+        saved_ = engine.book;
+        engine.book.installed_path = nullptr;
+        engine.book.path_from_binary = nullptr;
+        engine.book.named_path = nullptr;
         previous_ = getcwd(nullptr, 0);
         ASSERT_NE(previous_, nullptr);
         ASSERT_NE(mkdtemp(folder_), nullptr);
@@ -47,8 +45,8 @@ protected:
         std::ifstream fixture(VEXA_TEST_DATA "/books/four_lines.txt", std::ios::binary);
         ASSERT_TRUE(fixture.good());
         std::ofstream("book.txt", std::ios::binary) << fixture.rdbuf();
-        EXPECT_EQ(printed_by(open_book_file), "");
-        ASSERT_NE(book_stream, nullptr);
+        EXPECT_EQ(printed_by([] { open_book_file(engine.book); }), "");
+        ASSERT_NE(engine.book.stream, nullptr);
         load_position(START_FEN);
         engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
         engine.search.depth_limit = 3;
@@ -56,22 +54,18 @@ protected:
 
     void TearDown() override
     {
-        close_book_file();
+        close_book_file(engine.book);
         unlink("book.txt");
         EXPECT_EQ(chdir(previous_), 0);
         free(previous_);
         rmdir(folder_);
-        installed_book_path = installed_;
-        book_path_from_binary = from_binary_;
-        named_book_path = named_;
+        engine.book = saved_;
         engine.search.depth_limit = 4;
     }
 
     char folder_[32] = "/tmp/vexa_bookmove_XXXXXX";
     char *previous_ = nullptr;
-    const char *installed_ = nullptr;
-    const char *from_binary_ = nullptr;
-    const char *named_ = nullptr;
+    BookFile saved_;  // the game's book as it was, closed
 };
 
 }  // namespace
@@ -90,7 +84,7 @@ TEST_F(BookMove, TakesTheBookMoveWithoutSearchingOrPrinting)
     for (unsigned seed = 1; seed <= 20; seed++) {
         for (const OutputMode mode : {OUTPUT_CONSOLE, OUTPUT_POST, OUTPUT_UCI, OUTPUT_SILENT}) {
             srand(seed);
-            const Move drawn = choose_book_move(pos);
+            const Move drawn = choose_book_move(engine.book, pos);
             ASSERT_NE(drawn, -1);
             const BoardSnapshot before = board_snapshot();
             srand(seed);
@@ -119,7 +113,7 @@ TEST_F(BookMove, SearchesWithTheBookLeftOutOrOutOfTheBook)
     ASSERT_TRUE(play("e2e4"));
     ASSERT_TRUE(play("e7e5"));
     ASSERT_TRUE(play("g1f3"));
-    ASSERT_EQ(choose_book_move(pos), -1);
+    ASSERT_EQ(choose_book_move(engine.book, pos), -1);
     const std::string out = printed_by([] { find_best_move(engine, OUTPUT_CONSOLE); });
     EXPECT_EQ(out.rfind(CONSOLE_HEADER, 0), 0u) << out;
     std::istringstream printed(out);

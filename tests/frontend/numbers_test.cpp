@@ -129,12 +129,12 @@ TEST(Numbers, ConsoleStream)
         std::string input = c.text + " next";
         FILE *stream = fmemopen(input.data(), input.size(), "r");
         ASSERT_NE(stream, nullptr);
-        command_input = stream;
+        set_command_input(stream);
         int value = 12345;
         const bool ok = read_number(value, -1000, 1000);
         char word[COMMAND_WORD_SIZE] = "";
         const bool more = read_word(word);
-        command_input = stdin;
+        set_command_input(stdin);
         fclose(stream);
         EXPECT_EQ(ok, c.console_ok) << "[" << c.text << "]";
         EXPECT_EQ(value, ok ? c.console_value : 12345) << "[" << c.text << "]";

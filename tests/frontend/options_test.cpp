@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book.h"
+#include "frontend/game.h"
 #include "frontend/options.h"
 #include "position/types.h"
 #include "search/modern/modern.h"
@@ -189,10 +189,10 @@ TEST(ParseOptions, HelpListsWhatTheParserAccepts)
 
     // Where the book is looked for, with the installed book's path.
     EXPECT_NE(help.find("book.txt in the current folder"), std::string::npos);
-    ASSERT_NE(installed_book_path, nullptr);
-    EXPECT_NE(help.find(installed_book_path), std::string::npos);
-    ASSERT_NE(book_path_from_binary, nullptr);
-    EXPECT_NE(help.find(std::string(book_path_from_binary) + " from the folder that holds this program"),
+    ASSERT_NE(engine.book.installed_path, nullptr);
+    EXPECT_NE(help.find(engine.book.installed_path), std::string::npos);
+    ASSERT_NE(engine.book.path_from_binary, nullptr);
+    EXPECT_NE(help.find(std::string(engine.book.path_from_binary) + " from the folder that holds this program"),
               std::string::npos);
 }
 

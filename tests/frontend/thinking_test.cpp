@@ -331,7 +331,7 @@ std::string benchmark_output()
     }
     load_position(START_FEN);
     const std::string out = printed_by(run_benchmark);
-    close_book_file();
+    close_book_file(engine.book);
     const bool back = chdir(previous) == 0;
     free(previous);
     rmdir(folder);

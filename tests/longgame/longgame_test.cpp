@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "book/book.h"
 #include "frontend/console.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/xboard.h"
 #include "session.h"
@@ -113,17 +113,17 @@ TEST(LongGames, ThroughTheConsoleLoop)
             std::string command = game.next(printed);
             if (command.empty())
                 break;
-            command_input = fmemopen(command.data(), command.size(), "r");
-            if (!command_input)
+            set_command_input(fmemopen(command.data(), command.size(), "r"));
+            if (!command_input())
                 break;
             run_console_loop();
-            fclose(command_input);
-            command_input = stdin;
+            fclose(command_input());
+            set_command_input(stdin);
             printed = output.take_new();
         }
         totals.add(game, g);
     }
-    close_book_file();
+    close_book_file(engine.book);
     output.end();
     totals.expect_good_mix("console");
 }
@@ -143,15 +143,15 @@ TEST(LongGames, ThroughTheXboardLoop)
         XboardFeed feed{&game, &output, "", 0};
         cookie_io_functions_t functions = {};
         functions.read = read_xboard_feed;
-        command_input = fopencookie(&feed, "r", functions);
-        if (!command_input)
+        set_command_input(fopencookie(&feed, "r", functions));
+        if (!command_input())
             break;
         run_xboard_mode();
-        fclose(command_input);
-        command_input = stdin;
+        fclose(command_input());
+        set_command_input(stdin);
         totals.add(game, g);
     }
-    close_book_file();
+    close_book_file(engine.book);
     output.end();
     totals.expect_good_mix("xboard");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
@@ -21,10 +22,10 @@ namespace {
 // afterwards).
 std::string uci_session_output(FILE *in)
 {
-    FILE *const previous = command_input;
-    command_input = in;
+    FILE *const previous = command_input();
+    set_command_input(in);
     const std::string out = printed_by(run_uci_mode);
-    command_input = previous;
+    set_command_input(previous);
     fclose(in);
     return out;
 }
@@ -185,7 +186,7 @@ TEST(UciBudget, GoSetsTheModernSearchBudget)
         EXPECT_NE(out.find("\nbestmove "), std::string::npos) << out;
         EXPECT_EQ(engine.search_kind, SEARCH_MODERN) << c.commands;
         if (c.ponderhit_hard >= 0) {
-            EXPECT_EQ(ponderhit_time_limit_ms, c.ponderhit_hard) << c.commands;
+            EXPECT_EQ(engine.listener.ponderhit_time_limit_ms, c.ponderhit_hard) << c.commands;
         } else {
             EXPECT_EQ(engine.search.time_limit_ms, c.hard) << c.commands;
         }

@@ -59,10 +59,10 @@ std::string run_uci(const std::string &input)
     EXPECT_NE(in, nullptr);
     if (!in)
         return "";
-    FILE *const previous = command_input;
-    command_input = in;
+    FILE *const previous = command_input();
+    set_command_input(in);
     const std::string out = printed_by(run_uci_mode);
-    command_input = previous;
+    set_command_input(previous);
     fclose(in);
     return out;
 }

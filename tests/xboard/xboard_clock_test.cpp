@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/xboard.h"
+#include "frontend/budget.h"
 
 namespace {
 

@@ -26,9 +26,9 @@ void run_xboard_script(const std::string &script)
     FILE *sink = fopen("/dev/null", "w");
     ASSERT_NE(sink, nullptr);
     stdout = sink;
-    command_input = input;
+    set_command_input(input);
     run_xboard_mode();
-    command_input = stdin;
+    set_command_input(stdin);
     stdout = saved_stdout;
     fclose(sink);
     fclose(input);

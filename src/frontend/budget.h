@@ -1,0 +1,85 @@
+// The search's budgets: every conversion of a clock, a move time, a depth
+// or a node count into the limits a search runs under, for both searches
+// and all three front ends.  UCI's "go", XBoard's "level", "st", "sd" and
+// "time" and the console's "st" and "sd" each read their numbers and hand
+// them here.  The modern search's own clock rule (modern_time_budget,
+// search/modern) is called from here too.
+#pragma once
+
+#include <climits>
+
+#include "frontend/game.h"
+
+// "st" takes at most this many seconds (their milliseconds fit an int),
+// "sd" at most this many plies.
+constexpr int MAX_SEARCH_SECONDS = 2147483;
+constexpr int MAX_SEARCH_DEPTH = 96;
+// A search bounded by time goes no deeper than the search's line tables
+// hold.
+constexpr int TIMED_SEARCH_DEPTH = PLY_LIMIT;
+
+// "st SECONDS" (console and XBoard): that long a move, no deeper than
+// TIMED_SEARCH_DEPTH.
+void set_move_time_budget(SearchContext &search, int seconds);
+// "sd DEPTH" (console and XBoard): that many plies, no time limit.
+void set_depth_budget(SearchContext &search, int depth);
+
+// XBoard.
+
+// The increment of a "level" command in milliseconds, from what follows
+// the word (MOVES BASE INCREMENT, the base in minutes or minutes:seconds,
+// the increment in seconds with an optional fraction); -1 when they cannot
+// be read, and the increment before stays.
+int xboard_level_increment_ms(const char *args);
+// The budget of the "time" command: a twentieth of the clock plus the
+// increment, but never more than the clock holds less a safety margin.
+// clock_cs is the engine's clock in centiseconds, increment_ms the
+// increment of the last "level" in milliseconds.
+int xboard_time_budget_ms(int clock_cs, int increment_ms);
+// "time CENTISECONDS": the budget above, no deeper than TIMED_SEARCH_DEPTH.
+void set_clock_budget(SearchContext &search, int clock_cs, int increment_ms);
+// "analyze": as good as no limit.
+void set_analysis_budget(SearchContext &search);
+
+// UCI.
+
+// The budget of a "go" with clock times, in milliseconds: time_left_ms and
+// increment_ms are the engine's own, moves_to_go 0 when not given.
+//   moves  = moves_to_go, or 30 when not given
+//   keep   = min(time_left * 3 / 4, 20 ms * moves)  (held back for replies in transit)
+//   budget = (time_left - keep) / (moves_to_go ? moves_to_go + 1 : 30) + increment * 3 / 4
+//   then at most time_left - 50 ms, and at least 1 ms.
+int uci_time_budget_ms(long long time_left_ms, long long increment_ms, int moves_to_go);
+
+constexpr long long NOT_GIVEN = LLONG_MIN;
+
+// What a "go" asks for: NOT_GIVEN where it gives no number.
+struct GoRequest {
+    long long clock_ms[2] = {NOT_GIVEN, NOT_GIVEN};
+    long long increment_ms[2] = {0, 0};
+    long long moves_to_go = 0;
+    long long move_time = NOT_GIVEN;
+    long long depth = NOT_GIVEN;
+    long long nodes = NOT_GIVEN;
+    long long mate = NOT_GIVEN;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+// What the budgets make of a "go".
+struct GoBounds {
+    bool bounded;      // by a clock, a move time, a depth or a node count
+    bool mate_search;  // "mate N" with N >= 1
+    bool infinite;     // runs until "stop": asked for, or neither of the above
+};
+
+// Sets the game's budgets for a "go": the search's time and depth limits,
+// the listener's node limit, the modern search's aim and mate length.
+// The clock is the side to move's (the other one when only that is given);
+// the move time, the depth and the node count each count when given.
+// Without any of them the search runs until "stop", or with "mate" until
+// it finds the mate asked for.
+GoBounds set_go_budgets(Engine &game, const GoRequest &go);
+// A ponder search has no budget until "ponderhit" gives it the ones
+// set_go_budgets set, from that moment: they move into the listener.
+void keep_budgets_for_ponderhit(Engine &game, const GoBounds &bounds);
