@@ -65,7 +65,7 @@ bool show_multipv = false;
 
 void report_modern_console(const SearchContext &, const ModernReport &report)
 {
-    if (report.multipv != 1 || report.bound != MODERN_BOUND_EXACT)
+    if (report.multipv != 1 || report.bound != BOUND_EXACT)
         return;
     printf("%3d  %9lld  %5d ", report.depth, report.nodes, report.score);
     print_moves(report.line, report.line_length);
@@ -73,7 +73,7 @@ void report_modern_console(const SearchContext &, const ModernReport &report)
 
 void report_modern_post(const SearchContext &, const ModernReport &report)
 {
-    if (report.multipv != 1 || report.bound != MODERN_BOUND_EXACT)
+    if (report.multipv != 1 || report.bound != BOUND_EXACT)
         return;
     printf("%d %d %lld %lld", report.depth, report.score, static_cast<long long>(report.elapsed_ms / 10), report.nodes);
     print_moves(report.line, report.line_length);
@@ -92,9 +92,9 @@ void report_modern_uci(const SearchContext &, const ModernReport &report)
     } else {
         printf(" score cp %d", score);
     }
-    if (report.bound == MODERN_BOUND_LOWER)
+    if (report.bound == BOUND_LOWER)
         printf(" lowerbound");
-    else if (report.bound == MODERN_BOUND_UPPER)
+    else if (report.bound == BOUND_UPPER)
         printf(" upperbound");
     printf(" nodes %lld nps %lld hashfull %d time %lld", report.nodes, report.nodes * 1000 / (ms > 0 ? ms : 1),
            report.hashfull, ms);

@@ -10,9 +10,8 @@
 
 #include "eval/classic/evaluate.h"
 #include "position/board.h"
+#include "search/score.h"
 
-constexpr int MATE_SCORE = 10000;
-constexpr int MATE_BOUND = 9000;
 constexpr int NULL_MOVE_MATERIAL = 1500;
 constexpr int FIFTY_MOVE_LIMIT = 100;
 constexpr int NO_TIME_LIMIT_MS = 33554432;
@@ -97,10 +96,6 @@ struct SearchContext {
     Move completed_line[PLY_LIMIT];
     int completed_line_length = 0;
 };
-
-// The moves to the mate a mate score stands for, whichever side mates
-// (a mate next move is 1).
-inline int mate_in_moves(int score) { return (MATE_SCORE - (score < 0 ? -score : score) + 1) / 2; }
 
 // Keeps a completed iteration's line as the search's result.  A line
 // longer than completed_line holds is cut to its first PLY_LIMIT moves

@@ -38,7 +38,7 @@ inline AspirationWindow first_aspiration_window(int previous, int depth, bool en
 // it is only an upper bound, at or above beta only a lower bound.
 inline int aspiration_bound(const AspirationWindow &w, int score)
 {
-    return score <= w.alpha ? MODERN_BOUND_UPPER : score >= w.beta ? MODERN_BOUND_LOWER : MODERN_BOUND_EXACT;
+    return score <= w.alpha ? BOUND_UPPER : score >= w.beta ? BOUND_LOWER : BOUND_EXACT;
 }
 
 // The next window after a result outside this one.  A fail low brings the

@@ -727,7 +727,7 @@ void iterate(SearchThread &t)
                 if (stopped(t))
                     break;
                 const int bound = aspiration_bound(window, score);
-                if (bound == MODERN_BOUND_EXACT)
+                if (bound == BOUND_EXACT)
                     break;
                 if (t.index == 0 && get_ms() - search.search_start_ms > 2000)
                     report_line(t, t.pv_index, d, score, bound);
@@ -755,7 +755,7 @@ void iterate(SearchThread &t)
         }
         search.node_count = total_nodes(*owner_of(t));
         for (int k = 0; k < lines; k++)
-            report_line(t, k, d, t.root_moves[k].score, MODERN_BOUND_EXACT);
+            report_line(t, k, d, t.root_moves[k].score, BOUND_EXACT);
         const int score = t.root_moves[0].score;
         if (shared.request->mate_moves > 0 && score > MATE_BOUND && mate_in_moves(score) <= shared.request->mate_moves)
             break;
@@ -1037,7 +1037,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
                                       0,
                                       1,
                                       search.completed_score,
-                                      MODERN_BOUND_EXACT,
+                                      BOUND_EXACT,
                                       search.node_count,
                                       get_ms() - search.search_start_ms,
                                       table_fill(shared.table),

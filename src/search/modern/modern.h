@@ -71,15 +71,13 @@ struct ModernSettings {
 
 // One line of an iteration, as the report hook hears of it.  An
 // aspiration search that fails high or low reports its bound at once
-// (bound != MODERN_BOUND_EXACT), then the line it finds on the wider
-// window.
-enum ModernBound { MODERN_BOUND_EXACT = 0, MODERN_BOUND_LOWER = 1, MODERN_BOUND_UPPER = 2 };
+// (bound != BOUND_EXACT), then the line it finds on the wider window.
 struct ModernReport {
     int depth;
     int seldepth;     // the deepest ply reached
     int multipv;      // 1 for the best line, 2 for the next, ...
     int score;        // centipawns from the side to move at the root
-    int bound;        // ModernBound
+    int bound;        // ScoreBound (search/score.h)
     long long nodes;  // all threads, since the start of the search
     int64_t elapsed_ms;
     int hashfull;  // per mille of the table in use by this search

@@ -29,7 +29,7 @@ int iterations_heard = 0;
 int last_reported_score = 0;
 void record(const SearchContext &, const ModernReport &r)
 {
-    if (r.bound != MODERN_BOUND_EXACT)
+    if (r.bound != BOUND_EXACT)
         return;
     iterations_heard++;
     last_reported_score = r.score;

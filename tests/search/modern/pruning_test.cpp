@@ -21,7 +21,7 @@ std::vector<std::string> report_lines;
 
 void record_iteration(const SearchContext &, const ModernReport &r)
 {
-    if (r.bound != MODERN_BOUND_EXACT || r.multipv != 1)
+    if (r.bound != BOUND_EXACT || r.multipv != 1)
         return;
     reports.push_back(r);
     report_lines.push_back(line_text(r.line, r.line_length));

@@ -121,7 +121,7 @@ Heard heard;
 
 void record_report(const SearchContext &, const ModernReport &r)
 {
-    if (r.bound != MODERN_BOUND_EXACT)
+    if (r.bound != BOUND_EXACT)
         return;
     heard.reports++;
     if (r.depth != heard.last_depth) {
@@ -436,12 +436,12 @@ TEST(AspirationWindow, BoundsAndWidening)
 {
     const AspirationWindow w{5, 55, 25};
     // A result on a bound is no better than the bound.
-    EXPECT_EQ(aspiration_bound(w, 5), MODERN_BOUND_UPPER);
-    EXPECT_EQ(aspiration_bound(w, -300), MODERN_BOUND_UPPER);
-    EXPECT_EQ(aspiration_bound(w, 6), MODERN_BOUND_EXACT);
-    EXPECT_EQ(aspiration_bound(w, 54), MODERN_BOUND_EXACT);
-    EXPECT_EQ(aspiration_bound(w, 55), MODERN_BOUND_LOWER);
-    EXPECT_EQ(aspiration_bound(w, 400), MODERN_BOUND_LOWER);
+    EXPECT_EQ(aspiration_bound(w, 5), BOUND_UPPER);
+    EXPECT_EQ(aspiration_bound(w, -300), BOUND_UPPER);
+    EXPECT_EQ(aspiration_bound(w, 6), BOUND_EXACT);
+    EXPECT_EQ(aspiration_bound(w, 54), BOUND_EXACT);
+    EXPECT_EQ(aspiration_bound(w, 55), BOUND_LOWER);
+    EXPECT_EQ(aspiration_bound(w, 400), BOUND_LOWER);
 
     // A fail low: the upper bound to the middle of the old window, the
     // lower one delta below the result; the delta grows by half and 10.
@@ -504,7 +504,7 @@ std::vector<int> depths_heard;
 
 void wait_on_report(const SearchContext &search, const ModernReport &r)
 {
-    if (r.bound != MODERN_BOUND_EXACT || r.multipv != 1)
+    if (r.bound != BOUND_EXACT || r.multipv != 1)
         return;
     depths_heard.push_back(r.depth);
     if (r.depth < 32 && wait_until_ms[r.depth] > 0)
@@ -608,7 +608,7 @@ std::vector<int> scores_heard;
 
 void record_scores(const SearchContext &, const ModernReport &r)
 {
-    if (r.bound == MODERN_BOUND_EXACT && r.multipv == 1)
+    if (r.bound == BOUND_EXACT && r.multipv == 1)
         scores_heard.push_back(r.score);
 }
 
@@ -753,7 +753,7 @@ int depth_of_lines = 0;
 
 void record_lines(const SearchContext &, const ModernReport &r)
 {
-    if (r.bound != MODERN_BOUND_EXACT)
+    if (r.bound != BOUND_EXACT)
         return;
     if (r.depth != depth_of_lines) {
         depth_of_lines = r.depth;
