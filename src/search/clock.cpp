@@ -29,6 +29,6 @@ void check_search_clock(SearchContext &search)
 {
     if (read_search_clock(search) >= search.search_deadline_ms)
         search.time_expired = true;
-    if (search.stop && search.stop(search))
+    if (search.hooks.stop && search.hooks.stop(search, search.hooks.user))
         search.time_expired = true;
 }

@@ -22,21 +22,46 @@ constexpr int MAX_SEARCH_ROOT_MOVES = 256;
 
 struct SearchContext;
 
-// One completed iteration, as the report hook hears of it.
-struct IterationReport {
+// What a report leaves empty when its search does not keep the figure.
+constexpr int REPORT_EMPTY = -1;
+
+// One line of an iteration, as the report hook hears of it: the classic
+// search reports each completed iteration once; the modern search each
+// line of each completed iteration (best first), and a bound at once when
+// an aspiration window fails (bound other than BOUND_EXACT).
+struct SearchReport {
     int depth;
-    int score;           // from the view of the side to move at the root
-    long long nodes;     // since the start of the search
+    int seldepth;        // the deepest ply reached; REPORT_EMPTY in the classic search
+    int multipv;         // 1 for the best line, 2 for the next, ...; REPORT_EMPTY in the classic search
+    int score;           // from the side to move at the root, in the search's own units
+    int bound;           // ScoreBound; BOUND_NONE in the classic search, whose scores are all exact
+    long long nodes;     // since the start of the search (all threads)
     int64_t elapsed_ms;  // since the start of the search
-    const Move *line;    // the principal variation
+    int hashfull;        // per mille of the table in use; REPORT_EMPTY in the classic search
+    const Move *line;    // the line, its first move the root's
     int line_length;
 };
-// Called after each completed iteration; formats the front end's line.
-using ReportHook = void (*)(const SearchContext &search, const IterationReport &report);
-// Called at every clock check (every CLOCK_CHECK_INTERVAL nodes), after
-// the deadline has been looked at; true ends the search as a time-out
-// would.  It may change the budgets (a ponder search becoming a timed one).
-using StopHook = bool (*)(SearchContext &search);
+
+// The front end's hooks into a search.  Each hears the search's context
+// and `user`, the pointer the front end put beside them (what it needs to
+// know to answer, so that it keeps no globals for that).
+//   report: after each line of an iteration; formats the front end's line.
+//   current_move: the modern search's main thread, as it starts on a root
+//     move (from the first second of a search on): the iteration, the move
+//     and its number (1 for the first).  The classic search never calls it.
+//   stop: at every clock check (every CLOCK_CHECK_INTERVAL nodes), after
+//     the deadline has been looked at; true ends the search as a time-out
+//     would.  It may change the budgets (a ponder search becoming a timed
+//     one).
+using ReportHook = void (*)(const SearchContext &search, const SearchReport &report, void *user);
+using CurrentMoveHook = void (*)(const SearchContext &search, int depth, Move move, int number, void *user);
+using StopHook = bool (*)(SearchContext &search, void *user);
+struct SearchHooks {
+    ReportHook report = nullptr;             // none: the search is silent
+    CurrentMoveHook current_move = nullptr;  // none: nobody hears of root moves
+    StopHook stop = nullptr;                 // none: only the clock ends it
+    void *user = nullptr;
+};
 
 // Everything one search keeps: its budgets and hooks, set by the front
 // end; its clock and node count; the line and history tables; the
@@ -57,8 +82,7 @@ struct SearchContext {
     Move search_root_moves[MAX_SEARCH_ROOT_MOVES];
     int search_root_move_count = 0;
 
-    ReportHook report = nullptr;  // none: the search is silent
-    StopHook stop = nullptr;      // none: only the clock ends it
+    SearchHooks hooks;
 
     // The clock: when the search started and when its time is up, in
     // get_ms() milliseconds.  subsecond_clock_seen: some reading of the

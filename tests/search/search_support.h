@@ -59,15 +59,20 @@ struct HeardReport {
     int completed_score;
     std::string completed;
     bool time_expired;
+    // The fields the classic search leaves empty, all empty.
+    bool empty_fields_empty;
+    void *user;
 };
 
 inline std::vector<HeardReport> heard;
 
-inline void record_report(const SearchContext &search, const IterationReport &report)
+inline void record_report(const SearchContext &search, const SearchReport &report, void *user)
 {
+    const bool empty = report.seldepth == REPORT_EMPTY && report.multipv == REPORT_EMPTY &&
+                       report.hashfull == REPORT_EMPTY && report.bound == BOUND_NONE;
     heard.push_back({report.depth, report.nodes, report.score, line_text(report.line, report.line_length),
                      report.elapsed_ms, search.node_count, search.completed_depth, search.completed_score,
-                     completed_line(search), search.time_expired});
+                     completed_line(search), search.time_expired, empty, user});
 }
 
 // Searches the position with the given report hook (the recorder unless
@@ -76,7 +81,7 @@ inline void record_report(const SearchContext &search, const IterationReport &re
 inline void run_search(Position &p, SearchContext &search, ReportHook hook = record_report)
 {
     heard.clear();
-    search.report = hook;
+    search.hooks.report = hook;
     testing::internal::CaptureStdout();
     search_position(p, search);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the search printed";
@@ -102,6 +107,7 @@ void expect_heard(const signature::Iteration (&table)[N], int depth, const std::
         EXPECT_EQ(r.completed_score, r.score) << where << ", depth " << d;
         EXPECT_EQ(r.completed, r.line) << where << ", depth " << d;
         EXPECT_FALSE(r.time_expired) << where << ", depth " << d;
+        EXPECT_TRUE(r.empty_fields_empty) << where << ", depth " << d;
         EXPECT_GE(r.elapsed_ms, elapsed) << where << ", depth " << d;
         elapsed = r.elapsed_ms;
     }

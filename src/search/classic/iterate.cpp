@@ -56,10 +56,19 @@ void iterate(Position &pos, SearchContext &search)
         search.completed_depth = d;
         search.completed_score = score;
         keep_completed_line(search, search.pv_line[0], search.pv_line_end[0]);
-        if (search.report) {
+        if (search.hooks.report) {
             const int64_t elapsed = read_search_clock(search) - search.search_start_ms;
-            search.report(search,
-                          {d, score, search.node_count, elapsed, search.completed_line, search.completed_line_length});
+            const SearchReport report{d,
+                                      REPORT_EMPTY,
+                                      REPORT_EMPTY,
+                                      score,
+                                      BOUND_NONE,
+                                      search.node_count,
+                                      elapsed,
+                                      REPORT_EMPTY,
+                                      search.completed_line,
+                                      search.completed_line_length};
+            search.hooks.report(search, report, search.hooks.user);
         }
         if (score > MATE_BOUND || score < -MATE_BOUND)
             return;

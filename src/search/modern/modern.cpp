@@ -559,10 +559,10 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             continue;
         }
         legal++;
-        if (root && t.index == 0 && t.shared->request->current_move) {
+        if (root && t.index == 0 && t.shared->context->hooks.current_move) {
             SearchContext &search = *t.shared->context;
             if (get_ms() - search.search_start_ms >= 1000)
-                t.shared->request->current_move(search, t.root_depth, m, legal + t.pv_index);
+                search.hooks.current_move(search, t.root_depth, m, legal + t.pv_index, search.hooks.user);
         }
         const int new_depth = depth - 1;
         int score;
@@ -685,16 +685,16 @@ void sort_root_moves(SearchThread &t, int from)
 void report_line(SearchThread &t, int k, int depth, int score, int bound)
 {
     ModernShared &shared = *t.shared;
-    if (!shared.request->report)
-        return;
     SearchContext &search = *shared.context;
+    if (!search.hooks.report)
+        return;
     const RootMove &rm = t.root_moves[k];
     const int64_t elapsed = get_ms() - search.search_start_ms;
     ModernSearch *ms = owner_of(t);
-    const ModernReport report{depth,   t.seldepth,       k + 1,   score,
+    const SearchReport report{depth,   t.seldepth,       k + 1,   score,
                               bound,   total_nodes(*ms), elapsed, table_fill(shared.table),
                               rm.line, rm.line_length};
-    shared.request->report(search, report);
+    search.hooks.report(search, report, search.hooks.user);
 }
 
 // One thread's iterative deepening.  Helper threads search the same
@@ -1032,8 +1032,8 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
         // Mate or stalemate: one line without moves says which.
         search.completed_depth = 1;
         search.completed_score = side_in_check(pos, pos.side_to_move) ? -MATE_SCORE : 0;
-        if (request.report) {
-            const ModernReport report{1,
+        if (search.hooks.report) {
+            const SearchReport report{1,
                                       0,
                                       1,
                                       search.completed_score,
@@ -1043,7 +1043,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
                                       table_fill(shared.table),
                                       nullptr,
                                       0};
-            request.report(search, report);
+            search.hooks.report(search, report, search.hooks.user);
         }
     }
 

@@ -69,31 +69,8 @@ struct ModernSettings {
     unsigned disabled_parts = 0;  // ModernPart bits switched off
 };
 
-// One line of an iteration, as the report hook hears of it.  An
-// aspiration search that fails high or low reports its bound at once
-// (bound != BOUND_EXACT), then the line it finds on the wider window.
-struct ModernReport {
-    int depth;
-    int seldepth;     // the deepest ply reached
-    int multipv;      // 1 for the best line, 2 for the next, ...
-    int score;        // centipawns from the side to move at the root
-    int bound;        // ScoreBound (search/score.h)
-    long long nodes;  // all threads, since the start of the search
-    int64_t elapsed_ms;
-    int hashfull;  // per mille of the table in use by this search
-    const Move *line;
-    int line_length;
-};
-using ModernReportHook = void (*)(const SearchContext &search, const ModernReport &report);
-// Called by the main thread when it starts on a root move (from the first
-// second of a search on): the iteration, the move and its number (1 for
-// the first).
-using CurrentMoveHook = void (*)(const SearchContext &search, int depth, Move move, int number);
-
 // What one search is asked beyond the SearchContext's budgets.
 struct ModernRequest {
-    ModernReportHook report = nullptr;
-    CurrentMoveHook current_move = nullptr;
     // The time the search aims at, in milliseconds from the moment its
     // clock runs (the start of the search, or for a ponder search the
     // moment "ponderhit" sets its deadline): no new iteration is begun past

@@ -37,7 +37,7 @@ protected:
         ctx.depth_limit = 4;
         ctx.search_depth_ceiling = INT_MAX;
         ctx.search_time_ceiling_ms = INT_MAX;
-        ctx.stop = nullptr;
+        ctx.hooks.stop = nullptr;
     }
 };
 

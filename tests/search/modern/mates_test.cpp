@@ -27,7 +27,7 @@ SearchContext &context()
 int longest_reported_line = 0;
 int iterations_heard = 0;
 int last_reported_score = 0;
-void record(const SearchContext &, const ModernReport &r)
+void record(const SearchContext &, const SearchReport &r, void *)
 {
     if (r.bound != BOUND_EXACT)
         return;
@@ -46,9 +46,10 @@ void run(ModernSearch &ms, const char *fen, int depth, int mate_moves = 0)
     search.search_root_move_count = 0;
     longest_reported_line = iterations_heard = last_reported_score = 0;
     ModernRequest request;
-    request.report = record;
+    search.hooks.report = record;
     request.mate_moves = mate_moves;
     modern_search_position(pos, search, ms, request);
+    search.hooks = {};
 }
 
 // Plays the line from the current position into `walk`; false at the
@@ -188,8 +189,9 @@ TEST(ModernResultLine, ALineLongerThanTheResultHoldsIsCutWhereItIsHandedOver)
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     longest_reported_line = 0;
     ModernRequest request;
-    request.report = record;
+    search.hooks.report = record;
     modern_search_position(pos, search, *ms, request);
+    search.hooks = {};
     // The search did reach a line longer than the result holds.
     ASSERT_GT(longest_reported_line, PLY_LIMIT + 8);
     EXPECT_EQ(search.completed_depth, 28);

@@ -119,7 +119,7 @@ struct Heard {
 };
 Heard heard;
 
-void record_report(const SearchContext &, const ModernReport &r)
+void record_report(const SearchContext &, const SearchReport &r, void *)
 {
     if (r.bound != BOUND_EXACT)
         return;
@@ -190,8 +190,9 @@ TEST(ModernSearch, MultiPvReportsDistinctLinesBestFirst)
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     search.search_root_move_count = 0;
     ModernRequest request;
-    request.report = record_report;
+    search.hooks.report = record_report;
     modern_search_position(pos, search, *ms, request);
+    search.hooks = {};
     EXPECT_EQ(heard.last_depth, 7);
     EXPECT_EQ(heard.lines_at_last_depth, 3);
     EXPECT_EQ(heard.multipv_seen[1], 7);
@@ -232,7 +233,7 @@ TEST(ModernSearch, SearchesOnlyTheNamedRootMoves)
 }
 
 int stop_calls = 0;
-bool stop_after_three(SearchContext &) { return ++stop_calls >= 3; }
+bool stop_after_three(SearchContext &, void *) { return ++stop_calls >= 3; }
 
 TEST(ModernSearch, TheStopHookEndsTheSearchWithALegalMove)
 {
@@ -244,9 +245,9 @@ TEST(ModernSearch, TheStopHookEndsTheSearchWithALegalMove)
     search.depth_limit = 64;
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     stop_calls = 0;
-    search.stop = stop_after_three;
+    search.hooks.stop = stop_after_three;
     modern_search_position(pos, search, *ms, ModernRequest{});
-    search.stop = nullptr;
+    search.hooks.stop = nullptr;
     EXPECT_EQ(stop_calls, 3);
     EXPECT_TRUE(is_legal_root_move(search.pv_line[0][0]));
     EXPECT_LT(search.node_count, 100000);
@@ -502,7 +503,7 @@ constexpr int SOFT_MS = 300;
 int wait_until_ms[32];  // by depth, from the start of the search (0: no wait)
 std::vector<int> depths_heard;
 
-void wait_on_report(const SearchContext &search, const ModernReport &r)
+void wait_on_report(const SearchContext &search, const SearchReport &r, void *)
 {
     if (r.bound != BOUND_EXACT || r.multipv != 1)
         return;
@@ -534,10 +535,11 @@ SoftRun run_soft(ModernSearch &ms, const char *fen, std::initializer_list<std::p
     search.time_limit_ms = time_limit_ms;
     search.search_root_move_count = 0;
     ModernRequest request;
-    request.report = wait_on_report;
+    search.hooks.report = wait_on_report;
     request.soft_time_ms = soft_ms;
     const int64_t start = get_ms();
     modern_search_position(pos, search, ms, request);
+    search.hooks = {};
     return {search.completed_depth, get_ms() - start, search.pv_line[0][0]};
 }
 
@@ -606,7 +608,7 @@ namespace {
 
 std::vector<int> scores_heard;
 
-void record_scores(const SearchContext &, const ModernReport &r)
+void record_scores(const SearchContext &, const SearchReport &r, void *)
 {
     if (r.bound == BOUND_EXACT && r.multipv == 1)
         scores_heard.push_back(r.score);
@@ -622,10 +624,11 @@ std::vector<int> mate_search(ModernSearch &ms, const char *fen, int mate_moves, 
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     search.search_root_move_count = 0;
     ModernRequest request;
-    request.report = record_scores;
+    search.hooks.report = record_scores;
     request.mate_moves = mate_moves;
     scores_heard.clear();
     modern_search_position(pos, search, ms, request);
+    search.hooks = {};
     EXPECT_EQ(static_cast<int>(scores_heard.size()), search.completed_depth);
     return scores_heard;
 }
@@ -751,7 +754,7 @@ Move line_moves[MODERN_MAX_MULTIPV + 1];
 int lines_heard = 0;
 int depth_of_lines = 0;
 
-void record_lines(const SearchContext &, const ModernReport &r)
+void record_lines(const SearchContext &, const SearchReport &r, void *)
 {
     if (r.bound != BOUND_EXACT)
         return;
@@ -779,9 +782,10 @@ WeakRun weak_search(ModernSearch &ms, const char *fen)
     search.time_limit_ms = 5000;  // far more than the budget takes
     search.search_root_move_count = 0;
     ModernRequest request;
-    request.report = record_lines;
+    search.hooks.report = record_lines;
     depth_of_lines = lines_heard = 0;
     modern_search_position(pos, search, ms, request);
+    search.hooks = {};
     return {search.pv_line[0][0], search.completed_score, search.node_count,
             search.completed_line_length > 0 ? search.completed_line[0] : 0};
 }
@@ -855,8 +859,9 @@ TEST(ModernSearch, MultiPvBeyondTheLegalMoves)
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     search.search_root_move_count = 0;
     ModernRequest request;
-    request.report = record_report;
+    search.hooks.report = record_report;
     modern_search_position(pos, search, *ms, request);
+    search.hooks = {};
     EXPECT_EQ(heard.last_depth, 6);
     EXPECT_EQ(heard.lines_at_last_depth, 3);
     EXPECT_EQ(heard.multipv_seen[3], 6);
@@ -878,7 +883,7 @@ namespace {
 
 int stop_at_call = 0;
 int calls_so_far = 0;
-bool stop_at_nth_call(SearchContext &) { return ++calls_so_far >= stop_at_call; }
+bool stop_at_nth_call(SearchContext &, void *) { return ++calls_so_far >= stop_at_call; }
 
 struct Cut {
     int depth;
@@ -896,9 +901,9 @@ Cut cut_at(ModernSearch &ms, int n)
     search.search_root_move_count = 0;
     stop_at_call = n;
     calls_so_far = 0;
-    search.stop = stop_at_nth_call;
+    search.hooks.stop = stop_at_nth_call;
     modern_search_position(pos, search, ms, ModernRequest{});
-    search.stop = nullptr;
+    search.hooks.stop = nullptr;
     return {search.completed_depth, search.completed_line_length > 0 ? search.completed_line[0] : 0,
             search.pv_line[0][0]};
 }
