@@ -109,11 +109,12 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     if (use_book) {
         const Move book_move = choose_book_move(game.pos);
         if (book_move != -1) {
-            search.completed_depth = 0;
-            search.completed_score = 0;
-            search.completed_line_length = 0;
-            search.pv_line[0][0] = book_move;
-            search.pv_line_end[0] = 1;
+            search.result.completed_depth = 0;
+            search.result.completed_score = 0;
+            search.result.completed_line_length = 0;
+            search.result.move = book_move;
+            search.result.line[0] = book_move;
+            search.result.line_length = 1;
             return;
         }
     }
@@ -131,7 +132,7 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
         request.mate_moves = game.modern_mate_moves;
         modern_search_position(game.pos, search, *game.modern, request);
     } else {
-        search_position(game.pos, search);
+        search_position(game.pos, search, game.classic);
     }
     search.hooks = {};
 }

@@ -150,7 +150,7 @@ bool play_engine_move(XBoardSession &session)
     input_polling = true;
     find_best_move(engine, session.output_mode);
     input_polling = false;
-    const Move m = engine.search.pv_line[0][0];
+    const Move m = engine.search.result.move;
     if (stop_requested && !move_now_requested) {
         regenerate_root_moves();
         return true;
@@ -343,8 +343,8 @@ void play_side_to_move(XBoardSession &session, const char *) { session.engine_si
 void give_hint(XBoardSession &, const char *)
 {
     find_best_move(engine, OUTPUT_SILENT);
-    if (engine.search.pv_line[0][0] != 0)
-        printf("Hint: %s\n", format_move(engine.search.pv_line[0][0]).text);
+    if (engine.search.result.move != 0)
+        printf("Hint: %s\n", format_move(engine.search.result.move).text);
     regenerate_root_moves();
 }
 

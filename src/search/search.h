@@ -1,20 +1,22 @@
-// The search: iterative deepening over an alpha-beta search with a
-// quiescence search, on a position it is handed, with everything it keeps
-// in a search context it is handed.  It prints nothing and reads nothing:
-// a front end hears of each completed iteration through the report hook
+// What both searches share: the budgets a front end sets, the hooks it
+// hands a search, the clock and node count of the search that runs, and
+// the result it leaves.  Each search keeps its own tables apart
+// (search/classic/classic.h, search/modern/modern.h); neither prints or
+// reads anything: the front end hears of each line through the report hook
 // and is asked at every clock check whether to stop.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 
-#include "eval/classic/evaluate.h"
 #include "position/board.h"
 #include "search/score.h"
 
-constexpr int NULL_MOVE_MATERIAL = 1500;
+// Plies without a capture or pawn move after which a game is drawn.
 constexpr int FIFTY_MOVE_LIMIT = 100;
+// The time budget of a search without a time limit (some nine hours).
 constexpr int NO_TIME_LIMIT_MS = 33554432;
+// Nodes between two looks at the clock (and calls of the stop hook).
 constexpr int CLOCK_CHECK_INTERVAL = 1024;
 
 // At most this many root moves may be named for a search to choose among.
@@ -63,9 +65,25 @@ struct SearchHooks {
     void *user = nullptr;
 };
 
-// Everything one search keeps: its budgets and hooks, set by the front
-// end; its clock and node count; the line and history tables; the
-// evaluation's pawn table; and what the last completed iteration found.
+// What a search leaves for the front end.
+struct SearchResult {
+    // The move to play, and line[0 .. line_length-1] the line it begins
+    // (line[0] is the move).  The move is 0 only when the search may play
+    // no legal move.
+    Move move = 0;
+    Move line[PLY_LIMIT];
+    int line_length = 0;
+    // The last completed iteration: its depth (0 when none was completed),
+    // its score and its line.  A search cut short in a later iteration may
+    // have found a better move since, which is then the move to play.
+    int completed_depth = 0;
+    int completed_score = 0;
+    Move completed_line[PLY_LIMIT];
+    int completed_line_length = 0;
+};
+
+// What every search shares: its budgets and hooks, set by the front end;
+// its clock and node count; and its result.
 struct SearchContext {
     // Budgets.  time_limit_ms: milliseconds from the start of the search;
     // depth_limit: the last iteration's depth (read before every
@@ -97,47 +115,20 @@ struct SearchContext {
     bool time_expired = false;  // raised once the search must end
     int iteration_depth = 0;    // the iteration in progress (or last run)
 
-    // pv_line[p][c]: the best line found by the node at search ply p, its
-    // own move in column p, the reply in column p + 1, ... up to
-    // pv_line_end[p] - 1.  Row 0 is the line from the root; pv_line[0][0]
-    // is the engine's move.
-    Move pv_line[PLY_LIMIT][PLY_LIMIT];
-    int pv_line_end[PLY_LIMIT];
-    // True while the search still walks the line of the previous iteration.
-    bool follow_previous_line = false;
-    // history_score[from][to]: credit of the move from..to in this search.
-    int history_score[64][64];
-
-    // What the evaluation remembers of pawn structures; kept from search to
-    // search (an entry answers only for exactly its pawns).
-    PawnTable pawn_table;
-
-    // The last completed iteration: its depth (0 when none was completed),
-    // its score and its line (the line an unfinished iteration leaves in
-    // pv_line may be shorter or another).
-    int completed_depth = 0;
-    int completed_score = 0;
-    Move completed_line[PLY_LIMIT];
-    int completed_line_length = 0;
+    SearchResult result;
 };
 
 // Keeps a completed iteration's line as the search's result.  A line
 // longer than completed_line holds is cut to its first PLY_LIMIT moves
-// here, the one place where a search's line is handed over.
+// here, where a search's completed line is handed over.
 inline void keep_completed_line(SearchContext &search, const Move *line, int length)
 {
-    search.completed_line_length = length < 0 ? 0 : length > PLY_LIMIT ? PLY_LIMIT : length;
-    for (int k = 0; k < search.completed_line_length; k++)
-        search.completed_line[k] = line[k];
+    SearchResult &result = search.result;
+    result.completed_line_length = length < 0 ? 0 : length > PLY_LIMIT ? PLY_LIMIT : length;
+    for (int k = 0; k < result.completed_line_length; k++)
+        result.completed_line[k] = line[k];
 }
 
-// Chooses a move by iterative deepening within the context's budgets.
-// Leaves it in pv_line[0][0] and the line it begins in
-// pv_line[0][0 .. pv_line_end[0]-1].  The move is 0 only when the search
-// may play no legal move: a search stopped before it had one leaves the
-// first legal move it may play, as a line of one.  The position is as
-// before the call.
-void search_position(Position &pos, SearchContext &search);
 // True when the search may play m at the root: search_root_moves names it,
 // or names no move at all.
 inline bool may_play_at_root(const SearchContext &search, Move m)
@@ -147,5 +138,3 @@ inline bool may_play_at_root(const SearchContext &search, Move m)
             return true;
     return search.search_root_move_count == 0;
 }
-int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta, int depth, bool null_move_allowed);
-int quiescence_search(Position &pos, SearchContext &search, int alpha, int beta);

@@ -195,10 +195,10 @@ TEST_F(HookedSearch, StopHookEndsTheSearchAsATimeOutWould)
         expect_asked_at_every_check(stopped_at, where);
         expect_heard(START, c.completed, where);
         EXPECT_EQ(ctx.iteration_depth, c.completed + 1) << where;
-        EXPECT_EQ(ctx.completed_depth, c.completed) << where;
-        EXPECT_EQ(ctx.completed_score, START[c.completed - 1].score) << where;
+        EXPECT_EQ(ctx.result.completed_depth, c.completed) << where;
+        EXPECT_EQ(ctx.result.completed_score, START[c.completed - 1].score) << where;
         EXPECT_EQ(completed_line(ctx), START[c.completed - 1].line) << where;
-        EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << where << ": " << format_move(ctx.pv_line[0][0]).text;
+        EXPECT_TRUE(is_legal_root_move(ctx.result.move)) << where << ": " << format_move(ctx.result.move).text;
         expect_unchanged(before, where);
         if (c.stop_past == 0) {
             EXPECT_EQ(ctx.node_count, timed_out_nodes);
@@ -219,7 +219,7 @@ TEST_F(HookedSearch, StopHookSeesTheDeadlineAlreadyChecked)
     EXPECT_EQ(stop_calls[0].nodes, CLOCK_CHECK_INTERVAL);
     EXPECT_TRUE(stop_calls[0].time_expired);
     EXPECT_TRUE(ctx.time_expired);
-    EXPECT_EQ(ctx.completed_depth, 3);
+    EXPECT_EQ(ctx.result.completed_depth, 3);
     ctx.time_limit_ms = NO_TIME_LIMIT_MS;
 }
 
@@ -249,7 +249,7 @@ TEST_F(HookedSearch, StopHookMayChangeTheBudgets)
         ASSERT_FALSE(stop_calls.empty()) << where;
         EXPECT_EQ(stop_calls[0].iteration, 4) << where;
         expect_heard(START, c.completed, where);
-        EXPECT_EQ(ctx.completed_depth, c.completed) << where;
+        EXPECT_EQ(ctx.result.completed_depth, c.completed) << where;
         EXPECT_EQ(ctx.node_count, START[c.completed - 1].nodes) << where;
         expect_asked_at_every_check(ctx.node_count, where);
     }
@@ -266,7 +266,7 @@ TEST_F(HookedSearch, StopHookMayChangeTheBudgets)
     EXPECT_GE(ctx.node_count, 2 * CLOCK_CHECK_INTERVAL);
     EXPECT_LE(ctx.node_count, 2 * CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT);
     expect_heard(START, 3, "deadline moved");
-    EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0]));
+    EXPECT_TRUE(is_legal_root_move(ctx.result.move));
 }
 
 // Without a report hook the search is silent, and hooks or none, it is the
@@ -307,10 +307,10 @@ TEST_F(HookedSearch, TheSearchPrintsNothingAndHooksChangeNothing)
             stop_calls.clear();
             ctx.hooks.stop = hooked ? never_stop : nullptr;
             run_search(pos, ctx, hooked ? record_report : nullptr);
-            outcomes.push_back({ctx.node_count, principal_variation(ctx), completed_line(ctx), ctx.completed_depth,
-                                ctx.completed_score, ctx.time_expired});
+            outcomes.push_back({ctx.node_count, principal_variation(ctx), completed_line(ctx),
+                                ctx.result.completed_depth, ctx.result.completed_score, ctx.time_expired});
             if (hooked)
-                EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.completed_depth)) << where;
+                EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.result.completed_depth)) << where;
             else
                 EXPECT_TRUE(heard.empty()) << where;
         }

@@ -746,8 +746,8 @@ void iterate(SearchThread &t)
             continue;
 
         // The main thread: report, keep the result, decide whether to go on.
-        search.completed_depth = d;
-        search.completed_score = t.root_moves[0].score;
+        search.result.completed_depth = d;
+        search.result.completed_score = t.root_moves[0].score;
         keep_completed_line(search, t.root_moves[0].line, t.root_moves[0].line_length);
         if (shared.node_cap > 0) {
             std::copy(t.root_moves, t.root_moves + lines, t.completed_lines);
@@ -981,13 +981,13 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
     ModernShared &shared = ms.shared;
     const int time_limit = std::min(search.time_limit_ms, search.search_time_ceiling_ms);
     start_search_clock(search, time_limit);
-    search.completed_depth = 0;
-    search.completed_score = 0;
-    search.completed_line_length = 0;
+    search.result.completed_depth = 0;
+    search.result.completed_score = 0;
+    search.result.completed_line_length = 0;
     search.iteration_depth = 0;
     search.node_count = 0;
-    search.pv_line[0][0] = 0;
-    search.pv_line_end[0] = 0;
+    search.result.move = 0;
+    search.result.line_length = 0;
 
     shared.context = &search;
     shared.request = &request;
@@ -1030,13 +1030,13 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
     if (main.root_count == 0 && search.search_root_move_count == 0 && pos.game_ply < UNDO_STACK_SIZE &&
         search.depth_limit >= 1) {
         // Mate or stalemate: one line without moves says which.
-        search.completed_depth = 1;
-        search.completed_score = side_in_check(pos, pos.side_to_move) ? -MATE_SCORE : 0;
+        search.result.completed_depth = 1;
+        search.result.completed_score = side_in_check(pos, pos.side_to_move) ? -MATE_SCORE : 0;
         if (search.hooks.report) {
             const SearchReport report{1,
                                       0,
                                       1,
-                                      search.completed_score,
+                                      search.result.completed_score,
                                       BOUND_EXACT,
                                       search.node_count,
                                       get_ms() - search.search_start_ms,
@@ -1064,12 +1064,14 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
             choice = weakened_choice(scores, main.completed_line_count, strength.noise, ms.random_state);
         }
         const RootMove &rm = choice == 0 ? main.root_moves[0] : main.completed_lines[choice];
-        search.pv_line[0][0] = rm.move;
-        search.pv_line_end[0] = 1;
+        SearchResult &result = search.result;
+        result.move = rm.move;
+        result.line[0] = rm.move;
+        result.line_length = 1;
         for (int k = 1; k < rm.line_length && k < PLY_LIMIT; k++)
-            search.pv_line[0][search.pv_line_end[0]++] = rm.line[k];
+            result.line[result.line_length++] = rm.line[k];
         if (choice != 0) {
-            search.completed_score = rm.score;
+            search.result.completed_score = rm.score;
             keep_completed_line(search, rm.line, rm.line_length);
         }
     }

@@ -8,11 +8,9 @@
 // table and the threads' own positions and tables are allocated there, not
 // during a search).  A search takes its budgets, its stop hook and its clock
 // from the SearchContext it is handed, exactly as the classic search does,
-// and leaves its result where the classic search leaves its own: the move in
-// pv_line[0][0], the line in pv_line[0], the last completed iteration in
-// completed_depth, completed_score and completed_line.  Scores are in
-// centipawns; mate scores are MATE_SCORE - plies to the mate, as in
-// search.h.
+// and leaves its result in the context's result as the classic search
+// does.  Scores are in centipawns; mate scores are MATE_SCORE - plies to
+// the mate (search/score.h).
 #pragma once
 
 #include <cstdint>

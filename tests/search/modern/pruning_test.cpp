@@ -50,8 +50,8 @@ Outcome search_to(ModernSearch &ms, const char *fen, int depth)
     report_lines.clear();
     modern_search_position(pos, search, ms, request);
     search.hooks = {};
-    return {line_text(search.pv_line[0], search.pv_line[0][0] ? 1 : 0), search.completed_score, search.completed_depth,
-            search.node_count, search_tests::completed_line(search)};
+    return {line_text(search.result.line, search.result.move ? 1 : 0), search.result.completed_score,
+            search.result.completed_depth, search.node_count, search_tests::completed_line(search)};
 }
 
 // A search with the settings given, from cleared tables.

@@ -32,8 +32,8 @@ struct ModernRules : testing::Test {
         search.time_limit_ms = NO_TIME_LIMIT_MS;
         search.search_root_move_count = 0;
         modern_search_position(pos, search, *ms, ModernRequest{});
-        EXPECT_EQ(search.completed_depth, depth);
-        return {search.pv_line[0][0], search.completed_score, search_tests::completed_line(search)};
+        EXPECT_EQ(search.result.completed_depth, depth);
+        return {search.result.move, search.result.completed_score, search_tests::completed_line(search)};
     }
     // The same on a cleared table, from the position the text gives.  The
     // FEN reader keeps no move counters (a game's count starts with its

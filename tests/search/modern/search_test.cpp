@@ -38,7 +38,7 @@ Found search_fixed(ModernSearch &ms, const char *fen, int depth, int time_ms = N
     search.search_root_move_count = 0;
     ModernRequest request;
     modern_search_position(pos, search, ms, request);
-    return {search.pv_line[0][0], search.completed_score, search.completed_depth, search.node_count};
+    return {search.result.move, search.result.completed_score, search.result.completed_depth, search.node_count};
 }
 
 std::string text_of(Move m)
@@ -201,7 +201,7 @@ TEST(ModernSearch, MultiPvReportsDistinctLinesBestFirst)
     EXPECT_NE(heard.first_moves[2], heard.first_moves[3]);
     EXPECT_NE(heard.first_moves[1], heard.first_moves[3]);
     EXPECT_TRUE(heard.ordered);
-    EXPECT_EQ(search.pv_line[0][0], heard.first_moves[1]);
+    EXPECT_EQ(search.result.move, heard.first_moves[1]);
     // The figures of this fixed search: the backstop for the root's order
     // between the lines, whose faults show only in the tree's shape.
     EXPECT_EQ(search.node_count, 19418);
@@ -226,7 +226,7 @@ TEST(ModernSearch, SearchesOnlyTheNamedRootMoves)
     search.search_root_moves[1] = find_root_move("a1b1");
     search.search_root_move_count = 2;
     modern_search_position(pos, search, *ms, ModernRequest{});
-    const Move chosen = search.pv_line[0][0];
+    const Move chosen = search.result.move;
     search.search_root_move_count = 0;
     EXPECT_TRUE(chosen == find_root_move("a2a3") || chosen == find_root_move("a1b1")) << text_of(chosen);
     destroy_modern_search(ms);
@@ -249,7 +249,7 @@ TEST(ModernSearch, TheStopHookEndsTheSearchWithALegalMove)
     modern_search_position(pos, search, *ms, ModernRequest{});
     search.hooks.stop = nullptr;
     EXPECT_EQ(stop_calls, 3);
-    EXPECT_TRUE(is_legal_root_move(search.pv_line[0][0]));
+    EXPECT_TRUE(is_legal_root_move(search.result.move));
     EXPECT_LT(search.node_count, 100000);
     destroy_modern_search(ms);
 }
@@ -540,7 +540,7 @@ SoftRun run_soft(ModernSearch &ms, const char *fen, std::initializer_list<std::p
     const int64_t start = get_ms();
     modern_search_position(pos, search, ms, request);
     search.hooks = {};
-    return {search.completed_depth, get_ms() - start, search.pv_line[0][0]};
+    return {search.result.completed_depth, get_ms() - start, search.result.move};
 }
 
 const char *const queen_hangs = "4k3/8/8/8/8/7q/P7/R3K1N1 w - - 0 1";
@@ -629,7 +629,7 @@ std::vector<int> mate_search(ModernSearch &ms, const char *fen, int mate_moves, 
     scores_heard.clear();
     modern_search_position(pos, search, ms, request);
     search.hooks = {};
-    EXPECT_EQ(static_cast<int>(scores_heard.size()), search.completed_depth);
+    EXPECT_EQ(static_cast<int>(scores_heard.size()), search.result.completed_depth);
     return scores_heard;
 }
 
@@ -786,8 +786,8 @@ WeakRun weak_search(ModernSearch &ms, const char *fen)
     depth_of_lines = lines_heard = 0;
     modern_search_position(pos, search, ms, request);
     search.hooks = {};
-    return {search.pv_line[0][0], search.completed_score, search.node_count,
-            search.completed_line_length > 0 ? search.completed_line[0] : 0};
+    return {search.result.move, search.result.completed_score, search.node_count,
+            search.result.completed_line_length > 0 ? search.result.completed_line[0] : 0};
 }
 
 // A weakened search stops at its node budget, weighs at least three lines
@@ -904,8 +904,8 @@ Cut cut_at(ModernSearch &ms, int n)
     search.hooks.stop = stop_at_nth_call;
     modern_search_position(pos, search, ms, ModernRequest{});
     search.hooks.stop = nullptr;
-    return {search.completed_depth, search.completed_line_length > 0 ? search.completed_line[0] : 0,
-            search.pv_line[0][0]};
+    return {search.result.completed_depth,
+            search.result.completed_line_length > 0 ? search.result.completed_line[0] : 0, search.result.move};
 }
 
 TEST(ModernResult, AnInterruptedIterationsBetterMoveIsPlayed)
