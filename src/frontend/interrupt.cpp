@@ -209,7 +209,7 @@ void hit_ponder(SearchContext &search)
     answer_on_stop_only = ponderhit_answer_on_stop_only;
     const int limit = ponderhit_time_limit_ms < search.search_time_ceiling_ms ? ponderhit_time_limit_ms
                                                                               : search.search_time_ceiling_ms;
-    search.search_deadline_ms = get_ms() + limit;
+    restart_search_clock(search, limit);
     search.depth_limit = ponderhit_depth_limit;
     search_node_limit =
         ponderhit_node_limit == NO_NODE_LIMIT || ponderhit_node_limit > NO_NODE_LIMIT - search.node_count

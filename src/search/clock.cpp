@@ -23,6 +23,13 @@ void start_search_clock(SearchContext &search, int time_limit)
     search.search_start_ms = read_search_clock(search);
     search.node_count = 0;
     search.search_deadline_ms = search.search_start_ms + time_limit;
+    search.clock_restarts = 0;
+}
+
+void restart_search_clock(SearchContext &search, int time_limit)
+{
+    search.search_deadline_ms = get_ms() + time_limit;
+    search.clock_restarts++;
 }
 
 void check_search_clock(SearchContext &search)

@@ -104,10 +104,14 @@ struct SearchContext {
 
     // The clock: when the search started and when its time is up, in
     // get_ms() milliseconds.  subsecond_clock_seen: some reading of the
-    // clock had a non-zero millisecond part.
+    // clock had a non-zero millisecond part.  clock_restarts: how often the
+    // running search's clock was restarted (restart_search_clock, on
+    // "ponderhit"); a search that times itself from the moment its clock
+    // runs starts over when this count moves.
     int64_t search_start_ms = 0;
     int64_t search_deadline_ms = 0;
     bool subsecond_clock_seen = false;
+    int clock_restarts = 0;
     // Nodes entered since the start of the search, full-width and
     // quiescence alike.  64 bits wide, so that an analysis of hours
     // cannot wrap it.

@@ -10,6 +10,7 @@
 
 #include "position/fen.h"
 #include "position/movetext.h"
+#include "search/clock.h"
 #include "search/search.h"
 #include "search/search_support.h"
 #include "signatures.h"
@@ -68,6 +69,19 @@ bool deadline_to_start(SearchContext &search, void *user)
     note_call(search, user);
     if (stop_calls.size() == 1)
         search.search_deadline_ms = search.search_start_ms;
+    return false;
+}
+
+// At its first call the hook restarts the clock with no time left, as
+// "ponderhit" restarts it with the timed search's budget.
+int64_t start_seen_at_restart = 0;
+bool restart_with_no_time(SearchContext &search, void *user)
+{
+    note_call(search, user);
+    if (stop_calls.size() == 1) {
+        start_seen_at_restart = search.search_start_ms;
+        restart_search_clock(search, 0);
+    }
     return false;
 }
 
@@ -267,6 +281,30 @@ TEST_F(HookedSearch, StopHookMayChangeTheBudgets)
     EXPECT_LE(ctx.node_count, 2 * CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT);
     expect_heard(START, 3, "deadline moved");
     EXPECT_TRUE(is_legal_root_move(ctx.result.move));
+}
+
+// A restart of the clock while the search runs sets a new deadline from
+// now, keeps the start of the search and is counted; the next search's
+// clock starts with no restart counted.
+TEST_F(HookedSearch, TheClockRestartsWhileTheSearchRuns)
+{
+    ctx.hooks.stop = restart_with_no_time;
+    run_search(pos, ctx);
+    EXPECT_EQ(ctx.clock_restarts, 1);
+    EXPECT_EQ(ctx.search_start_ms, start_seen_at_restart);
+    EXPECT_GE(ctx.search_deadline_ms, ctx.search_start_ms);
+    // The deadline passed at once: the next check ends the search.
+    EXPECT_TRUE(ctx.time_expired);
+    ASSERT_EQ(stop_calls.size(), 2u);
+    EXPECT_FALSE(stop_calls[0].time_expired);
+    EXPECT_TRUE(stop_calls[1].time_expired);
+    expect_heard(START, 3, "clock restarted");
+
+    ctx.hooks.stop = nullptr;
+    ctx.depth_limit = 2;
+    run_search(pos, ctx);
+    EXPECT_EQ(ctx.clock_restarts, 0);
+    EXPECT_EQ(ctx.search_deadline_ms, ctx.search_start_ms + NO_TIME_LIMIT_MS);
 }
 
 // Without a report hook the search is silent, and hooks or none, it is the

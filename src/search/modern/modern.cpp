@@ -110,8 +110,11 @@ struct ModernShared {
     int multipv = 1;
     unsigned off = 0;        // ModernPart bits switched off
     long long node_cap = 0;  // a weakened search's node budget (0: none)
+    // When the soft time is measured from: the start of the search, or the
+    // moment the main thread saw the clock restarted (the last of
+    // clock_restarts_seen restarts).
     int64_t timing_start = 0;
-    int64_t last_deadline = 0;
+    int clock_restarts_seen = 0;
     ModernSearch *owner = nullptr;
     // Late-move reductions by depth and move number.
     int8_t reductions[64][64];
@@ -173,9 +176,9 @@ void count_search_node(SearchThread &t)
     SearchContext &search = *shared.context;
     search.node_count = total_nodes(*owner_of(t));
     check_search_clock(search);
-    if (search.search_deadline_ms != shared.last_deadline) {
+    if (search.clock_restarts != shared.clock_restarts_seen) {
         // "ponderhit": the clock runs from now.
-        shared.last_deadline = search.search_deadline_ms;
+        shared.clock_restarts_seen = search.clock_restarts;
         shared.timing_start = get_ms();
     }
     if (search.time_expired)
@@ -993,7 +996,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
     shared.request = &request;
     shared.stop.store(false, std::memory_order_relaxed);
     shared.timing_start = search.search_start_ms;
-    shared.last_deadline = search.search_deadline_ms;
+    shared.clock_restarts_seen = search.clock_restarts;
     shared.table.generation = static_cast<uint8_t>((shared.table.generation + 1) & 63);
     shared.multipv = ms.settings.multipv;
     shared.off = ms.settings.disabled_parts;
