@@ -22,8 +22,6 @@
 
 namespace {
 
-// Depth of a search bounded by time, as the XBoard driver's "st" and "time".
-constexpr int TIMED_SEARCH_DEPTH = 32;
 // Clock budgets: see uci_time_budget_ms.
 constexpr int DEFAULT_MOVES_TO_GO = 30;
 constexpr long long KEEP_PER_MOVE_MS = 20;

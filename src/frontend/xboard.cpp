@@ -27,7 +27,7 @@ constexpr int MAX_INCREMENT_MS = 100000000;
 // granularity, the reply and the GUI's own reaction.
 constexpr int CLOCK_MARGIN_MS = 150;
 constexpr int ANALYSIS_TIME_MS = 10000000;
-constexpr int ANALYSIS_DEPTH = 96;
+constexpr int ANALYSIS_DEPTH = MAX_SEARCH_DEPTH;  // analysis runs as deep as "sd" may ask
 
 const char *const feature_lines[] = {
     "\nfeature colors=1\n",

@@ -26,11 +26,8 @@ static_assert(MODERN_EVAL_LIMIT < MATE_BOUND, "an evaluation must never read as 
 
 namespace {
 
-// Plies a modern search may go from the root, quiescence included.
-constexpr int MAX_PLY = 96;
 constexpr int MAX_MOVES = 256;
 constexpr int INFINITE_SCORE = MODERN_INFINITE_SCORE;
-constexpr int MAX_DEPTH = 90;
 
 struct ScoredEntry {
     Move move;
@@ -68,7 +65,7 @@ struct RootMove {
     int score;
     int previous_score;
     int line_length;
-    Move line[MAX_PLY];
+    Move line[MODERN_MAX_PLY];
 };
 
 struct ModernShared;
@@ -79,14 +76,14 @@ struct SearchThread {
     int index = 0;
     ModernShared *shared = nullptr;
     Position pos;
-    uint64_t key[MAX_PLY + 2];
-    StackEntry stack[MAX_PLY + 4];
-    ScoredEntry moves[MAX_PLY][MAX_MOVES];
-    Move killers[MAX_PLY][2];
+    uint64_t key[MODERN_MAX_PLY + 2];
+    StackEntry stack[MODERN_MAX_PLY + 4];
+    ScoredEntry moves[MODERN_MAX_PLY][MAX_MOVES];
+    Move killers[MODERN_MAX_PLY][2];
     Move counter_moves[12][64];
     int history[2][64][64];
-    Move line[MAX_PLY + 1][MAX_PLY + 1];
-    int line_length[MAX_PLY + 1];
+    Move line[MODERN_MAX_PLY + 1][MODERN_MAX_PLY + 1];
+    int line_length[MODERN_MAX_PLY + 1];
     RootMove root_moves[MAX_MOVES];
     int root_count = 0;
     int pv_index = 0;
@@ -327,7 +324,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
     if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT)
         return fifty_move_score(t, ply);
     const bool in_check = side_in_check(pos, pos.side_to_move);
-    if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
+    if (ply >= MODERN_MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
         return in_check ? 0 : modern_evaluate(pos);
 
     TableEntry entry{};
@@ -407,7 +404,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     const bool pv_node = beta - alpha > 1;
     const bool root = ply == 0;
     const bool in_check = side_in_check(pos, pos.side_to_move);
-    if (in_check && depth < MAX_DEPTH && part_on(t, PART_CHECK_EXTENSION))
+    if (in_check && depth < MODERN_MAX_DEPTH && part_on(t, PART_CHECK_EXTENSION))
         depth++;
     if (depth <= 0)
         return quiescence(t, alpha, beta, ply);
@@ -423,7 +420,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
             return 0;
         if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT)
             return fifty_move_score(t, ply);
-        if (ply >= MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
+        if (ply >= MODERN_MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
             return in_check ? 0 : modern_evaluate(pos);
         // Mate distance: no line from here is better than a mate next move.
         alpha = std::max(alpha, -MATE_SCORE + ply);
@@ -441,7 +438,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
         const int s = score_from_table(entry.score, ply);
         if (entry.bound == BOUND_EXACT || (entry.bound == BOUND_LOWER && s >= beta) ||
             (entry.bound == BOUND_UPPER && s <= alpha)) {
-            if (s >= beta && table_move && is_quiet(table_move) && ply < MAX_PLY) {
+            if (s >= beta && table_move && is_quiet(table_move) && ply < MODERN_MAX_PLY) {
                 if (t.killers[ply][0] != table_move) {
                     t.killers[ply][1] = t.killers[ply][0];
                     t.killers[ply][0] = table_move;
@@ -468,7 +465,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     }
     t.stack[ply].static_eval = static_eval;
     t.stack[ply].in_check = in_check;
-    if (ply + 1 < MAX_PLY) {
+    if (ply + 1 < MODERN_MAX_PLY) {
         t.killers[ply + 1][0] = t.killers[ply + 1][1] = 0;
     }
 
@@ -608,7 +605,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
                 rm->score = score;
                 rm->line[0] = m;
                 rm->line_length = 1;
-                for (int k = 0; k < t.line_length[1] && k + 1 < MAX_PLY; k++)
+                for (int k = 0; k < t.line_length[1] && k + 1 < MODERN_MAX_PLY; k++)
                     rm->line[rm->line_length++] = t.line[1][k];
             } else {
                 rm->score = -INFINITE_SCORE;
@@ -709,9 +706,9 @@ void iterate(SearchThread &t)
     const int lines = std::min(shared.multipv, t.root_count);
     int best_unchanged = 0;
     Move last_best = 0;
-    for (int depth = 1; depth <= MAX_DEPTH; depth++) {
+    for (int depth = 1; depth <= MODERN_MAX_DEPTH; depth++) {
         if (t.index == 0) {
-            const int limit = std::min({search.depth_limit, search.search_depth_ceiling, MAX_DEPTH});
+            const int limit = std::min({search.depth_limit, search.search_depth_ceiling, MODERN_MAX_DEPTH});
             if (depth > limit)
                 break;
             search.iteration_depth = depth;

@@ -34,6 +34,13 @@ constexpr int MODERN_MAX_HASH_MB = VEXA_MAX_HASH_MB;
 constexpr int MODERN_MAX_HASH_MB = 4096;
 #endif
 constexpr int MODERN_MAX_MULTIPV = 64;
+// Plies a modern search may go from the root, quiescence included: the
+// height of each thread's stacks and of its killer and line tables.
+constexpr int MODERN_MAX_PLY = 96;
+// The modern search's deepest iteration, whatever its depth budget; a
+// side in check is no longer given a ply more from this depth on.
+constexpr int MODERN_MAX_DEPTH = 90;
+static_assert(MODERN_MAX_DEPTH < MODERN_MAX_PLY, "the deepest iteration lies within the plies a search may go");
 constexpr int MODERN_MIN_ELO = 1000;
 constexpr int MODERN_MAX_ELO = 2600;
 
