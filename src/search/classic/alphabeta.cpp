@@ -1,3 +1,5 @@
+#include "search/classic/classic.h"
+
 #include "eval/classic/evaluate.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -5,7 +7,6 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/piecevalues.h"
-#include "search/classic/classic.h"
 #include "search/classic/ordering.h"
 #include "search/clock.h"
 #include "search/search.h"

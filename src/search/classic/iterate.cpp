@@ -1,7 +1,8 @@
+#include "search/classic/classic.h"
+
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
-#include "search/classic/classic.h"
 #include "search/classic/ordering.h"
 #include "search/clock.h"
 #include "search/search.h"
