@@ -35,7 +35,8 @@ struct SearchReport {
     int depth;
     int seldepth;        // the deepest ply reached; REPORT_EMPTY in the classic search
     int multipv;         // 1 for the best line, 2 for the next, ...; REPORT_EMPTY in the classic search
-    int score;           // from the side to move at the root, in the search's own units
+    int score;           // from the side to move at the root, in the search's own units (a pawn is
+                         // 90 in the classic search, 100 in the modern one)
     int bound;           // ScoreBound; BOUND_NONE in the classic search, whose scores are all exact
     long long nodes;     // since the start of the search (all threads)
     int64_t elapsed_ms;  // since the start of the search
@@ -53,8 +54,8 @@ struct SearchReport {
 //     and its number (1 for the first).  The classic search never calls it.
 //   stop: at every clock check (every CLOCK_CHECK_INTERVAL nodes), after
 //     the deadline has been looked at; true ends the search as a time-out
-//     would.  It may change the budgets (a ponder search becoming a timed
-//     one).
+//     would.  It may change the budgets and restart the clock (a ponder
+//     search becoming a timed one, search/clock.h).
 using ReportHook = void (*)(const SearchContext &search, const SearchReport &report, void *user);
 using CurrentMoveHook = void (*)(const SearchContext &search, int depth, Move move, int number, void *user);
 using StopHook = bool (*)(SearchContext &search, void *user);
