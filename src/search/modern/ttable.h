@@ -7,7 +7,7 @@
 // instead of read as a mix of both.  The words are relaxed atomics: no
 // locks, no ordering, only whole words.
 //
-// The key is the search's own 64-bit key (see modern.cpp): pieces on their
+// The key is the search's own 64-bit key (position/key64.h): pieces on their
 // squares, side to move, castling rights and the en-passant file.  Mate
 // scores are stored relative to the node (plies to the mate from there) and
 // made relative to the root again when read.
