@@ -1,12 +1,12 @@
 // The modern search: iterative deepening with aspiration windows over a
 // principal-variation search with a transposition table, null move, late
 // move reductions, futility pruning and a quiescence search with delta
-// pruning, on the modern evaluation (eval/modern_eval.h), run by one or
+// pruning, on the modern evaluation (eval/modern/evaluate.h), run by one or
 // more threads that share the table.
 //
 // It keeps its state in a ModernSearch the front end creates once (the
 // table and the threads' own positions and tables are allocated there, not
-// during a search).  A search takes its budgets, its stop hook and its clock
+// during a search).  A search takes its budgets, its hooks and its clock
 // from the SearchContext it is handed, exactly as the classic search does,
 // and leaves its result in the context's result as the classic search
 // does.  Scores are in centipawns; mate scores are MATE_SCORE - plies to
@@ -78,7 +78,7 @@ struct ModernSettings {
 struct ModernRequest {
     // The time the search aims at, in milliseconds from the moment its
     // clock runs (the start of the search, or for a ponder search the
-    // moment "ponderhit" sets its deadline): no new iteration is begun past
+    // moment "ponderhit" restarts its clock): no new iteration is begun past
     // it, nor past a fraction of it while the best move stays the same.
     // The deadline of the SearchContext is the hard limit the search never
     // passes.  0: aim at the hard limit.
