@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     before.take();
     make_and_take_back_all(before);
 
-    (void)evaluate(engine.pos, engine.search.pawn_table);
+    (void)evaluate(engine.pos, engine.classic.pawn_table);
     FUZZ_CHECK(before.matches(), "evaluate changed the position");
 
     // FEN round trip: the printed text sets up the same position.
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     find_best_move(engine, OUTPUT_SILENT, false);
     check_position("after the search");
     FUZZ_CHECK(before.matches(), "the search changed the position");
-    const Move best = engine.search.pv_line[0][0];
+    const Move best = engine.search.result.move;
     if (best != 0) {
         engine.pos.search_ply = 0;
         generate_moves(engine.pos);

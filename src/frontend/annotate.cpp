@@ -67,10 +67,10 @@ void judge_position(Judgement &j)
     if (engine.pos.game_ply >= UNDO_STACK_SIZE)
         return;
     find_best_move(engine, OUTPUT_SILENT, false);
-    j.depth = engine.search.completed_depth;
-    j.score = engine.search.completed_score;
-    j.line_length = engine.search.completed_line_length;
-    memcpy(j.line, engine.search.completed_line, sizeof j.line);
+    j.depth = engine.search.result.completed_depth;
+    j.score = engine.search.result.completed_score;
+    j.line_length = engine.search.result.completed_line_length;
+    memcpy(j.line, engine.search.result.completed_line, sizeof j.line);
     engine.pos.search_ply = 0;
 }
 

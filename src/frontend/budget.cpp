@@ -13,7 +13,7 @@ namespace {
 constexpr int MAX_INCREMENT_MS = 100000000;
 constexpr int XBOARD_CLOCK_MARGIN_MS = 150;
 constexpr int ANALYSIS_TIME_MS = 10000000;
-constexpr int ANALYSIS_DEPTH = 96;
+constexpr int ANALYSIS_DEPTH = MAX_SEARCH_DEPTH;  // analysis runs as deep as "sd" may ask
 
 // UCI clock budgets: see uci_time_budget_ms.
 constexpr int DEFAULT_MOVES_TO_GO = 30;

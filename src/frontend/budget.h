@@ -10,12 +10,24 @@
 
 #include "frontend/game.h"
 
-// "st" takes at most this many seconds (their milliseconds fit an int),
-// "sd" at most this many plies.
+// "st" takes at most this many seconds (their milliseconds fit an int).
 constexpr int MAX_SEARCH_SECONDS = 2147483;
-constexpr int MAX_SEARCH_DEPTH = 96;
-// A search bounded by time goes no deeper than the search's line tables
-// hold.
+
+// How deep the searches go, from the floor up:
+//   PLY_LIMIT (position/types.h, 32): the plies of the position's move
+//     list; the classic search stops at ply PLY_LIMIT - 1 and keeps lines
+//     of at most PLY_LIMIT moves, and a search's result holds as many.
+//   MODERN_MAX_PLY (search/modern/modern.h, 96): the plies a modern search
+//     may go from the root, quiescence included.
+//   MODERN_MAX_DEPTH (search/modern/modern.h, 90): the modern search's
+//     deepest iteration.
+//   MAX_SEARCH_DEPTH = MODERN_MAX_PLY: the deepest search a user may ask for
+//     ("sd", "go depth", annotation depths) and the depth budget of a search
+//     without one (analysis, "go infinite", pondering); the modern search
+//     still stops at MODERN_MAX_DEPTH.
+//   TIMED_SEARCH_DEPTH = PLY_LIMIT: the depth budget of a search the clock
+//     ends ("st", "time", "go wtime"), as deep as the classic search's lines.
+constexpr int MAX_SEARCH_DEPTH = MODERN_MAX_PLY;
 constexpr int TIMED_SEARCH_DEPTH = PLY_LIMIT;
 
 // "st SECONDS" (console and XBoard): that long a move, no deeper than

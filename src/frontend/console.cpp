@@ -67,7 +67,7 @@ void play_engine_move(ConsoleSession &session)
         return;
     }
     find_best_move(engine, OUTPUT_CONSOLE);
-    const Move m = engine.search.pv_line[0][0];
+    const Move m = engine.search.result.move;
     if (m == 0) {
         printf("(no legal moves)\n");
         session.engine_side = EMPTY;

@@ -7,21 +7,24 @@
 #include "frontend/interrupt.h"
 #include "position/board.h"
 #include "position/gameend.h"
+#include "search/classic/classic.h"
 #include "search/modern/modern.h"
 #include "search/search.h"
 
 // The two searches a user may choose between.
 enum SearchKind { SEARCH_CLASSIC = 0, SEARCH_MODERN = 1 };
 
-// The program's one game and the search that thinks about it.  The front
+// The program's one game and the searches that think about it.  The front
 // ends own it and hand its parts to the position, evaluation and search
-// functions they call.  Both searches leave their move and line in
-// `search`; the modern one keeps its tables in `modern`, made once at
-// start-up (nullptr when they could not be had: then only the classic
-// search plays).
+// functions they call.  Both searches take their budgets from `search` and
+// leave their move and line in its result; the classic one keeps its
+// tables in `classic`, the modern one in `modern`, made once at start-up
+// (nullptr when they could not be had: then only the classic search
+// plays).
 struct Engine {
     Position pos;
     SearchContext search;
+    ClassicSearch classic;
     SearchKind search_kind = SEARCH_CLASSIC;  // the search that plays now
     ModernSearch *modern = nullptr;
     // The time the modern search aims at (see ModernRequest::soft_time_ms)

@@ -201,7 +201,7 @@ void hit_ponder(Listener &listener, SearchContext &search)
     const int limit = listener.ponderhit_time_limit_ms < search.search_time_ceiling_ms
                           ? listener.ponderhit_time_limit_ms
                           : search.search_time_ceiling_ms;
-    search.search_deadline_ms = get_ms() + limit;
+    restart_search_clock(search, limit);
     search.depth_limit = listener.ponderhit_depth_limit;
     const long long nodes = listener.ponderhit_node_limit;
     listener.node_limit =
@@ -304,9 +304,8 @@ void begin_search_input(Listener &listener)
     scan_mark = 0;
 }
 
-bool poll_input(SearchContext &search)
+bool poll_input(Listener &listener, SearchContext &search)
 {
-    Listener &listener = engine.listener;
     scan(listener, search);
     for (int reads = 0; !listener.stop_requested && reads < READS_PER_CHECK && fill(listener, false, true); reads++)
         scan(listener, search);

@@ -49,8 +49,8 @@ enum InputListener { LISTEN_UCI, LISTEN_XBOARD_MOVE, LISTEN_XBOARD_ANALYSIS };
 
 // What the search's stop hook listens for, and what it has heard.  The
 // front end that drives a search owns one (the game's, Engine::listener)
-// and hands it to every function below; poll_input, which the search calls
-// with nothing but itself, takes the game's.
+// and hands it to every function below; the stop hook that calls
+// poll_input finds it through the hooks' user pointer.
 struct Listener {
     // What poll_input listens for (see above).
     InputListener mode = LISTEN_UCI;
@@ -96,7 +96,7 @@ void add_read_ahead(const char *text, int length);
 void begin_search_input(Listener &listener);
 // The search's stop hook (see above); also enforces the listener's
 // node_limit.  True when the search is to end.
-bool poll_input(SearchContext &search);
+bool poll_input(Listener &listener, SearchContext &search);
 // UCI, after a search: returns at once unless answer_on_stop_only is set;
 // otherwise blocks until "stop", "quit" or (when that ends the wait)
 // "ponderhit" arrives, or the input ends, answering "isready" meanwhile and

@@ -17,100 +17,92 @@ void print_moves(const Move *line, int length)
     fflush(stdout);
 }
 
-void print_line(const IterationReport &report) { print_moves(report.line, report.line_length); }
+// What the hooks of one search need to know beyond the report; the
+// search hands it back to them as their user pointer.
+struct ThinkingView {
+    // The search's scores are in the classic search's pawn of 90: UCI
+    // shows them in centipawns.
+    bool classic_units;
+    // UCI lines name their line's number only when more than one is
+    // searched.
+    bool show_multipv;
+    // What the stop hook listens with.
+    Listener *listener;
+};
+
+// The console and XBoard show only the best line of each iteration, once
+// its score is exact (a bound met on the way there is not shown): the
+// classic search's reports always, the modern search's first line.
+bool shown_in_table(const SearchReport &report)
+{
+    return (report.multipv == REPORT_EMPTY || report.multipv == 1) &&
+           (report.bound == BOUND_NONE || report.bound == BOUND_EXACT);
+}
 
 // The console: depth, nodes, score and the line, in columns.
-void report_console(const SearchContext &, const IterationReport &report)
+void report_console(const SearchContext &, const SearchReport &report, void *)
 {
+    if (!shown_in_table(report))
+        return;
     printf("%3d  %9lld  %5d ", report.depth, report.nodes, report.score);
-    print_line(report);
+    print_moves(report.line, report.line_length);
 }
 
 // XBoard's thinking output: depth, score, time in centiseconds, nodes.
-void report_post(const SearchContext &, const IterationReport &report)
+void report_post(const SearchContext &, const SearchReport &report, void *)
 {
-    printf("%d %d %lld %lld", report.depth, report.score, static_cast<long long>(report.elapsed_ms / 10), report.nodes);
-    print_line(report);
-}
-
-// UCI: centipawns from the engine's pawn of 90, a mate score as moves.
-void report_uci(const SearchContext &, const IterationReport &report)
-{
-    const long long ms = report.elapsed_ms;
-    const int score = report.score;
-    printf("info depth %d score ", report.depth);
-    if (score > MATE_BOUND || score < -MATE_BOUND) {
-        const int moves = mate_in_moves(score);
-        printf("mate %d", score < 0 ? -moves : moves);
-    } else {
-        printf("cp %d", score * 100 / 90);
-    }
-    printf(" nodes %lld time %lld nps %lld", report.nodes, ms, report.nodes * 1000 / (ms > 0 ? ms : 1));
-    if (report.line_length > 0)
-        printf(" pv");
-    print_line(report);
-}
-
-constexpr ReportHook report_hooks[] = {nullptr, report_console, report_post, report_uci};
-
-// The modern search's lines.  The console and XBoard show only what they
-// show of the classic search: the best line of each iteration, once its
-// score is exact (a bound met on the way there is not shown), in the same
-// columns and with the score in the search's own units (centipawns here).
-// UCI shows every line it hears, bounds and further lines included.
-
-// Whether UCI lines name their line's number: only when more than one is
-// searched.
-bool show_multipv = false;
-
-void report_modern_console(const SearchContext &, const ModernReport &report)
-{
-    if (report.multipv != 1 || report.bound != MODERN_BOUND_EXACT)
-        return;
-    printf("%3d  %9lld  %5d ", report.depth, report.nodes, report.score);
-    print_moves(report.line, report.line_length);
-}
-
-void report_modern_post(const SearchContext &, const ModernReport &report)
-{
-    if (report.multipv != 1 || report.bound != MODERN_BOUND_EXACT)
+    if (!shown_in_table(report))
         return;
     printf("%d %d %lld %lld", report.depth, report.score, static_cast<long long>(report.elapsed_ms / 10), report.nodes);
     print_moves(report.line, report.line_length);
 }
 
-void report_modern_uci(const SearchContext &, const ModernReport &report)
+// UCI: every line heard, bounds and further lines included, a mate score
+// as moves.  The fields a report leaves empty are left out, and a report
+// without a table keeps the classic search's order of the figures.
+void report_uci(const SearchContext &, const SearchReport &report, void *user)
 {
+    const ThinkingView &view = *static_cast<const ThinkingView *>(user);
     const long long ms = report.elapsed_ms;
+    const long long nps = report.nodes * 1000 / (ms > 0 ? ms : 1);
     const int score = report.score;
-    printf("info depth %d seldepth %d", report.depth, report.seldepth);
-    if (show_multipv)
+    printf("info depth %d", report.depth);
+    if (report.seldepth != REPORT_EMPTY)
+        printf(" seldepth %d", report.seldepth);
+    if (report.multipv != REPORT_EMPTY && view.show_multipv)
         printf(" multipv %d", report.multipv);
     if (score > MATE_BOUND || score < -MATE_BOUND) {
         const int moves = mate_in_moves(score);
         printf(" score mate %d", score < 0 ? -moves : moves);
     } else {
-        printf(" score cp %d", score);
+        printf(" score cp %d", view.classic_units ? score * 100 / 90 : score);
     }
-    if (report.bound == MODERN_BOUND_LOWER)
+    if (report.bound == BOUND_LOWER)
         printf(" lowerbound");
-    else if (report.bound == MODERN_BOUND_UPPER)
+    else if (report.bound == BOUND_UPPER)
         printf(" upperbound");
-    printf(" nodes %lld nps %lld hashfull %d time %lld", report.nodes, report.nodes * 1000 / (ms > 0 ? ms : 1),
-           report.hashfull, ms);
+    if (report.hashfull == REPORT_EMPTY)
+        printf(" nodes %lld time %lld nps %lld", report.nodes, ms, nps);
+    else
+        printf(" nodes %lld nps %lld hashfull %d time %lld", report.nodes, nps, report.hashfull, ms);
     if (report.line_length > 0)
         printf(" pv");
     print_moves(report.line, report.line_length);
 }
 
-void report_current_move_uci(const SearchContext &, int depth, Move move, int number)
+void report_current_move_uci(const SearchContext &, int depth, Move move, int number, void *)
 {
     printf("info depth %d currmove %s currmovenumber %d\n", depth, format_move(move).text, number);
     fflush(stdout);
 }
 
-constexpr ModernReportHook modern_report_hooks[] = {nullptr, report_modern_console, report_modern_post,
-                                                    report_modern_uci};
+// The stop hook: the input heard while the search runs.
+bool poll_stop(SearchContext &search, void *user)
+{
+    return poll_input(*static_cast<const ThinkingView *>(user)->listener, search);
+}
+
+constexpr ReportHook report_hooks[] = {nullptr, report_console, report_post, report_uci};
 constexpr CurrentMoveHook current_move_hooks[] = {nullptr, nullptr, nullptr, report_current_move_uci};
 
 }  // namespace
@@ -122,11 +114,12 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     if (use_book) {
         const Move book_move = choose_book_move(game.book, game.pos);
         if (book_move != -1) {
-            search.completed_depth = 0;
-            search.completed_score = 0;
-            search.completed_line_length = 0;
-            search.pv_line[0][0] = book_move;
-            search.pv_line_end[0] = 1;
+            search.result.completed_depth = 0;
+            search.result.completed_score = 0;
+            search.result.completed_line_length = 0;
+            search.result.move = book_move;
+            search.result.line[0] = book_move;
+            search.result.line_length = 1;
             return;
         }
     }
@@ -134,18 +127,17 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     // 2. The search, heard line by line and listening to the GUI.
     if (output_mode == OUTPUT_CONSOLE)
         printf("ply      nodes  score  pv\n");
-    search.stop = game.listener.polling ? poll_input : nullptr;
-    if (game.search_kind == SEARCH_MODERN && game.modern) {
-        search.report = nullptr;
-        show_multipv = modern_settings(*game.modern).multipv > 1;
+    const bool modern = game.search_kind == SEARCH_MODERN && game.modern;
+    ThinkingView view{!modern, modern && modern_settings(*game.modern).multipv > 1, &game.listener};
+    search.hooks = {report_hooks[output_mode], current_move_hooks[output_mode],
+                    game.listener.polling ? poll_stop : nullptr, &view};
+    if (modern) {
         ModernRequest request;
-        request.report = modern_report_hooks[output_mode];
-        request.current_move = current_move_hooks[output_mode];
         request.soft_time_ms = game.modern_soft_time_ms;
         request.mate_moves = game.modern_mate_moves;
         modern_search_position(game.pos, search, *game.modern, request);
-        return;
+    } else {
+        search_position(game.pos, search, game.classic);
     }
-    search.report = report_hooks[output_mode];
-    search_position(game.pos, search);
+    search.hooks = {};
 }

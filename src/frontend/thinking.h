@@ -10,9 +10,8 @@
 enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2, OUTPUT_UCI = 3 };
 
 // Chooses the engine's move in the engine's game: from the book (unless
-// use_book is false), or by the search.  Leaves it in pv_line[0][0] of the
-// search context and the line it begins in pv_line[0][0 ..
-// pv_line_end[0]-1] (a book move is a line of one); completed_depth is 0
-// after a book move.  The console's mode prints a header before the
-// search's lines.
+// use_book is false), or by the search.  Leaves it in the search context's
+// result with the line it begins (a book move is a line of one);
+// completed_depth is 0 after a book move.  The console's mode prints a
+// header before the search's lines.
 void find_best_move(Engine &engine, OutputMode output_mode, bool use_book = true);

@@ -382,11 +382,11 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
     } else {
         const bool use_book = session.own_book && !bounds.mate_search && engine.search.search_root_move_count == 0;
         find_best_move(engine, OUTPUT_UCI, use_book);
-        result.best = engine.search.pv_line[0][0];
-        if (result.best != 0 && engine.search.pv_line_end[0] >= 2)
-            result.ponder = engine.search.pv_line[0][1];
-        result.mate_found =
-            engine.search.completed_score > MATE_BOUND && mate_in_moves(engine.search.completed_score) <= go.mate;
+        result.best = engine.search.result.move;
+        if (result.best != 0 && engine.search.result.line_length >= 2)
+            result.ponder = engine.search.result.line[1];
+        result.mate_found = engine.search.result.completed_score > MATE_BOUND &&
+                            mate_in_moves(engine.search.result.completed_score) <= go.mate;
         regenerate_root_moves();
     }
     engine.listener.node_limit = NO_NODE_LIMIT;

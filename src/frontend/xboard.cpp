@@ -74,7 +74,7 @@ bool play_engine_move(XBoardSession &session)
     engine.listener.polling = true;
     find_best_move(engine, session.output_mode);
     engine.listener.polling = false;
-    const Move m = engine.search.pv_line[0][0];
+    const Move m = engine.search.result.move;
     if (engine.listener.stop_requested && !engine.listener.move_now_requested) {
         regenerate_root_moves();
         return true;
@@ -260,8 +260,8 @@ void play_side_to_move(XBoardSession &session, const char *) { session.engine_si
 void give_hint(XBoardSession &, const char *)
 {
     find_best_move(engine, OUTPUT_SILENT);
-    if (engine.search.pv_line[0][0] != 0)
-        printf("Hint: %s\n", format_move(engine.search.pv_line[0][0]).text);
+    if (engine.search.result.move != 0)
+        printf("Hint: %s\n", format_move(engine.search.result.move).text);
     regenerate_root_moves();
 }
 

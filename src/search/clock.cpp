@@ -23,12 +23,19 @@ void start_search_clock(SearchContext &search, int time_limit)
     search.search_start_ms = read_search_clock(search);
     search.node_count = 0;
     search.search_deadline_ms = search.search_start_ms + time_limit;
+    search.clock_restarts = 0;
+}
+
+void restart_search_clock(SearchContext &search, int time_limit)
+{
+    search.search_deadline_ms = get_ms() + time_limit;
+    search.clock_restarts++;
 }
 
 void check_search_clock(SearchContext &search)
 {
     if (read_search_clock(search) >= search.search_deadline_ms)
         search.time_expired = true;
-    if (search.stop && search.stop(search))
+    if (search.hooks.stop && search.hooks.stop(search, search.hooks.user))
         search.time_expired = true;
 }

@@ -13,6 +13,11 @@ int64_t get_ms();
 int64_t read_search_clock(SearchContext &search);
 // Starts a search's clock with a budget of time_limit milliseconds.
 void start_search_clock(SearchContext &search, int time_limit);
+// Restarts the clock of a running search with a budget of time_limit
+// milliseconds from now (a ponder search becoming a timed one), and counts
+// the restart in clock_restarts.  The start of the search, and so its
+// elapsed time, stays.
+void restart_search_clock(SearchContext &search, int time_limit);
 // The clock check of count_node: raises time_expired at or after the
 // deadline, then asks the stop hook.
 void check_search_clock(SearchContext &search);

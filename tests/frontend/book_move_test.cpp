@@ -78,7 +78,7 @@ TEST_F(BookMove, TakesTheBookMoveWithoutSearchingOrPrinting)
 {
     EXPECT_EQ(printed_by([] { find_best_move(engine, OUTPUT_CONSOLE, false); }),
               CONSOLE_HEADER + signature::console_lines(signature::START, 3));
-    ASSERT_EQ(engine.search.completed_depth, 3);
+    ASSERT_EQ(engine.search.result.completed_depth, 3);
 
     std::set<std::string> seen;
     for (unsigned seed = 1; seed <= 20; seed++) {
@@ -89,12 +89,12 @@ TEST_F(BookMove, TakesTheBookMoveWithoutSearchingOrPrinting)
             const BoardSnapshot before = board_snapshot();
             srand(seed);
             EXPECT_EQ(printed_by([mode] { find_best_move(engine, mode); }), "") << "mode " << mode;
-            EXPECT_EQ(engine.search.pv_line[0][0], drawn) << "seed " << seed;
-            EXPECT_EQ(engine.search.pv_line_end[0], 1);
-            EXPECT_EQ(engine.search.completed_depth, 0);
-            EXPECT_EQ(engine.search.completed_line_length, 0);
+            EXPECT_EQ(engine.search.result.move, drawn) << "seed " << seed;
+            EXPECT_EQ(engine.search.result.line_length, 1);
+            EXPECT_EQ(engine.search.result.completed_depth, 0);
+            EXPECT_EQ(engine.search.result.completed_line_length, 0);
             EXPECT_TRUE(board_snapshot() == before) << "seed " << seed;
-            seen.insert(format_move(engine.search.pv_line[0][0]).text);
+            seen.insert(format_move(engine.search.result.move).text);
         }
     }
     EXPECT_EQ(seen, (std::set<std::string>{"d2d4", "e2e4"}));
@@ -106,7 +106,7 @@ TEST_F(BookMove, SearchesWithTheBookLeftOutOrOutOfTheBook)
 {
     EXPECT_EQ(printed_by([] { find_best_move(engine, OUTPUT_CONSOLE, false); }),
               CONSOLE_HEADER + signature::console_lines(signature::START, 3));
-    EXPECT_EQ(engine.search.completed_depth, 3);
+    EXPECT_EQ(engine.search.result.completed_depth, 3);
     EXPECT_EQ(engine.search.node_count, signature::START[2].nodes);
 
     // The line "e2e4 e7e5 g1f3" ends here: nothing follows in the book.
@@ -121,6 +121,6 @@ TEST_F(BookMove, SearchesWithTheBookLeftOutOrOutOfTheBook)
     for (std::string line; std::getline(printed, line);)
         lines++;
     EXPECT_EQ(lines, 4) << out;
-    EXPECT_EQ(engine.search.completed_depth, 3);
-    EXPECT_TRUE(is_legal_root_move(engine.search.pv_line[0][0])) << format_move(engine.search.pv_line[0][0]).text;
+    EXPECT_EQ(engine.search.result.completed_depth, 3);
+    EXPECT_TRUE(is_legal_root_move(engine.search.result.move)) << format_move(engine.search.result.move).text;
 }

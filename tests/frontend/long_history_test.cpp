@@ -51,7 +51,7 @@ TEST(LongHistory, TheModernSearchDropsWhatCanNoLongerMatter)
     engine.search.depth_limit = 4;
     engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
     find_best_move(engine, OUTPUT_SILENT, false);
-    EXPECT_TRUE(is_legal_root_move(engine.search.pv_line[0][0]));
+    EXPECT_TRUE(is_legal_root_move(engine.search.result.move));
     engine.search_kind = SEARCH_CLASSIC;
 }
 

@@ -48,10 +48,10 @@ std::vector<std::string> lines_of(const std::string &text)
 std::string principal_variation()
 {
     std::string text;
-    for (int k = 0; k < engine.search.pv_line_end[0]; k++) {
+    for (int k = 0; k < engine.search.result.line_length; k++) {
         if (k)
             text += ' ';
-        text += format_move(engine.search.pv_line[0][k]).text;
+        text += format_move(engine.search.result.line[k]).text;
     }
     return text;
 }
@@ -82,7 +82,7 @@ TEST_F(Thinking, ConsoleTableToDepthFive)
     engine.search.depth_limit = 5;
     EXPECT_EQ(think(OUTPUT_CONSOLE), CONSOLE_HEADER + signature::console_lines(signature::START, 5));
     EXPECT_EQ(engine.search.node_count, signature::START[4].nodes);
-    EXPECT_EQ(format_move(engine.search.pv_line[0][0]).text, signature::first_move(signature::START[4]));
+    EXPECT_EQ(format_move(engine.search.result.move).text, signature::first_move(signature::START[4]));
 
     EXPECT_EQ(think(OUTPUT_SILENT), "");
     EXPECT_EQ(engine.search.node_count, signature::START[4].nodes);
@@ -115,7 +115,7 @@ TEST_F(Thinking, ConsoleLinesWithoutMoves)
         EXPECT_EQ(think(OUTPUT_SILENT), "") << "\"" << c.fen << "\"";
     }
     // Without an iteration the engine still has the first legal move.
-    EXPECT_STREQ(format_move(engine.search.pv_line[0][0]).text, "a2a3");
+    EXPECT_STREQ(format_move(engine.search.result.move).text, "a2a3");
 }
 
 // A mate score in the console's columns: the mate in one shows at depth 2
@@ -251,9 +251,9 @@ TEST_F(Thinking, ModernSearchLinesInEachMode)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0] + "\n", CONSOLE_HEADER);
     const std::string line = principal_variation();
-    EXPECT_EQ(lines.back(), signature::console_line({engine.search.completed_depth, engine.search.node_count,
-                                                     engine.search.completed_score, line.c_str()}));
-    EXPECT_EQ(engine.search.completed_depth, 3);
+    EXPECT_EQ(lines.back(), signature::console_line({engine.search.result.completed_depth, engine.search.node_count,
+                                                     engine.search.result.completed_score, line.c_str()}));
+    EXPECT_EQ(engine.search.result.completed_depth, 3);
     for (size_t k = 1; k < lines.size(); k++)
         EXPECT_TRUE(engine_test::line_matches("  #  *#  *#  [a-h][1-8][a-h][1-8]*", lines[k])) << lines[k];
 
@@ -263,8 +263,9 @@ TEST_F(Thinking, ModernSearchLinesInEachMode)
     long long centiseconds = -1;
     ASSERT_EQ(std::sscanf(lines.back().c_str(), "3 %*d %lld", &centiseconds), 1) << lines.back();
     EXPECT_GE(centiseconds, 0);
-    EXPECT_EQ(lines.back(), "3 " + std::to_string(engine.search.completed_score) + " " + std::to_string(centiseconds) +
-                                " " + std::to_string(engine.search.node_count) + " " + principal_variation());
+    EXPECT_EQ(lines.back(), "3 " + std::to_string(engine.search.result.completed_score) + " " +
+                                std::to_string(centiseconds) + " " + std::to_string(engine.search.node_count) + " " +
+                                principal_variation());
 
     // UCI, one line searched: no multipv.
     lines = lines_of(think(OUTPUT_UCI));
@@ -274,7 +275,7 @@ TEST_F(Thinking, ModernSearchLinesInEachMode)
             "info depth # seldepth # score cp * nodes # nps # hashfull # time # pv [a-h][1-8][a-h][1-8]*", l))
             << l;
     EXPECT_TRUE(engine_test::line_matches(
-        "info depth 3 seldepth # score cp " + std::to_string(engine.search.completed_score) + " nodes " +
+        "info depth 3 seldepth # score cp " + std::to_string(engine.search.result.completed_score) + " nodes " +
             std::to_string(engine.search.node_count) + " nps # hashfull # time # pv " + principal_variation(),
         lines.back()))
         << lines.back();

@@ -16,6 +16,7 @@
 #include "position/movegen.h"
 #include "position/movetext.h"
 #include "position/verify.h"
+#include "search/classic/classic.h"
 #include "search/search.h"
 #include "signatures.h"
 #include "support.h"
@@ -34,16 +35,16 @@ inline std::string line_text(const Move *line, int length)
     return text;
 }
 
-// The line the search left in row 0 of its line table.
+// The move and line of the search's result.
 inline std::string principal_variation(const SearchContext &search)
 {
-    return line_text(search.pv_line[0], search.pv_line_end[0]);
+    return line_text(search.result.line, search.result.line_length);
 }
 
 // The line of the last completed iteration.
 inline std::string completed_line(const SearchContext &search)
 {
-    return line_text(search.completed_line, search.completed_line_length);
+    return line_text(search.result.completed_line, search.result.completed_line_length);
 }
 
 // One report as the hook heard it, with what the context held at that moment.
@@ -59,15 +60,24 @@ struct HeardReport {
     int completed_score;
     std::string completed;
     bool time_expired;
+    // The fields the classic search leaves empty, all empty.
+    bool empty_fields_empty;
+    void *user;
 };
 
 inline std::vector<HeardReport> heard;
 
-inline void record_report(const SearchContext &search, const IterationReport &report)
+// The classic search's tables for the searches of run_search (too big for
+// the stack).
+inline ClassicSearch classic_tables;
+
+inline void record_report(const SearchContext &search, const SearchReport &report, void *user)
 {
+    const bool empty = report.seldepth == REPORT_EMPTY && report.multipv == REPORT_EMPTY &&
+                       report.hashfull == REPORT_EMPTY && report.bound == BOUND_NONE;
     heard.push_back({report.depth, report.nodes, report.score, line_text(report.line, report.line_length),
-                     report.elapsed_ms, search.node_count, search.completed_depth, search.completed_score,
-                     completed_line(search), search.time_expired});
+                     report.elapsed_ms, search.node_count, search.result.completed_depth, search.result.completed_score,
+                     completed_line(search), search.time_expired, empty, user});
 }
 
 // Searches the position with the given report hook (the recorder unless
@@ -76,9 +86,9 @@ inline void record_report(const SearchContext &search, const IterationReport &re
 inline void run_search(Position &p, SearchContext &search, ReportHook hook = record_report)
 {
     heard.clear();
-    search.report = hook;
+    search.hooks.report = hook;
     testing::internal::CaptureStdout();
-    search_position(p, search);
+    search_position(p, search, classic_tables);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the search printed";
 }
 
@@ -102,6 +112,7 @@ void expect_heard(const signature::Iteration (&table)[N], int depth, const std::
         EXPECT_EQ(r.completed_score, r.score) << where << ", depth " << d;
         EXPECT_EQ(r.completed, r.line) << where << ", depth " << d;
         EXPECT_FALSE(r.time_expired) << where << ", depth " << d;
+        EXPECT_TRUE(r.empty_fields_empty) << where << ", depth " << d;
         EXPECT_GE(r.elapsed_ms, elapsed) << where << ", depth " << d;
         elapsed = r.elapsed_ms;
     }

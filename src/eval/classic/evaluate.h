@@ -63,7 +63,8 @@ struct alignas(64) PawnEntry {
 };
 
 constexpr int PAWN_TABLE_BITS = 13;
-// One per search (search/search.h), so that searches never share one.
+// One per classic search (search/classic/classic.h), so that searches never
+// share one.
 struct PawnTable {
     PawnEntry entries[1 << PAWN_TABLE_BITS];
 };

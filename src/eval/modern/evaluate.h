@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "position/board.h"
-#include "position/gameend.h"
 
 // No evaluation goes past this many centipawns, so that even a board of
 // queens scores below every mate score of the searches.
@@ -76,12 +75,3 @@ int modern_evaluate_with(const Position &pos, const ModernWeight *weights);
 void modern_features(const Position &pos, ModernFeatures &features);
 // The weights the engine plays with.
 const ModernWeight *modern_default_weights();
-// The modern search's dead-position test, the position's rule
-// insufficient_material_one_bishop_a_side: no pawns, rooks or queens, and
-// at most one minor piece on the board, or a bishop each on squares of one
-// colour.  True only when no sequence of moves can end in mate, but not
-// always then: two or more bishops of one side on squares of one colour
-// are dead too, and this test leaves them to the search.  (A minor piece
-// against another can mate, with the defender's own piece in its king's
-// way.)
-inline bool modern_dead_draw(const Position &pos) { return insufficient_material_one_bishop_a_side(pos); }

@@ -1,3 +1,5 @@
+#include "search/classic/classic.h"
+
 #include "eval/classic/evaluate.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -48,16 +50,17 @@ void keep_search_root_moves(Position &pos, const SearchContext &search)
 // One node of the full-width search: negamax with hard bounds, a draw score
 // for repetitions inside the tree, a check extension, a null move, and mate,
 // stalemate and fifty-move scores.
-int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta, int depth, bool null_move_allowed)
+int alpha_beta_search(Position &pos, ClassicSearch &search, int alpha, int beta, int depth, bool null_move_allowed)
 {
     const int ply = pos.search_ply;
+    SearchContext &context = *search.context;
 
     // 1. Quiescence hand-off.
     if (depth == 0)
         return quiescence_search(pos, search, alpha, beta);
 
     // 2.-3. Node accounting and line reset.
-    count_node(search);
+    count_node(context);
     reset_pv_line(search, ply);
 
     // 4. Below the root: repetition, then the ply cap.
@@ -86,7 +89,7 @@ int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta,
             pass_turn(pos, pass);
             const int s = -alpha_beta_search(pos, search, -beta, -beta + 1, depth - reduction - 1, false);
             restore_turn(pos, pass);
-            if (search.time_expired)
+            if (context.time_expired)
                 return 0;
             if (s >= beta)
                 return beta;
@@ -95,8 +98,8 @@ int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta,
 
     // 9.-10. The moves, the previous line's first.
     generate_scored_moves(pos, search);
-    if (ply == 0 && search.search_root_move_count > 0)
-        keep_search_root_moves(pos, search);
+    if (ply == 0 && context.search_root_move_count > 0)
+        keep_search_root_moves(pos, context);
     if (search.follow_previous_line)
         boost_pv_move(pos, search, ply);
 
@@ -110,7 +113,7 @@ int alpha_beta_search(Position &pos, SearchContext &search, int alpha, int beta,
             continue;
         const int s = -alpha_beta_search(pos, search, -beta, -alpha, depth - 1, true);
         take_back(pos);
-        if (search.time_expired)
+        if (context.time_expired)
             return 0;
         legal_seen = true;
         if (s > alpha) {

@@ -1,3 +1,5 @@
+#include "search/classic/classic.h"
+
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -28,38 +30,48 @@ Move first_legal_root_move(Position &pos, const SearchContext &search)
 // Iterative deepening within the time and depth budgets.  The depth budget
 // is read before every iteration: a UCI ponder search gets its budget on
 // "ponderhit", while it runs.
-void iterate(Position &pos, SearchContext &search)
+void iterate(Position &pos, ClassicSearch &search)
 {
+    SearchContext &context = *search.context;
     // 2.-3. Start the clock and clear the tables.
     const int time_limit =
-        search.time_limit_ms < search.search_time_ceiling_ms ? search.time_limit_ms : search.search_time_ceiling_ms;
-    start_search_clock(search, time_limit);
+        context.time_limit_ms < context.search_time_ceiling_ms ? context.time_limit_ms : context.search_time_ceiling_ms;
+    start_search_clock(context, time_limit);
     pos.search_ply = 0;
     clear_search_tables(search);
     search.pv_line_end[0] = 0;
 
     // 4.-5. Iterative deepening, each completed iteration reported.
     for (int d = 1;
-         d <= (search.depth_limit < search.search_depth_ceiling ? search.depth_limit : search.search_depth_ceiling);
+         d <= (context.depth_limit < context.search_depth_ceiling ? context.depth_limit : context.search_depth_ceiling);
          d++) {
-        search.iteration_depth = d;
+        context.iteration_depth = d;
         search.follow_previous_line = true;
         const int line_end = search.pv_line_end[0];
         const int score = alpha_beta_search(pos, search, -MATE_SCORE, MATE_SCORE, d, true);
-        if (search.time_expired) {
+        if (context.time_expired) {
             // Cut short before a root move raised alpha: row 0 still holds
             // the previous iteration's line, whose length the root reset.
             if (search.pv_line_end[0] == 0)
                 search.pv_line_end[0] = line_end;
             return;
         }
-        search.completed_depth = d;
-        search.completed_score = score;
-        keep_completed_line(search, search.pv_line[0], search.pv_line_end[0]);
-        if (search.report) {
-            const int64_t elapsed = read_search_clock(search) - search.search_start_ms;
-            search.report(search,
-                          {d, score, search.node_count, elapsed, search.completed_line, search.completed_line_length});
+        context.result.completed_depth = d;
+        context.result.completed_score = score;
+        keep_completed_line(context, search.pv_line[0], search.pv_line_end[0]);
+        if (context.hooks.report) {
+            const int64_t elapsed = read_search_clock(context) - context.search_start_ms;
+            const SearchReport report{d,
+                                      REPORT_EMPTY,
+                                      REPORT_EMPTY,
+                                      score,
+                                      BOUND_NONE,
+                                      context.node_count,
+                                      elapsed,
+                                      REPORT_EMPTY,
+                                      context.result.completed_line,
+                                      context.result.completed_line_length};
+            context.hooks.report(context, report, context.hooks.user);
         }
         if (score > MATE_BOUND || score < -MATE_BOUND)
             return;
@@ -69,16 +81,22 @@ void iterate(Position &pos, SearchContext &search)
 }  // namespace
 
 // Iterative deepening; a search that ends before it has a move falls back
-// on the first legal move.
-void search_position(Position &pos, SearchContext &search)
+// on the first legal move.  Row 0 of the line table is the result.
+void search_position(Position &pos, SearchContext &context, ClassicSearch &search)
 {
-    search.completed_depth = 0;
-    search.completed_score = 0;
-    search.completed_line_length = 0;
-    search.iteration_depth = 0;
+    search.context = &context;
+    SearchResult &result = context.result;
+    result.completed_depth = 0;
+    result.completed_score = 0;
+    result.completed_line_length = 0;
+    context.iteration_depth = 0;
     iterate(pos, search);
     if (search.pv_line[0][0] == 0) {
-        search.pv_line[0][0] = first_legal_root_move(pos, search);
+        search.pv_line[0][0] = first_legal_root_move(pos, context);
         search.pv_line_end[0] = search.pv_line[0][0] != 0 ? 1 : 0;
     }
+    result.move = search.pv_line[0][0];
+    result.line_length = search.pv_line_end[0];
+    for (int k = 0; k < result.line_length; k++)
+        result.line[k] = search.pv_line[0][k];
 }

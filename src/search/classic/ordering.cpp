@@ -1,20 +1,20 @@
 #include "search/classic/ordering.h"
 
-[[gnu::flatten]] void generate_scored_moves(Position &pos, const SearchContext &search)
+[[gnu::flatten]] void generate_scored_moves(Position &pos, const ClassicSearch &search)
 {
     ScoringOutput out{MoveListWriter(pos), search};
     list_moves(pos, out);
     out.list.finish();
 }
 
-[[gnu::flatten]] void generate_scored_captures(Position &pos, const SearchContext &search)
+[[gnu::flatten]] void generate_scored_captures(Position &pos, const ClassicSearch &search)
 {
     ScoringOutput out{MoveListWriter(pos), search};
     list_captures(pos, out);
     out.list.finish();
 }
 
-void store_pv_line(SearchContext &search, int ply, Move move)
+void store_pv_line(ClassicSearch &search, int ply, Move move)
 {
     search.pv_line[ply][ply] = move;
     for (int j = ply + 1; j < search.pv_line_end[ply + 1]; j++)
@@ -22,7 +22,7 @@ void store_pv_line(SearchContext &search, int ply, Move move)
     search.pv_line_end[ply] = search.pv_line_end[ply + 1];
 }
 
-void boost_pv_move(Position &pos, SearchContext &search, int ply)
+void boost_pv_move(Position &pos, ClassicSearch &search, int ply)
 {
     search.follow_previous_line = false;
     for (int i = pos.ply_first_move[ply]; i < pos.ply_first_move[ply + 1]; i++) {
@@ -50,13 +50,13 @@ void pick_next_move(Position &pos, int slot, int end)
     list[slot] = chosen;
 }
 
-void credit_history(SearchContext &search, int from, int to, int depth)
+void credit_history(ClassicSearch &search, int from, int to, int depth)
 {
     int &credit = search.history_score[from][to];
     credit = depth > HISTORY_SCORE_CAP - credit ? HISTORY_SCORE_CAP : credit + depth;
 }
 
-void clear_search_tables(SearchContext &search)
+void clear_search_tables(ClassicSearch &search)
 {
     for (auto &row : search.pv_line)
         for (Move &cell : row)

@@ -5,7 +5,7 @@
 
 #include "position/board.h"
 #include "position/movegen.h"
-#include "search/search.h"
+#include "search/classic/classic.h"
 
 // Ordering scores: a promotion CAPTURE_SCORE_BASE + 10 * the piece it
 // becomes (1000010..1000040, knight..queen); any other move to an occupied
@@ -22,7 +22,7 @@ constexpr int HISTORY_SCORE_CAP = 2147483647 - PV_MOVE_BONUS;
 // goes into the move list with its ordering score.
 struct ScoringOutput {
     MoveListWriter list;
-    const SearchContext &search;
+    const ClassicSearch &search;
 
     void quiet(int from, int to, int flags)
     {
@@ -43,20 +43,20 @@ struct ScoringOutput {
 
 // generate_moves and generate_captures with each move's ordering score:
 // the same moves in the same order.
-void generate_scored_moves(Position &pos, const SearchContext &search);
-void generate_scored_captures(Position &pos, const SearchContext &search);
+void generate_scored_moves(Position &pos, const ClassicSearch &search);
+void generate_scored_captures(Position &pos, const ClassicSearch &search);
 
 // Empties row p of the line table (inline: every node calls it).
-inline void reset_pv_line(SearchContext &search, int ply) { search.pv_line_end[ply] = ply; }
+inline void reset_pv_line(ClassicSearch &search, int ply) { search.pv_line_end[ply] = ply; }
 // Row p becomes the move followed by row p + 1.
-void store_pv_line(SearchContext &search, int ply, Move move);
+void store_pv_line(ClassicSearch &search, int ply, Move move);
 // Lifts the previous line's move for this ply to the front of the order, or
 // clears follow_previous_line when the node does not have it.
-void boost_pv_move(Position &pos, SearchContext &search, int ply);
+void boost_pv_move(Position &pos, ClassicSearch &search, int ply);
 // Brings the best-scored entry of slots i..end-1 into slot i; ties go to
 // the entry nearest slot i.
 void pick_next_move(Position &pos, int slot, int end);
 // Credits a move that raised alpha at a full-width node.
-void credit_history(SearchContext &search, int from, int to, int depth);
+void credit_history(ClassicSearch &search, int from, int to, int depth);
 // Clears the line table and the history table before a search.
-void clear_search_tables(SearchContext &search);
+void clear_search_tables(ClassicSearch &search);

@@ -1,3 +1,5 @@
+#include "search/classic/classic.h"
+
 #include "eval/classic/evaluate.h"
 #include "position/board.h"
 #include "position/makemove.h"
@@ -8,12 +10,13 @@
 
 // Captures and promotions only, with the static evaluation as the stand-pat
 // score, until the position is quiet.
-int quiescence_search(Position &pos, SearchContext &search, int alpha, int beta)
+int quiescence_search(Position &pos, ClassicSearch &search, int alpha, int beta)
 {
     const int ply = pos.search_ply;
+    SearchContext &context = *search.context;
 
     // 1.-2. Node accounting and line reset.
-    count_node(search);
+    count_node(context);
     reset_pv_line(search, ply);
 
     // 3.-4. Ply cap and undo-stack cap.
@@ -41,7 +44,7 @@ int quiescence_search(Position &pos, SearchContext &search, int alpha, int beta)
             continue;
         const int s = -quiescence_search(pos, search, -beta, -alpha);
         take_back(pos);
-        if (search.time_expired)
+        if (context.time_expired)
             return 0;
         if (s > alpha) {
             if (s >= beta)

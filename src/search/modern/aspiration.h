@@ -5,14 +5,7 @@
 #pragma once
 
 #include "search/modern/modern.h"
-
-// Larger than any score: the full window is (-MODERN_INFINITE_SCORE,
-// MODERN_INFINITE_SCORE).
-constexpr int MODERN_INFINITE_SCORE = 32000;
-// A window's half width at first, and the width past which the search
-// gives up narrowing and takes the full window.
-constexpr int ASPIRATION_FIRST_DELTA = 25;
-constexpr int ASPIRATION_FULL_DELTA = 800;
+#include "search/modern/params.h"
 
 struct AspirationWindow {
     int alpha;
@@ -21,13 +14,13 @@ struct AspirationWindow {
 };
 
 // The window of a root search at `depth` whose line scored `previous` in
-// the last iteration: `previous` plus or minus the first delta from depth 4
-// on; the full window before, after a mate score (or none yet), or when
-// the windows are switched off.
+// the last iteration: `previous` plus or minus the first delta from
+// ASPIRATION_MIN_DEPTH on; the full window before, after a mate score (or
+// none yet), or when the windows are switched off.
 inline AspirationWindow first_aspiration_window(int previous, int depth, bool enabled)
 {
     AspirationWindow w{-MODERN_INFINITE_SCORE, MODERN_INFINITE_SCORE, ASPIRATION_FIRST_DELTA};
-    if (enabled && depth >= 4 && previous > -MATE_BOUND && previous < MATE_BOUND) {
+    if (enabled && depth >= ASPIRATION_MIN_DEPTH && previous > -MATE_BOUND && previous < MATE_BOUND) {
         w.alpha = previous - w.delta > -MODERN_INFINITE_SCORE ? previous - w.delta : -MODERN_INFINITE_SCORE;
         w.beta = previous + w.delta < MODERN_INFINITE_SCORE ? previous + w.delta : MODERN_INFINITE_SCORE;
     }
@@ -38,7 +31,7 @@ inline AspirationWindow first_aspiration_window(int previous, int depth, bool en
 // it is only an upper bound, at or above beta only a lower bound.
 inline int aspiration_bound(const AspirationWindow &w, int score)
 {
-    return score <= w.alpha ? MODERN_BOUND_UPPER : score >= w.beta ? MODERN_BOUND_LOWER : MODERN_BOUND_EXACT;
+    return score <= w.alpha ? BOUND_UPPER : score >= w.beta ? BOUND_LOWER : BOUND_EXACT;
 }
 
 // The next window after a result outside this one.  A fail low brings the

@@ -1,18 +1,16 @@
 // The modern search: iterative deepening with aspiration windows over a
 // principal-variation search with a transposition table, null move, late
 // move reductions, futility pruning and a quiescence search with delta
-// pruning, on the modern evaluation (eval/modern_eval.h), run by one or
+// pruning, on the modern evaluation (eval/modern/evaluate.h), run by one or
 // more threads that share the table.
 //
 // It keeps its state in a ModernSearch the front end creates once (the
 // table and the threads' own positions and tables are allocated there, not
-// during a search).  A search takes its budgets, its stop hook and its clock
+// during a search).  A search takes its budgets, its hooks and its clock
 // from the SearchContext it is handed, exactly as the classic search does,
-// and leaves its result where the classic search leaves its own: the move in
-// pv_line[0][0], the line in pv_line[0], the last completed iteration in
-// completed_depth, completed_score and completed_line.  Scores are in
-// centipawns; mate scores are MATE_SCORE - plies to the mate, as in
-// search.h.
+// and leaves its result in the context's result as the classic search
+// does.  Scores are in centipawns; mate scores are MATE_SCORE - plies to
+// the mate (search/score.h).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +34,13 @@ constexpr int MODERN_MAX_HASH_MB = VEXA_MAX_HASH_MB;
 constexpr int MODERN_MAX_HASH_MB = 4096;
 #endif
 constexpr int MODERN_MAX_MULTIPV = 64;
+// Plies a modern search may go from the root, quiescence included: the
+// height of each thread's stacks and of its killer and line tables.
+constexpr int MODERN_MAX_PLY = 96;
+// The modern search's deepest iteration, whatever its depth budget; a
+// side in check is no longer given a ply more from this depth on.
+constexpr int MODERN_MAX_DEPTH = 90;
+static_assert(MODERN_MAX_DEPTH < MODERN_MAX_PLY, "the deepest iteration lies within the plies a search may go");
 constexpr int MODERN_MIN_ELO = 1000;
 constexpr int MODERN_MAX_ELO = 2600;
 
@@ -69,36 +74,11 @@ struct ModernSettings {
     unsigned disabled_parts = 0;  // ModernPart bits switched off
 };
 
-// One line of an iteration, as the report hook hears of it.  An
-// aspiration search that fails high or low reports its bound at once
-// (bound != MODERN_BOUND_EXACT), then the line it finds on the wider
-// window.
-enum ModernBound { MODERN_BOUND_EXACT = 0, MODERN_BOUND_LOWER = 1, MODERN_BOUND_UPPER = 2 };
-struct ModernReport {
-    int depth;
-    int seldepth;     // the deepest ply reached
-    int multipv;      // 1 for the best line, 2 for the next, ...
-    int score;        // centipawns from the side to move at the root
-    int bound;        // ModernBound
-    long long nodes;  // all threads, since the start of the search
-    int64_t elapsed_ms;
-    int hashfull;  // per mille of the table in use by this search
-    const Move *line;
-    int line_length;
-};
-using ModernReportHook = void (*)(const SearchContext &search, const ModernReport &report);
-// Called by the main thread when it starts on a root move (from the first
-// second of a search on): the iteration, the move and its number (1 for
-// the first).
-using CurrentMoveHook = void (*)(const SearchContext &search, int depth, Move move, int number);
-
 // What one search is asked beyond the SearchContext's budgets.
 struct ModernRequest {
-    ModernReportHook report = nullptr;
-    CurrentMoveHook current_move = nullptr;
     // The time the search aims at, in milliseconds from the moment its
     // clock runs (the start of the search, or for a ponder search the
-    // moment "ponderhit" sets its deadline): no new iteration is begun past
+    // moment "ponderhit" restarts its clock): no new iteration is begun past
     // it, nor past a fraction of it while the best move stays the same.
     // The deadline of the SearchContext is the hard limit the search never
     // passes.  0: aim at the hard limit.

@@ -7,18 +7,18 @@
 // instead of read as a mix of both.  The words are relaxed atomics: no
 // locks, no ordering, only whole words.
 //
-// The key is the search's own 64-bit key (see modern.cpp): pieces on their
-// squares, side to move, castling rights and the en-passant file.  Mate
-// scores are stored relative to the node (plies to the mate from there) and
-// made relative to the root again when read.
+// The key is the search's own 64-bit key (position/key64.h): pieces on
+// their squares, side to move, castling rights and the en-passant file.
+// Mate scores are stored relative to the node (plies to the mate from
+// there) and made relative to the root again when read (score_to_table and
+// score_from_table, search/score.h).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "search/search.h"
-
-enum TableBound : int { BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 };
+#include "position/types.h"
+#include "search/score.h"
 
 struct TableSlot {
     std::atomic<uint64_t> check;  // key ^ data
@@ -29,7 +29,7 @@ struct TableEntry {
     Move move;
     int score;
     int depth;
-    int bound;
+    int bound;  // ScoreBound
 };
 
 struct TranspositionTable {
@@ -45,15 +45,6 @@ void free_table(TranspositionTable &table);
 void clear_table(TranspositionTable &table);
 // Per mille of a sample of slots written by the current generation.
 int table_fill(const TranspositionTable &table);
-
-inline int score_to_table(int score, int ply)
-{
-    return score > MATE_BOUND ? score + ply : score < -MATE_BOUND ? score - ply : score;
-}
-inline int score_from_table(int score, int ply)
-{
-    return score > MATE_BOUND ? score - ply : score < -MATE_BOUND ? score + ply : score;
-}
 
 inline bool probe_table(const TranspositionTable &table, uint64_t key, TableEntry &entry)
 {

@@ -11,7 +11,7 @@
 
 namespace {
 
-SearchContext ctx;
+ClassicSearch tables;
 
 // Distinct stand-in moves for slots of the move list.
 Move token(int i) { return make_move_value(i, i + 1, 0, 0); }
@@ -92,26 +92,26 @@ TEST(Ordering, HistoryCreditSaturatesAtTheCap)
         {HISTORY_SCORE_CAP, INT_MAX, HISTORY_SCORE_CAP},
     };
     for (const CreditCase &c : cases) {
-        ctx.history_score[12][28] = c.start;
-        credit_history(ctx, 12, 28, c.depth);
-        EXPECT_EQ(ctx.history_score[12][28], c.expected) << "credit " << c.start << " + depth " << c.depth;
+        tables.history_score[12][28] = c.start;
+        credit_history(tables, 12, 28, c.depth);
+        EXPECT_EQ(tables.history_score[12][28], c.expected) << "credit " << c.start << " + depth " << c.depth;
     }
     // Other entries are left alone.
-    ctx.history_score[12][29] = 0;
-    credit_history(ctx, 12, 28, 1);
-    EXPECT_EQ(ctx.history_score[12][29], 0);
-    clear_search_tables(ctx);
-    EXPECT_EQ(ctx.history_score[12][28], 0);
+    tables.history_score[12][29] = 0;
+    credit_history(tables, 12, 28, 1);
+    EXPECT_EQ(tables.history_score[12][29], 0);
+    clear_search_tables(tables);
+    EXPECT_EQ(tables.history_score[12][28], 0);
 }
 
 // A quiet move's ordering score is its history credit; with the credit at
 // the cap and the previous line's bonus on top, the sum is exactly INT_MAX.
 TEST(Ordering, CappedCreditPlusPreviousLineBonusFitsAnInt)
 {
-    clear_search_tables(ctx);
-    ctx.history_score[52][36] = HISTORY_SCORE_CAP;  // e2e4
+    clear_search_tables(tables);
+    tables.history_score[52][36] = HISTORY_SCORE_CAP;  // e2e4
     load_position(START_FEN);
-    generate_scored_moves(pos, ctx);
+    generate_scored_moves(pos, tables);
     const Move e2e4 = make_move_value(52, 36, 0, MOVE_PAWN | MOVE_PAWN_DOUBLE);
     int at = -1;
     for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++)
@@ -120,17 +120,17 @@ TEST(Ordering, CappedCreditPlusPreviousLineBonusFitsAnInt)
     ASSERT_GE(at, 0);
     EXPECT_EQ(pos.move_list[at].order_score, HISTORY_SCORE_CAP);
 
-    ctx.pv_line[0][0] = e2e4;
-    ctx.follow_previous_line = true;
-    boost_pv_move(pos, ctx, 0);
-    EXPECT_TRUE(ctx.follow_previous_line);
+    tables.pv_line[0][0] = e2e4;
+    tables.follow_previous_line = true;
+    boost_pv_move(pos, tables, 0);
+    EXPECT_TRUE(tables.follow_previous_line);
     EXPECT_EQ(pos.move_list[at].order_score, INT_MAX);
     pick_next_move(pos, pos.ply_first_move[0], pos.ply_first_move[1]);
     EXPECT_EQ(pos.move_list[pos.ply_first_move[0]].move, e2e4);
 
     // A previous-line move the node does not have ends the following.
-    ctx.pv_line[0][0] = make_move_value(52, 28, 0, MOVE_PAWN);  // e2e5: not a move here
-    boost_pv_move(pos, ctx, 0);
-    EXPECT_FALSE(ctx.follow_previous_line);
-    clear_search_tables(ctx);
+    tables.pv_line[0][0] = make_move_value(52, 28, 0, MOVE_PAWN);  // e2e5: not a move here
+    boost_pv_move(pos, tables, 0);
+    EXPECT_FALSE(tables.follow_previous_line);
+    clear_search_tables(tables);
 }

@@ -10,13 +10,14 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/verify.h"
-#include "search/search.h"
+#include "search/classic/classic.h"
 #include "support.h"
 
 namespace {
 
-// The search's tables (too big for the stack).
+// The search's context and tables (too big for the stack).
 SearchContext search;
+ClassicSearch classic;
 
 }  // namespace
 
@@ -47,11 +48,11 @@ TEST(PositionSearch, RandomGamesSurviveTheSearch)
                 const std::vector<Move> moves = legal_moves();
                 if (ply % 40 == 39) {
                     const PositionSnapshot before = PositionSnapshot::take();
-                    search_position(pos, search);
+                    search_position(pos, search, classic);
                     searches++;
                     if (!(PositionSnapshot::take() == before))
                         log.note("the search did not leave the position as it was");
-                    const Move chosen = search.pv_line[0][0];
+                    const Move chosen = search.result.move;
                     if (moves.empty() ? chosen != 0 : std::find(moves.begin(), moves.end(), chosen) == moves.end())
                         log.note("the search chose " + std::to_string(chosen) + ", not a legal move");
                 }

@@ -21,8 +21,9 @@
 
 namespace {
 
-// The history table the scores read (too big for the stack).
-SearchContext search;
+// The history table the scores read (with the other tables of the classic
+// search, too big for the stack).
+ClassicSearch search;
 
 // A move as text: from, to and a promotion letter.
 std::string text_of(Move m)

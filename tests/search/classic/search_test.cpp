@@ -37,7 +37,7 @@ protected:
         ctx.depth_limit = 4;
         ctx.search_depth_ceiling = INT_MAX;
         ctx.search_time_ceiling_ms = INT_MAX;
-        ctx.stop = nullptr;
+        ctx.hooks.stop = nullptr;
     }
 };
 
@@ -62,9 +62,9 @@ TEST_F(Search, MateInOneEndsTheDeepening)
     EXPECT_EQ(heard[1].depth, 2);
     EXPECT_EQ(heard[1].score, MATE_SCORE - 1);
     EXPECT_EQ(heard[1].line.rfind("a1a8", 0), 0u) << heard[1].line;
-    EXPECT_STREQ(format_move(ctx.pv_line[0][0]).text, "a1a8");
-    EXPECT_EQ(ctx.completed_depth, 2);
-    EXPECT_EQ(ctx.completed_score, MATE_SCORE - 1);
+    EXPECT_STREQ(format_move(ctx.result.move).text, "a1a8");
+    EXPECT_EQ(ctx.result.completed_depth, 2);
+    EXPECT_EQ(ctx.result.completed_score, MATE_SCORE - 1);
     expect_unchanged(before, "mate in one");
 }
 
@@ -75,7 +75,7 @@ TEST_F(Search, RootMatedReportsOneIterationAndNoMove)
     ctx.depth_limit = 6;
     run_search(pos, ctx);
     expect_heard(MATED_AT_ROOT, 1, "root mated");
-    EXPECT_EQ(ctx.pv_line[0][0], 0);
+    EXPECT_EQ(ctx.result.move, 0);
     expect_unchanged(before, "root mated");
 }
 
@@ -89,7 +89,7 @@ TEST_F(Search, RootStalemateScoresZeroAtEveryDepth)
     run_search(pos, ctx);
     constexpr Iteration stalemate[] = {{1, 1, 0, ""}, {2, 2, 0, ""}, {3, 3, 0, ""}, {4, 4, 0, ""}};
     expect_heard(stalemate, 4, "stalemate");
-    EXPECT_EQ(ctx.pv_line[0][0], 0);
+    EXPECT_EQ(ctx.result.move, 0);
     expect_unchanged(before, "stalemate");
 }
 
@@ -103,10 +103,10 @@ TEST_F(Search, DepthLimitZeroReportsNothingAndTakesTheFirstLegalMove)
     for (const ReportHook hook : {ReportHook{record_report}, ReportHook{nullptr}}) {
         run_search(pos, ctx, hook);
         EXPECT_TRUE(heard.empty());
-        EXPECT_STREQ(format_move(ctx.pv_line[0][0]).text, "a2a3");
-        EXPECT_EQ(ctx.pv_line_end[0], 1);
-        EXPECT_EQ(ctx.completed_depth, 0);
-        EXPECT_EQ(ctx.completed_line_length, 0);
+        EXPECT_STREQ(format_move(ctx.result.move).text, "a2a3");
+        EXPECT_EQ(ctx.result.line_length, 1);
+        EXPECT_EQ(ctx.result.completed_depth, 0);
+        EXPECT_EQ(ctx.result.completed_line_length, 0);
     }
     expect_unchanged(before, "depth limit 0");
 }
@@ -120,8 +120,8 @@ TEST_F(Search, StartPositionToDepthFive)
     expect_heard(signature::START, 5, "start position");
     EXPECT_EQ(ctx.node_count, signature::START[4].nodes);
     EXPECT_EQ(principal_variation(ctx), signature::START[4].line);
-    EXPECT_EQ(ctx.completed_depth, 5);
-    EXPECT_EQ(ctx.completed_score, signature::START[4].score);
+    EXPECT_EQ(ctx.result.completed_depth, 5);
+    EXPECT_EQ(ctx.result.completed_score, signature::START[4].score);
     EXPECT_EQ(completed_line(ctx), signature::START[4].line);
     expect_unchanged(before, "start position depth 5");
 
@@ -166,10 +166,10 @@ TEST_F(Search, TimeOutStopsAtTheClockCheck)
     // Depth 4 was cut short: it is neither reported nor taken as completed.
     expect_heard(signature::START, 3, "time-out");
     EXPECT_EQ(ctx.iteration_depth, 4);
-    EXPECT_EQ(ctx.completed_depth, 3);
-    EXPECT_EQ(ctx.completed_score, signature::START[2].score);
+    EXPECT_EQ(ctx.result.completed_depth, 3);
+    EXPECT_EQ(ctx.result.completed_score, signature::START[2].score);
     EXPECT_EQ(completed_line(ctx), signature::START[2].line);
-    EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << format_move(ctx.pv_line[0][0]).text;
+    EXPECT_TRUE(is_legal_root_move(ctx.result.move)) << format_move(ctx.result.move).text;
     expect_unchanged(before, "time-out at the start");
 }
 
@@ -189,14 +189,14 @@ TEST_F(Search, TimeOutRestoresThePositionEverywhere)
         run_search(pos, ctx);
         EXPECT_TRUE(ctx.time_expired) << fen;
         EXPECT_LE(ctx.node_count, CLOCK_CHECK_INTERVAL + 2 * PLY_LIMIT) << fen;
-        EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << fen << ": " << format_move(ctx.pv_line[0][0]).text;
-        EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.completed_depth)) << fen;
-        EXPECT_EQ(ctx.iteration_depth, ctx.completed_depth + 1) << fen;
+        EXPECT_TRUE(is_legal_root_move(ctx.result.move)) << fen << ": " << format_move(ctx.result.move).text;
+        EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.result.completed_depth)) << fen;
+        EXPECT_EQ(ctx.iteration_depth, ctx.result.completed_depth + 1) << fen;
         for (const HeardReport &r : heard)
             EXPECT_FALSE(r.time_expired) << fen << " depth " << r.depth;
         if (!heard.empty()) {
             EXPECT_EQ(heard.back().line, completed_line(ctx)) << fen;
-            EXPECT_EQ(heard.back().score, ctx.completed_score) << fen;
+            EXPECT_EQ(heard.back().score, ctx.result.completed_score) << fen;
         }
         expect_unchanged(before, fen);
         positions++;
@@ -226,9 +226,9 @@ TEST_F(Search, DeadlineBeforeTheFirstMoveLeavesTheFirstLegalMove)
         run_search(pos, ctx);
         EXPECT_TRUE(ctx.time_expired) << c.fen;
         EXPECT_TRUE(heard.empty()) << c.fen;
-        EXPECT_EQ(ctx.completed_depth, 0) << c.fen;
-        EXPECT_STREQ(format_move(ctx.pv_line[0][0]).text, c.move) << c.fen;
-        EXPECT_EQ(ctx.pv_line_end[0], 1) << c.fen;
+        EXPECT_EQ(ctx.result.completed_depth, 0) << c.fen;
+        EXPECT_STREQ(format_move(ctx.result.move).text, c.move) << c.fen;
+        EXPECT_EQ(ctx.result.line_length, 1) << c.fen;
         expect_unchanged(before, c.fen);
     }
 }
@@ -245,8 +245,8 @@ TEST_F(Search, CompletedSearchesRestoreThePosition)
         const Snapshot before = Snapshot::take();
         run_search(pos, ctx);
         EXPECT_FALSE(ctx.time_expired) << fen;
-        EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << fen << ": " << format_move(ctx.pv_line[0][0]).text;
-        EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.completed_depth)) << fen;
+        EXPECT_TRUE(is_legal_root_move(ctx.result.move)) << fen << ": " << format_move(ctx.result.move).text;
+        EXPECT_EQ(heard.size(), static_cast<size_t>(ctx.result.completed_depth)) << fen;
         expect_unchanged(before, fen);
     }
 }
@@ -275,7 +275,7 @@ TEST_F(Search, RootUndoStackCap)
     ctx.depth_limit = 3;
     Snapshot before = Snapshot::take();
     run_search(pos, ctx);
-    EXPECT_TRUE(is_legal_root_move(ctx.pv_line[0][0])) << "game_ply 399: " << format_move(ctx.pv_line[0][0]).text;
+    EXPECT_TRUE(is_legal_root_move(ctx.result.move)) << "game_ply 399: " << format_move(ctx.result.move).text;
     expect_unchanged(before, "game_ply 399");
 
     ASSERT_TRUE(make_move(pos, cycle[(UNDO_STACK_SIZE - 1) % 4]));
@@ -284,7 +284,7 @@ TEST_F(Search, RootUndoStackCap)
     ASSERT_EQ(pos.game_ply, 400);
     before = Snapshot::take();
     run_search(pos, ctx);
-    EXPECT_EQ(ctx.pv_line[0][0], 0);
+    EXPECT_EQ(ctx.result.move, 0);
     expect_unchanged(before, "game_ply 400");
 }
 
@@ -309,7 +309,7 @@ TEST_F(Search, PositionsWithoutSideOrKingsEndCleanly)
         std::string quoted = "\"";
         quoted.append(fen).append("\"");
         expect_heard(MATED_AT_ROOT, 1, quoted);
-        EXPECT_EQ(ctx.pv_line[0][0], 0) << fen;
+        EXPECT_EQ(ctx.result.move, 0) << fen;
         expect_unchanged(before, fen);
     }
 }

@@ -27,9 +27,9 @@ SearchContext &context()
 int longest_reported_line = 0;
 int iterations_heard = 0;
 int last_reported_score = 0;
-void record(const SearchContext &, const ModernReport &r)
+void record(const SearchContext &, const SearchReport &r, void *)
 {
-    if (r.bound != MODERN_BOUND_EXACT)
+    if (r.bound != BOUND_EXACT)
         return;
     iterations_heard++;
     last_reported_score = r.score;
@@ -46,9 +46,10 @@ void run(ModernSearch &ms, const char *fen, int depth, int mate_moves = 0)
     search.search_root_move_count = 0;
     longest_reported_line = iterations_heard = last_reported_score = 0;
     ModernRequest request;
-    request.report = record;
+    search.hooks.report = record;
     request.mate_moves = mate_moves;
     modern_search_position(pos, search, ms, request);
+    search.hooks = {};
 }
 
 // Plays the line from the current position into `walk`; false at the
@@ -125,14 +126,14 @@ TEST(ModernMates, ProvedShortestWithinTheirDepth)
         clear_modern_search(*ms);
         run(*ms, c.fen, c.depth);
         const SearchContext &search = context();
-        EXPECT_EQ(search.completed_depth, c.depth);
-        EXPECT_EQ(search.completed_score, MATE_SCORE - (2 * c.mate_in - 1));
+        EXPECT_EQ(search.result.completed_depth, c.depth);
+        EXPECT_EQ(search.result.completed_score, MATE_SCORE - (2 * c.mate_in - 1));
         // The line is the proof: played out, it mates.
-        EXPECT_EQ(search.completed_line_length, 2 * c.mate_in - 1)
-            << line_text(search.completed_line, search.completed_line_length);
-        EXPECT_TRUE(line_ends_in_mate(search.completed_line, search.completed_line_length))
-            << line_text(search.completed_line, search.completed_line_length);
-        EXPECT_EQ(search.pv_line[0][0], search.completed_line[0]);
+        EXPECT_EQ(search.result.completed_line_length, 2 * c.mate_in - 1)
+            << line_text(search.result.completed_line, search.result.completed_line_length);
+        EXPECT_TRUE(line_ends_in_mate(search.result.completed_line, search.result.completed_line_length))
+            << line_text(search.result.completed_line, search.result.completed_line_length);
+        EXPECT_EQ(search.result.move, search.result.completed_line[0]);
     }
     destroy_modern_search(ms);
 }
@@ -148,23 +149,23 @@ TEST(ModernMates, MateSearchEndsAtTheFirstProof)
 
     run(*ms, mate_in_two, 40);
     const int plain_iterations = iterations_heard;
-    EXPECT_EQ(context().completed_depth, 40);
+    EXPECT_EQ(context().result.completed_depth, 40);
 
     for (const int asked : {2, 3}) {
         SCOPED_TRACE(asked);
         clear_modern_search(*ms);
         run(*ms, mate_in_two, 40, asked);
-        EXPECT_EQ(context().completed_score, MATE_SCORE - 3);
+        EXPECT_EQ(context().result.completed_score, MATE_SCORE - 3);
         EXPECT_EQ(last_reported_score, MATE_SCORE - 3);
-        EXPECT_LE(context().completed_depth, 6);
-        EXPECT_EQ(iterations_heard, context().completed_depth);
+        EXPECT_LE(context().result.completed_depth, 6);
+        EXPECT_EQ(iterations_heard, context().result.completed_depth);
         EXPECT_LT(iterations_heard, plain_iterations);
     }
 
     clear_modern_search(*ms);
     run(*ms, mate_in_two, 12, 1);
-    EXPECT_EQ(context().completed_depth, 12);
-    EXPECT_EQ(context().completed_score, MATE_SCORE - 3);
+    EXPECT_EQ(context().result.completed_depth, 12);
+    EXPECT_EQ(context().result.completed_score, MATE_SCORE - 3);
     destroy_modern_search(ms);
 }
 
@@ -188,17 +189,18 @@ TEST(ModernResultLine, ALineLongerThanTheResultHoldsIsCutWhereItIsHandedOver)
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     longest_reported_line = 0;
     ModernRequest request;
-    request.report = record;
+    search.hooks.report = record;
     modern_search_position(pos, search, *ms, request);
+    search.hooks = {};
     // The search did reach a line longer than the result holds.
     ASSERT_GT(longest_reported_line, PLY_LIMIT + 8);
-    EXPECT_EQ(search.completed_depth, 28);
-    EXPECT_EQ(search.completed_line_length, PLY_LIMIT);
-    EXPECT_EQ(search.pv_line_end[0], PLY_LIMIT);
+    EXPECT_EQ(search.result.completed_depth, 28);
+    EXPECT_EQ(search.result.completed_line_length, PLY_LIMIT);
+    EXPECT_EQ(search.result.line_length, PLY_LIMIT);
     for (int k = 0; k < PLY_LIMIT; k++)
-        EXPECT_EQ(search.completed_line[k], search.pv_line[0][k]) << k;
+        EXPECT_EQ(search.result.completed_line[k], search.result.line[k]) << k;
     static Position walk;
-    EXPECT_TRUE(play_line(walk, search.completed_line, search.completed_line_length));
+    EXPECT_TRUE(play_line(walk, search.result.completed_line, search.result.completed_line_length));
     for (const long long g : guarded.guard)
         EXPECT_EQ(g, 0x5a5a5a5a5a5a5a5aLL);
     destroy_modern_search(ms);

@@ -16,12 +16,12 @@ namespace {
 using search_tests::line_text;
 
 // What the report hook heard: the exact lines of the best line, in order.
-std::vector<ModernReport> reports;
+std::vector<SearchReport> reports;
 std::vector<std::string> report_lines;
 
-void record_iteration(const SearchContext &, const ModernReport &r)
+void record_iteration(const SearchContext &, const SearchReport &r, void *)
 {
-    if (r.bound != MODERN_BOUND_EXACT || r.multipv != 1)
+    if (r.bound != BOUND_EXACT || r.multipv != 1)
         return;
     reports.push_back(r);
     report_lines.push_back(line_text(r.line, r.line_length));
@@ -45,12 +45,13 @@ Outcome search_to(ModernSearch &ms, const char *fen, int depth)
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     search.search_root_move_count = 0;
     ModernRequest request;
-    request.report = record_iteration;
+    search.hooks.report = record_iteration;
     reports.clear();
     report_lines.clear();
     modern_search_position(pos, search, ms, request);
-    return {line_text(search.pv_line[0], search.pv_line[0][0] ? 1 : 0), search.completed_score, search.completed_depth,
-            search.node_count, search_tests::completed_line(search)};
+    search.hooks = {};
+    return {line_text(search.result.line, search.result.move ? 1 : 0), search.result.completed_score,
+            search.result.completed_depth, search.node_count, search_tests::completed_line(search)};
 }
 
 // A search with the settings given, from cleared tables.

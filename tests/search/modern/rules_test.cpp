@@ -3,6 +3,7 @@
 // draws, mates found in the quiescence search, and mate distances read back
 // from the table after the game has moved on.
 #include "eval/modern/evaluate.h"
+#include "position/gameend.h"
 #include "search/modern/modern.h"
 #include "search/search_support.h"
 
@@ -32,8 +33,8 @@ struct ModernRules : testing::Test {
         search.time_limit_ms = NO_TIME_LIMIT_MS;
         search.search_root_move_count = 0;
         modern_search_position(pos, search, *ms, ModernRequest{});
-        EXPECT_EQ(search.completed_depth, depth);
-        return {search.pv_line[0][0], search.completed_score, search_tests::completed_line(search)};
+        EXPECT_EQ(search.result.completed_depth, depth);
+        return {search.result.move, search.result.completed_score, search_tests::completed_line(search)};
     }
     // The same on a cleared table, from the position the text gives.  The
     // FEN reader keeps no move counters (a game's count starts with its
@@ -214,7 +215,7 @@ TEST_F(ModernRules, DeadPositionsAreDrawsAndOnlyThose)
     };
     for (const Material &m : table) {
         load_position(m.fen);
-        EXPECT_EQ(modern_dead_draw(pos), m.dead) << m.fen;
+        EXPECT_EQ(insufficient_material_one_bishop_a_side(pos), m.dead) << m.fen;
     }
     const Result mate = fresh_search("knB5/8/1K6/8/8/8/8/8 w - - 0 1", 2);
     EXPECT_EQ(text_of(mate.move), "c8b7");

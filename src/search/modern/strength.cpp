@@ -1,0 +1,51 @@
+// Weakened play of the modern search: the node budget and the spread of
+// the choice by the strength asked for, and the choice among the lines.
+#include "search/modern/strength.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "search/modern/modern.h"
+
+namespace {
+
+// A xorshift step: the next of a sequence that never reaches 0.
+uint32_t next_random(uint32_t &state)
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+}  // namespace
+
+StrengthLimits strength_limits(int elo)
+{
+    // The node budget doubles every 150 points up to 2000 (about 19,000
+    // nodes there) and every 300 points above; below 1800 the choice
+    // strays further and further from the best line.
+    StrengthLimits l;
+    const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
+    l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
+    l.noise = std::max(5, (1800 - elo) / 7);
+    return l;
+}
+
+int weakened_choice(const int *scores, int lines, int noise, uint32_t &random_state)
+{
+    const int best = scores[0];
+    int weights[MODERN_MAX_MULTIPV], total = 0;
+    for (int k = 0; k < lines; k++) {
+        const int loss = best - scores[k];
+        weights[k] = loss > 2 * noise ? 0 : 1000 * noise / (noise + 2 * loss);
+        total += weights[k];
+    }
+    int pick = total > 0 ? static_cast<int>(next_random(random_state) % total) : 0;
+    for (int k = 0; k < lines; k++) {
+        if (pick < weights[k])
+            return k;
+        pick -= weights[k];
+    }
+    return 0;
+}
