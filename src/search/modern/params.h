@@ -115,3 +115,35 @@ constexpr int SINGLE_MOVE_DEPTH = 8;
 // many on.
 constexpr int CURRENT_MOVE_REPORT_MS = 1000;
 constexpr int BOUND_REPORT_MS = 2000;
+
+// The clock budget (time.cpp) -------------------------------------------
+
+// The moves a budget spreads the time over when the control does not say,
+// and at most, whatever it says.
+constexpr int TIME_MOVES_UNKNOWN = 25;
+constexpr int TIME_MOVES_MAX = 40;
+// Held back from the time left: this fraction of it (1/N), at most
+// TIME_RESERVE_MAX_MS.
+constexpr long long TIME_RESERVE_DIVISOR = 10;
+constexpr long long TIME_RESERVE_MAX_MS = 1000;
+// The hard limit is at most this many times the aim.
+constexpr long long TIME_HARD_FACTOR = 4;
+// The hard limit stays this far inside the clock.
+constexpr long long TIME_CLOCK_MARGIN_MS = 30;
+
+// Weakened play (strength.cpp) ------------------------------------------
+
+// The node budget by Elo: STRENGTH_PIVOT_NODES at STRENGTH_PIVOT_ELO,
+// doubling every STRENGTH_ELO_PER_DOUBLING_BELOW points below it and every
+// STRENGTH_ELO_PER_DOUBLING_ABOVE above, never below STRENGTH_MIN_NODES.
+constexpr int STRENGTH_PIVOT_ELO = 2000;
+constexpr int STRENGTH_PIVOT_NODES = 19000;
+constexpr double STRENGTH_ELO_PER_DOUBLING_BELOW = 150.0;
+constexpr double STRENGTH_ELO_PER_DOUBLING_ABOVE = 300.0;
+constexpr long long STRENGTH_MIN_NODES = 40;
+// The spread of the choice among the lines, in centipawns: a point per
+// STRENGTH_NOISE_DIVISOR Elo below STRENGTH_NOISE_ELO, at least
+// STRENGTH_MIN_NOISE.
+constexpr int STRENGTH_NOISE_ELO = 1800;
+constexpr int STRENGTH_NOISE_DIVISOR = 7;
+constexpr int STRENGTH_MIN_NOISE = 5;

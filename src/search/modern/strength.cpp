@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "search/modern/modern.h"
+#include "search/modern/params.h"
 
 namespace {
 
@@ -26,9 +27,11 @@ StrengthLimits strength_limits(int elo)
     // nodes there) and every 300 points above; below 1800 the choice
     // strays further and further from the best line.
     StrengthLimits l;
-    const double doublings = elo <= 2000 ? (elo - 2000) / 150.0 : (elo - 2000) / 300.0;
-    l.nodes = std::max(40LL, static_cast<long long>(19000 * std::pow(2.0, doublings)));
-    l.noise = std::max(5, (1800 - elo) / 7);
+    const int from_pivot = elo - STRENGTH_PIVOT_ELO;
+    const double doublings =
+        from_pivot <= 0 ? from_pivot / STRENGTH_ELO_PER_DOUBLING_BELOW : from_pivot / STRENGTH_ELO_PER_DOUBLING_ABOVE;
+    l.nodes = std::max(STRENGTH_MIN_NODES, static_cast<long long>(STRENGTH_PIVOT_NODES * std::pow(2.0, doublings)));
+    l.noise = std::max(STRENGTH_MIN_NOISE, (STRENGTH_NOISE_ELO - elo) / STRENGTH_NOISE_DIVISOR);
     return l;
 }
 
