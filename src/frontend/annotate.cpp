@@ -353,8 +353,7 @@ int annotate_games(const char *in, const char *out, const AnnotateBudget &budget
     }
     char annotator[64];
     annotator_text(budget, annotator, sizeof annotator);
-    engine.search.time_limit_ms = budget.depth > 0 ? NO_TIME_LIMIT_MS : budget.time_ms;
-    engine.search.depth_limit = budget.depth > 0 ? budget.depth : 32;
+    set_annotation_budget(engine.search, budget.depth, budget.time_ms);
 
     PgnReader reader;
     start_pgn_reader(reader, source);

@@ -108,6 +108,12 @@ void set_analysis_budget(SearchContext &search)
     search.depth_limit = ANALYSIS_DEPTH;
 }
 
+void set_annotation_budget(SearchContext &search, int depth, int time_ms)
+{
+    search.time_limit_ms = depth > 0 ? NO_TIME_LIMIT_MS : time_ms;
+    search.depth_limit = depth > 0 ? depth : TIMED_SEARCH_DEPTH;
+}
+
 int uci_time_budget_ms(long long time_left_ms, long long increment_ms, int moves_to_go)
 {
     const long long t = time_left_ms < 0 ? 0 : time_left_ms;

@@ -53,6 +53,11 @@ void set_clock_budget(SearchContext &search, int clock_cs, int increment_ms);
 // "analyze": as good as no limit.
 void set_analysis_budget(SearchContext &search);
 
+// Annotation ("annotate" and --annotate): each move searched to `depth`
+// plies when it is above 0, else for `time_ms`, no deeper than
+// TIMED_SEARCH_DEPTH.
+void set_annotation_budget(SearchContext &search, int depth, int time_ms);
+
 // UCI.
 
 // The budget of a "go" with clock times, in milliseconds: time_left_ms and

@@ -323,3 +323,26 @@ TEST(SettingBudgets, ConsoleAndXBoardCommands)
         EXPECT_EQ(engine.search.depth_limit, c.depth) << c.commands;
     }
 }
+
+// An annotation searches each move to its depth when one is given (the
+// clock then plays no part), else for its time within the timed searches'
+// depth.
+TEST(SettingBudgets, AnnotationByDepthOrByTime)
+{
+    struct Row {
+        int depth, time_ms;
+        int want_depth, want_time_ms;
+    };
+    const Row rows[] = {
+        {6, 2000, 6, NO_TIME_LIMIT_MS},
+        {1, 0, 1, NO_TIME_LIMIT_MS},
+        {0, 1500, 32, 1500},
+        {-1, 250, 32, 250},
+    };
+    for (const Row &r : rows) {
+        SearchContext search;
+        set_annotation_budget(search, r.depth, r.time_ms);
+        EXPECT_EQ(search.depth_limit, r.want_depth) << r.depth << " " << r.time_ms;
+        EXPECT_EQ(search.time_limit_ms, r.want_time_ms) << r.depth << " " << r.time_ms;
+    }
+}
