@@ -19,19 +19,6 @@ namespace {
 
 constexpr size_t MAX_FEN = 400;
 
-// print_fen's line, caught in a buffer instead of standard output.
-void capture_fen(char *text, size_t size)
-{
-    FILE *saved = stdout;
-    FILE *buffer = fmemopen(text, size, "w");
-    if (!buffer)
-        abort();
-    stdout = buffer;
-    print_fen(engine.pos);
-    fclose(buffer);
-    stdout = saved;
-}
-
 // Every move of ply 0: a refused move changes nothing, an accepted one gives
 // a consistent position, and its take back restores the copy exactly.
 void make_and_take_back_all(const PositionCopy &before)
@@ -89,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)evaluate(engine.pos, engine.classic.pawn_table);
     FUZZ_CHECK(before.matches(), "evaluate changed the position");
 
-    // FEN round trip: the printed text sets up the same position.
+    // FEN round trip: the written text sets up the same position.
     if (engine.pos.side_to_move != -1) {
-        char fen[256] = {};
-        capture_fen(fen, sizeof fen - 1);
+        char fen[FEN_TEXT_SIZE] = {};
+        write_fen(engine.pos, fen);
         set_position(engine.pos, fen);
         FUZZ_CHECK(before.matches(), "FEN round trip: %s", fen);
     }
