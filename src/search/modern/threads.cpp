@@ -140,12 +140,11 @@ bool build(ModernSearch &ms, const ModernSettings &settings)
     if (!set_thread_count(ms, s.threads))
         set_thread_count(ms, 1);
     s.threads = ms.thread_count;
-    s.hash_mb = make_table(ms, s.hash_mb);
-    ms.built = s.hash_mb > 0 && ms.thread_count > 0;
-    if (s.hash_mb > 0)
-        ms.settings = s;
-    else
-        ms.settings.threads = s.threads;
+    const int had = make_table(ms, s.hash_mb);
+    if (had > 0)
+        s.hash_mb = had;
+    ms.settings = s;
+    ms.built = had > 0 && ms.thread_count > 0;
     return ms.built;
 }
 
@@ -209,7 +208,7 @@ bool configure_modern_search(ModernSearch &ms, const ModernSettings &settings)
         s.hash_mb = make_table(ms, s.hash_mb);
         ms.built = s.hash_mb > 0;
         if (!ms.built)
-            s.hash_mb = settings.hash_mb;
+            s.hash_mb = clamped(settings).hash_mb;
     }
     ms.settings = s;
     return ms.built && s.hash_mb == clamped(settings).hash_mb;
