@@ -14,13 +14,21 @@
 
 Engine engine;
 
+void report_table_size(FILE *out, const char *prefix, int asked_mb)
+{
+    if (modern_search_built(*engine.modern))
+        fprintf(out, "%sHash %d MB could not be had; using %d MB\n", prefix, asked_mb,
+                modern_settings(*engine.modern).hash_mb);
+    else
+        fprintf(out, "%sHash %d MB could not be had, nor any smaller table\n", prefix, asked_mb);
+}
+
 bool start_modern_search(const ModernSettings &settings)
 {
     if (engine.modern) {
         if (configure_modern_search(*engine.modern, settings))
             return true;
-        fprintf(stderr, "vexa: no memory for a %d MB table: the modern search keeps %d MB\n", settings.hash_mb,
-                modern_settings(*engine.modern).hash_mb);
+        report_table_size(stderr, "vexa: ", settings.hash_mb);
         return false;
     }
     engine.modern = create_modern_search(settings);

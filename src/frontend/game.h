@@ -3,6 +3,8 @@
 // of what a user may ask for.
 #pragma once
 
+#include <cstdio>
+
 #include "book/book.h"
 #include "frontend/interrupt.h"
 #include "position/board.h"
@@ -49,6 +51,9 @@ extern Engine engine;
 // line on standard error, when the memory could not be had: the modern
 // search is then not there, or keeps its settings.
 bool start_modern_search(const ModernSettings &settings);
+// After a table size could not be had: the line that says so and what is
+// kept, on `out`, after `prefix`.
+void report_table_size(FILE *out, const char *prefix, int asked_mb);
 // The search a mode starts with: the one the command line named, else the
 // mode's own; the classic one when the modern one is not there.
 SearchKind starting_search(SearchKind mode_default);

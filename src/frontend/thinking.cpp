@@ -127,7 +127,13 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     // 2. The search, heard line by line and listening to the GUI.
     if (output_mode == OUTPUT_CONSOLE)
         printf("ply      nodes  score  pv\n");
-    const bool modern = game.search_kind == SEARCH_MODERN && game.modern;
+    bool modern = game.search_kind == SEARCH_MODERN && game.modern;
+    if (modern && !build_modern_search(*game.modern)) {
+        // Not even the smallest table: this move is the classic search's.
+        fprintf(output_mode == OUTPUT_UCI ? stdout : stderr, "%sno memory for the modern search's table\n",
+                output_mode == OUTPUT_UCI ? "info string " : "vexa: ");
+        modern = false;
+    }
     ThinkingView view{!modern, modern && modern_settings(*game.modern).multipv > 1, &game.listener};
     search.hooks = {report_hooks[output_mode], current_move_hooks[output_mode],
                     game.listener.polling ? poll_stop : nullptr, &view};

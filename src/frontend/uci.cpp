@@ -217,8 +217,7 @@ void set_modern_option(const ModernOption &option, const char *setting)
         return;
     }
     if (!configure_modern_search(*engine.modern, settings))
-        printf("info string no memory for a %d MB table: Hash stays %d\n", settings.hash_mb,
-               modern_settings(*engine.modern).hash_mb);
+        report_table_size(stdout, "info string ", settings.hash_mb);
 }
 
 // Search: classic or modern, in any case.

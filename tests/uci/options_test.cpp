@@ -163,9 +163,10 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         {"setoption name hash value 0", with([](ModernSettings &s) { s.hash_mb = MODERN_MIN_HASH_MB; }), SEARCH_MODERN,
          nullptr},
         // Clamped to the largest table, which the address space given to
-        // this case cannot hold (see below): the table asked for is named.
-        {"setoption name HASH value 99999999999999999999", d, SEARCH_MODERN,
-         "info string no memory for a 4096 MB table: Hash stays 16"},
+        // this case cannot hold (see below): the largest half that fits is
+        // kept, and the answer names both.
+        {"setoption name HASH value 99999999999999999999", with([](ModernSettings &s) { s.hash_mb = 256; }),
+         SEARCH_MODERN, "info string Hash 4096 MB could not be had; using 256 MB"},
         {"setoption name Hash value 64x", d, SEARCH_MODERN, "info string bad value 64x for option Hash"},
         {"setoption name Hash", d, SEARCH_MODERN, "info string option Hash needs a value"},
         {"setoption name Threads value 4", with([](ModernSettings &s) { s.threads = 4; }), SEARCH_MODERN, nullptr},
@@ -198,11 +199,13 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
          with([](ModernSettings &s) { s.threads = 2; }), SEARCH_CLASSIC, nullptr},
     };
     for (const Case &c : cases) {
-        ASSERT_TRUE(configure_modern_search(*engine.modern, ModernSettings{}));
-        // A table past the maximum is never allocated: with the address
-        // space held to what the process uses and 512 MB more, asking for
-        // the maximum fails at once (instead of clearing 4 GB) and the
-        // answer shows the size that was asked for.
+        // Each case from a new search, its table not yet made.
+        destroy_modern_search(engine.modern);
+        engine.modern = create_modern_search(ModernSettings{});
+        ASSERT_NE(engine.modern, nullptr);
+        // With the address space held to what the process uses and 300 MB
+        // more, the maximum and its halves down to 512 MB fail at once, and
+        // 256 MB (which the old table, freed first, leaves room for) is had.
         const bool near_maximum = strstr(c.input, "9999999999") != nullptr;
         // The sanitizers reserve address space of their own and stop the
         // program when an allocation fails: the release build checks this row.
@@ -212,7 +215,7 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
         if (near_maximum) {
             rlimit held = before;
-            held.rlim_cur = address_space_in_use() + (512ull << 20);
+            held.rlim_cur = address_space_in_use() + (300ull << 20);
             ASSERT_EQ(setrlimit(RLIMIT_AS, &held), 0);
         }
         const std::string out = run_uci(std::string(c.input) + "\nisready\n");
@@ -222,6 +225,10 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         EXPECT_NE(out.find("\nreadyok\n"), std::string::npos) << c.input << out;
         const ModernSettings &now = modern_settings(*engine.modern);
         EXPECT_TRUE(same_settings(now, c.expected)) << c.input << ": " << shown(now);
+        // A new size or thread count makes the table at once; other
+        // settings leave it to the first search.
+        const bool sized = now.hash_mb != d.hash_mb || now.threads != d.threads;
+        EXPECT_EQ(modern_search_built(*engine.modern), sized) << c.input;
         EXPECT_EQ(engine.search_kind, c.search) << c.input;
         const size_t info = out.find("info string");
         if (c.reply) {

@@ -277,6 +277,8 @@ void hand_back_move(SearchContext &search, ModernSearch &ms, const StrengthLimit
 void modern_search_position(Position &pos, SearchContext &search, ModernSearch &ms, const ModernRequest &request)
 {
     // 1.-2. The search set up, the threads given the root.
+    if (!build_modern_search(ms))
+        return;
     const StrengthLimits strength = start_search(search, ms, request);
     set_up_threads(pos, search, ms);
     const int root_count = ms.threads[0]->root_count;

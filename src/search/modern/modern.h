@@ -5,8 +5,9 @@
 // more threads that share the table.
 //
 // It keeps its state in a ModernSearch the front end creates once (the
-// table and the threads' own positions and tables are allocated there, not
-// during a search).  A search takes its budgets, its hooks and its clock
+// table and the threads' own positions and tables are allocated by its
+// first search or the first change of their sizes, never during the search
+// proper).  A search takes its budgets, its hooks and its clock
 // from the SearchContext it is handed, exactly as the classic search does,
 // and leaves its result in the context's result as the classic search
 // does.  Scores are in centipawns; mate scores are MATE_SCORE - plies to
@@ -90,13 +91,22 @@ struct ModernRequest {
 
 struct ModernSearch;
 
-// The table, the threads and everything else of a modern search; nullptr
-// when the memory could not be had.
+// A modern search with these settings; nullptr when the memory could not
+// be had.  Its table and threads are made later, by the first search (or
+// build_modern_search) or the first change of Hash or Threads, so that a
+// program that never searches with it never pays for them.
 ModernSearch *create_modern_search(const ModernSettings &settings);
 void destroy_modern_search(ModernSearch *modern);
+// Makes the table and the threads unless they are made already; false when
+// not even the smallest table could be had (the search cannot run).
+bool build_modern_search(ModernSearch &modern);
+// Whether the table and the threads are made.
+bool modern_search_built(const ModernSearch &modern);
 // Changes the settings; the table is reallocated (and so cleared) only
-// when its size changes.  False, with the settings as before, when the
-// memory for a new size could not be had.
+// when its size changes, the old one freed first.  When the size asked for
+// cannot be had, the largest of its halves down to the smallest size that
+// can be is kept, and the answer is false: modern_settings tells the size
+// kept (when none, the search stays unbuilt and the size asked for stays).
 bool configure_modern_search(ModernSearch &modern, const ModernSettings &settings);
 const ModernSettings &modern_settings(const ModernSearch &modern);
 // Empties the transposition table and the tables the threads learn from.
@@ -105,7 +115,9 @@ void clear_modern_search(ModernSearch &modern);
 int modern_hashfull(const ModernSearch &modern);
 
 // Searches the position within the budgets of `search`; see above.  The
-// position is as before the call.
+// position is as before the call.  Builds the search first when it is not
+// built (see build_modern_search); when that fails it returns at once and
+// leaves the result as it was.
 void modern_search_position(Position &pos, SearchContext &search, ModernSearch &modern, const ModernRequest &request);
 
 // A clock budget for the modern search: the time it aims at and the time it

@@ -95,7 +95,11 @@ struct ModernShared {
 };
 
 struct ModernSearch {
+    // The settings asked for; once built, as they were had.
     ModernSettings settings;
+    // The table and the threads are made by the first search or the first
+    // change of Hash or Threads, not before.
+    bool built = false;
     ModernShared shared;
     SearchThread *threads[MODERN_MAX_THREADS] = {};
     int thread_count = 0;

@@ -116,6 +116,50 @@ const char *modern_part_name(int index)
     return index >= 0 && index < MODERN_PART_COUNT ? names[index] : nullptr;
 }
 
+namespace {
+
+// A table of `mb` megabytes, else the largest of mb/2, mb/4 ... down to the
+// smallest size that can be had; 0 when none.  The old table is freed
+// first, so that both are never held at once.
+int make_table(ModernSearch &ms, int mb)
+{
+    free_table(ms.shared.table);
+    for (int size = mb;; size /= 2) {
+        if (size < MODERN_MIN_HASH_MB)
+            return 0;
+        if (allocate_table(ms.shared.table, size, ms.thread_count))
+            return size;
+    }
+}
+
+// Makes the threads and the table of the settings asked for; false when
+// not even the smallest table could be had.
+bool build(ModernSearch &ms, const ModernSettings &settings)
+{
+    ModernSettings s = settings;
+    if (!set_thread_count(ms, s.threads))
+        set_thread_count(ms, 1);
+    s.threads = ms.thread_count;
+    const int had = make_table(ms, s.hash_mb);
+    if (had > 0)
+        s.hash_mb = had;
+    ms.settings = s;
+    ms.built = had > 0 && ms.thread_count > 0;
+    return ms.built;
+}
+
+ModernSettings clamped(const ModernSettings &settings)
+{
+    ModernSettings s = settings;
+    s.hash_mb = std::clamp(s.hash_mb, MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB);
+    s.threads = std::clamp(s.threads, 1, MODERN_MAX_THREADS);
+    s.multipv = std::clamp(s.multipv, 1, MODERN_MAX_MULTIPV);
+    s.elo = std::clamp(s.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
+    return s;
+}
+
+}  // namespace
+
 ModernSearch *create_modern_search(const ModernSettings &settings)
 {
     ModernSearch *ms = new (std::nothrow) ModernSearch;
@@ -124,13 +168,7 @@ ModernSearch *create_modern_search(const ModernSettings &settings)
     ms->shared.owner = ms;
     ms->random_state = static_cast<uint32_t>(get_ms()) | 1u;
     init_reductions(ms->shared);
-    ModernSettings first = settings;
-    ms->settings.hash_mb = 0;
-    ms->settings.threads = 0;
-    if (!configure_modern_search(*ms, first)) {
-        destroy_modern_search(ms);
-        return nullptr;
-    }
+    ms->settings = clamped(settings);
     return ms;
 }
 
@@ -147,35 +185,42 @@ void destroy_modern_search(ModernSearch *ms)
     delete ms;
 }
 
+bool build_modern_search(ModernSearch &ms) { return ms.built || build(ms, ms.settings); }
+
+bool modern_search_built(const ModernSearch &ms) { return ms.built; }
+
 bool configure_modern_search(ModernSearch &ms, const ModernSettings &settings)
 {
-    ModernSettings s = settings;
-    s.hash_mb = std::clamp(s.hash_mb, MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB);
-    s.threads = std::clamp(s.threads, 1, MODERN_MAX_THREADS);
-    s.multipv = std::clamp(s.multipv, 1, MODERN_MAX_MULTIPV);
-    s.elo = std::clamp(s.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
-    if (s.hash_mb != ms.settings.hash_mb) {
-        TranspositionTable fresh;
-        if (!allocate_table(fresh, s.hash_mb))
-            return false;
-        free_table(ms.shared.table);
-        ms.shared.table = fresh;
-        fresh.slots = nullptr;
+    ModernSettings s = clamped(settings);
+    const bool new_size = s.hash_mb != ms.settings.hash_mb;
+    const bool new_threads = s.threads != ms.settings.threads;
+    if (!ms.built) {
+        if (!new_size && !new_threads) {
+            ms.settings = s;
+            return true;
+        }
+        return build(ms, s) && ms.settings.hash_mb == s.hash_mb;
     }
-    if (s.threads != ms.settings.threads && !set_thread_count(ms, s.threads)) {
+    if (new_threads && !set_thread_count(ms, s.threads))
         set_thread_count(ms, 1);
-        s.threads = 1;
-    }
     s.threads = ms.thread_count;
+    if (new_size) {
+        s.hash_mb = make_table(ms, s.hash_mb);
+        ms.built = s.hash_mb > 0;
+        if (!ms.built)
+            s.hash_mb = clamped(settings).hash_mb;
+    }
     ms.settings = s;
-    return true;
+    return ms.built && s.hash_mb == clamped(settings).hash_mb;
 }
 
 const ModernSettings &modern_settings(const ModernSearch &ms) { return ms.settings; }
 
 void clear_modern_search(ModernSearch &ms)
 {
-    clear_table(ms.shared.table);
+    if (!ms.built)
+        return;
+    clear_table(ms.shared.table, ms.thread_count);
     for (int i = 0; i < ms.thread_count; i++)
         clear_history(ms.threads[i]->history);
 }

@@ -38,11 +38,14 @@ struct TranspositionTable {
     uint8_t generation = 0;
 };
 
-// Allocates 2^k slots within mb megabytes; false (table left empty) when the
+// Allocates 2^k slots within mb megabytes, the old table freed first, and
+// empties them on `threads` threads; false (table left empty) when the
 // memory cannot be had.
-bool allocate_table(TranspositionTable &table, int mb);
+bool allocate_table(TranspositionTable &table, int mb, int threads = 1);
 void free_table(TranspositionTable &table);
-void clear_table(TranspositionTable &table);
+// Empties every slot, the work shared by `threads` threads (the calling
+// one among them).
+void clear_table(TranspositionTable &table, int threads = 1);
 // Per mille of a sample of slots written by the current generation.
 int table_fill(const TranspositionTable &table);
 
