@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "address_space.h"
 #include "engine_process.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
@@ -24,18 +25,6 @@ using engine_test::search_lines;
 using engine_test::SessionResult;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool running_under_a_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool running_under_a_sanitizer = true;
-#else
-constexpr bool running_under_a_sanitizer = false;
-#endif
-#else
-constexpr bool running_under_a_sanitizer = false;
-#endif
 
 // The "option" lines a session printed.
 std::vector<std::string> option_lines(const std::string &output)
@@ -65,19 +54,6 @@ std::string run_uci(const std::string &input)
     set_command_input(previous);
     fclose(in);
     return out;
-}
-
-// The bytes of address space the process holds now.
-rlim_t address_space_in_use()
-{
-    unsigned long long pages = 0;
-    FILE *f = fopen("/proc/self/statm", "r");
-    if (f) {
-        if (fscanf(f, "%llu", &pages) != 1)
-            pages = 0;
-        fclose(f);
-    }
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
 }
 
 bool same_settings(const ModernSettings &a, const ModernSettings &b)

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 // The search's own headers before the tests' global position.
+#include "address_space.h"
 #include "position/key64.h"
 #include "search/modern/thread.h"
 // clang-format off
@@ -19,32 +20,7 @@ using namespace modern_tests;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool running_under_a_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool running_under_a_sanitizer = true;
-#else
-constexpr bool running_under_a_sanitizer = false;
-#endif
-#else
-constexpr bool running_under_a_sanitizer = false;
-#endif
-
 uint64_t slots_for(int mb) { return (static_cast<uint64_t>(mb) << 20) / sizeof(TableSlot); }
-
-// The bytes of address space the process holds now.
-rlim_t address_space_in_use()
-{
-    unsigned long long pages = 0;
-    FILE *f = fopen("/proc/self/statm", "r");
-    if (f) {
-        if (fscanf(f, "%llu", &pages) != 1)
-            pages = 0;
-        fclose(f);
-    }
-    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-}
 
 }  // namespace
 
