@@ -79,8 +79,8 @@ uint64_t polyglot_key(const Position &pos)
     uint64_t key = 0;
     for (int sq = 0; sq < 64; sq++)
         if (pos.square_color[sq] != EMPTY)
-            key ^= polyglot_random[64 * kind_of(pos.square_piece[sq], pos.square_color[sq]) + 8 * rank_of(sq) +
-                                   (sq & 7)];
+            key ^=
+                polyglot_random[64 * kind_of(pos.square_piece[sq], pos.square_color[sq]) + 8 * rank_of(sq) + (sq & 7)];
 
     // 2. The castling rights, in the order of the table of castlings.
     for (int c = 0; c < 4; c++)
@@ -164,8 +164,8 @@ Move polyglot_move(Position &pos, uint16_t code)
 
     // 3. The generated move with those squares and that promotion, if it is
     // legal.
-    char text[6] = {static_cast<char>('a' + (from & 7)), static_cast<char>('1' + rank_of(from)),
-                    static_cast<char>('a' + (to & 7)), static_cast<char>('1' + rank_of(to)),
+    char text[6] = {static_cast<char>('a' + (from & 7)),      static_cast<char>('1' + rank_of(from)),
+                    static_cast<char>('a' + (to & 7)),        static_cast<char>('1' + rank_of(to)),
                     promotion ? "nbrq"[promotion - 1] : '\0', '\0'};
     const int index = parse_coordinate_move(pos, text);
     if (index < 0)

@@ -313,8 +313,7 @@ TEST(PolyglotBook, RefusedFilesAndTheirReasons)
     ASSERT_EQ(good.size() % 16, 0u);
     ASSERT_GT(good.size(), 64u);
     // The first and the last entry exchanged.
-    const std::string swapped =
-        good.substr(good.size() - 16) + good.substr(16, good.size() - 32) + good.substr(0, 16);
+    const std::string swapped = good.substr(good.size() - 16) + good.substr(16, good.size() - 32) + good.substr(0, 16);
     const std::string truncated_why =
         "its size (" + std::to_string(good.size() - 5) + " bytes) is not a whole number of 16-byte entries";
     const std::string unsorted_why =
