@@ -110,8 +110,8 @@ TEST(PolyglotBook, RefusedOnTheCommandLine)
     };
     const Case cases[] = {
         {{"--book", truncated.path()},
-         "vexa: cannot read the opening book " + truncated.path() + ": its size (" +
-             std::to_string(good.size() - 7) + " bytes) is not a whole number of 16-byte entries\n"},
+         "vexa: cannot read the opening book " + truncated.path() + ": its size (" + std::to_string(good.size() - 7) +
+             " bytes) is not a whole number of 16-byte entries\n"},
         {{"--book=" + unsorted.path()},
          "vexa: cannot read the opening book " + unsorted.path() + ": its entries are not sorted by key (entry 2 of " +
              std::to_string(good.size() / 16) + ")\n"},
