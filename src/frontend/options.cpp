@@ -47,6 +47,8 @@ struct OptionEntry {
     const char *(*apply)(Options &options, const char *const *args, int count);
 };
 
+static_assert(COMMAND_LINE_BENCH_DEPTH == 13, "the help of bench names its depth");
+
 // The options, in the order the help lists them.  One line each.
 constexpr OptionEntry OPTION_TABLE[] = {
     {"--book", nullptr, "FILE", 1, 0, "use FILE as the opening book",
@@ -116,8 +118,8 @@ constexpr OptionEntry OPTION_TABLE[] = {
      }},
     {"bench", nullptr, "[DEPTH]", 0, 1,
      "search a fixed set of positions with the modern search\n"
-     "(one thread, 16 MB) to DEPTH and exit; the last line\n"
-     "is \"N nodes R nps\"",
+     "(one thread, 16 MB) to DEPTH (default 13) and exit;\n"
+     "the last line is \"N nodes R nps\"",
      [](Options &o, const char *const *a, int count) -> const char * {
          o.action = OPTIONS_BENCH;
          o.bench_depth = COMMAND_LINE_BENCH_DEPTH;
