@@ -138,7 +138,7 @@ TEST(Annotate, RefusesMalformedInputAndWritesNothing)
     EXPECT_EQ(printed_by([&] {
                   done = annotate_file("/nonexistent/in.pgn", out.c_str(), {0, 2});
               }),
-              "Error (cannot open file): /nonexistent/in.pgn\n");
+              "Error (cannot open file): /nonexistent/in.pgn: No such file or directory\n");
     EXPECT_FALSE(done);
 }
 
