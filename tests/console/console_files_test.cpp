@@ -78,11 +78,12 @@ TEST(ConsoleFiles, SaveWritesTheStartOfALoadedGameOnce)
 TEST(ConsoleFiles, NamesInQuotesMayHoldBlanks)
 {
     const engine_test::SessionResult r =
-        run("e4\nsave \"my game.pgn\"\nnew\nload \"my game.pgn\"\nfen\nsave \"open\nload  \"\"  \n",
-            {}, {"my game.pgn", "my"});
+        run("e4\nsave \"my game.pgn\"\nnew\nload \"my game.pgn\"\nfen\nsave \"open\nload  \"\"  \n", {},
+            {"my game.pgn", "my"});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
-    EXPECT_EQ(r.output, S + P + "Game saved to my game.pgn\n" + P + P + "Loaded game 1 of my game.pgn (1 half-moves)\n" +
-                            P + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P +
+    EXPECT_EQ(r.output, S + P + "Game saved to my game.pgn\n" + P + P +
+                            "Loaded game 1 of my game.pgn (1 half-moves)\n" + P +
+                            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P +
                             "Error (no closing quote): save\n" + P +
                             "Error (cannot open file): : No such file or directory\n" + P);
     ASSERT_EQ(r.collected.size(), 2u);
@@ -114,8 +115,8 @@ struct TableRow {
 
 // Reads the modern table that "eval" printed: its rows up to "total", then
 // the line of the blend.
-bool read_modern_table(const std::string &text, std::vector<TableRow> &rows, TableRow &total, int &phase,
-                       int &blended, int &scale, int &scaled, int &score)
+bool read_modern_table(const std::string &text, std::vector<TableRow> &rows, TableRow &total, int &phase, int &blended,
+                       int &scale, int &scaled, int &score)
 {
     std::istringstream in(text.substr(text.find("(White's view)")));
     std::string line;
@@ -147,8 +148,8 @@ TEST(ConsoleEval, ShowsTheEvaluationOfTheSearchInUse)
     // swapped, White to move.
     const std::string fen = "r1bqkb1r/pppp1ppp/8/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R b KQkq - 0 4";
     const std::string swapped = "r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/8/PPPP1PPP/R1BQKB1R w KQkq - 0 4";
-    const engine_test::SessionResult r = run("sb " + fen + "\neval\nsearch modern\neval\nsb " + swapped +
-                                             "\neval\nsearch classic\neval\n");
+    const engine_test::SessionResult r =
+        run("sb " + fen + "\neval\nsearch modern\neval\nsb " + swapped + "\neval\nsearch classic\neval\n");
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     // What each "eval" printed: the pieces between prompts with a score.
     std::vector<std::string> parts;
