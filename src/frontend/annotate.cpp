@@ -380,7 +380,7 @@ int annotate_games(const char *in, const char *out, const AnnotateBudget &budget
     }
     fclose(source);
     if (!close_output(target)) {
-        printf("Error (cannot write file): %s\n", out);
+        printf("Error (cannot write file): %s: %s\n", out, strerror(errno));
         return 1;
     }
     printf("Annotated %d game%s into %s\n", games, games == 1 ? "" : "s", out);

@@ -95,7 +95,9 @@ TEST(ConsoleFiles, NamesInQuotesMayHoldBlanks)
 TEST(ConsoleFiles, FileErrorsSayWhy)
 {
     const engine_test::SessionResult r =
-        run("e4\nload .\nload missing.pgn\nsave .\nsave no/such/dir.pgn\nsave /dev/full\nannotate . out.pgn\nfen\n");
+        run("e4\nload .\nload missing.pgn\nsave .\nsave no/such/dir.pgn\nsave /dev/full\nannotate . out.pgn\n"
+            "annotate in.pgn /dev/full depth 1\nfen\n",
+            {{"in.pgn", "1. d4 *\n"}});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     EXPECT_EQ(r.output, S + P + "Error (cannot open file): .: Is a directory\n" + P +
                             "Error (cannot open file): missing.pgn: No such file or directory\n" + P +
@@ -103,7 +105,9 @@ TEST(ConsoleFiles, FileErrorsSayWhy)
                             "Error (cannot open file): no/such/dir.pgn: No such file or directory\n" + P +
                             "Error (cannot write file): /dev/full: No space left on device\n" + P +
                             "Error (cannot open file): .: Is a directory\n" + P +
-                            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P);
+                            "Annotating game 1, move 1/1\n"
+                            "Error (cannot write file): /dev/full: No space left on device\n" +
+                            P + "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P);
 }
 
 // The numbers of one line of the modern table: its middle-game and
