@@ -25,7 +25,6 @@ FILE *commands = stdin;
 // line it read last; once it is off, what is left of that line is read
 // first, then the stream again.
 constexpr int EDIT_LINE_SIZE = 4096;
-constexpr int EDIT_HISTORY_SIZE = 500;
 
 EditLine *editor;
 History *history_list;
@@ -36,6 +35,7 @@ int edit_pos;
 // Whether next_char took its last character from edit_line.
 bool last_from_line;
 #if VEXA_LINE_EDITING
+constexpr int EDIT_HISTORY_SIZE = 500;
 // The end of the input was typed (Ctrl-D); it stays the end, as a
 // stream's does.
 bool edit_ended;
