@@ -13,6 +13,7 @@
 #include "position/movegen.h"
 #include "position/movetext.h"
 #include "position/san.h"
+#include "position/verify.h"
 
 namespace {
 
@@ -225,18 +226,15 @@ bool read_tag(PgnReader &r, PgnGame &game, char *error)
     return true;
 }
 
-// The game's start: its FEN tag when it has one, checked for what a game
-// can start from (one king each, a side to move, the side that just moved
-// not in check).
+// The game's start: its FEN tag when it has one, if that position can
+// occur (position/verify.h).
 bool set_up_start(const PgnGame &game, int line, char *error)
 {
     const char *fen = game.fen[0] ? game.fen : nullptr;
+    if (fen && !fen_position_can_occur(fen))
+        return fail(error, line, "bad FEN tag");
     set_position(engine.pos, fen ? fen : START_FEN);
     engine.pos.search_ply = 0;
-    if (fen && (engine.pos.piece_count[WHITE][KING] != 1 || engine.pos.piece_count[BLACK][KING] != 1 ||
-                (engine.pos.side_to_move != WHITE && engine.pos.side_to_move != BLACK) ||
-                side_in_check(engine.pos, engine.pos.side_waiting)))
-        return fail(error, line, "bad FEN tag");
     return true;
 }
 

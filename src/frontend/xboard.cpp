@@ -19,6 +19,7 @@
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movetext.h"
+#include "position/verify.h"
 #include "search/classic/ordering.h"
 #include "search/search.h"
 
@@ -225,13 +226,18 @@ void answer_ping(XBoardSession &, const char *line)
         printf("pong %d\n", n);
 }
 
+// setboard FEN: a position that cannot occur leaves the game as it was.
 void set_board(XBoardSession &, const char *line)
 {
-    close_book_file(engine.book);
     char word[INPUT_LINE_SIZE];
     const char *text = "";
     if (second_word(line, word, sizeof word))
         text = strstr(after_first_word(line), word);
+    if (!fen_position_can_occur(text)) {
+        printf("tellusererror Illegal position\n");
+        return;
+    }
+    close_book_file(engine.book);
     set_position(engine.pos, text);
     regenerate_root_moves();
 }

@@ -69,7 +69,14 @@ std::vector<Session> xboard_sessions()
         // matched against it.
         {"setboard_then_undo_and_a_move", "xboard\nforce\ne2e4\ne7e5\nsetboard " + mate_in_one + "\nundo\ne2e4\na1a8\n",
          X + "Illegal move.\n1-0 {White mates}\n"},
-        {"setboard_without_fen", "xboard\nsetboard\ne2e4\ngo\nping 1\n", X + "Illegal move.\npong 1\n"},
+        {"setboard_without_fen", "xboard\nsetboard\ne2e4\nping 1\n", X + "tellusererror Illegal position\npong 1\n"},
+        // Positions that cannot occur leave the game as it was: Black's
+        // reply is still legal, and a White move is not.
+        {"setboard_refuses_impossible_positions",
+         "xboard\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - -\nsetboard 4k3/8/8/8/8/8/8/4R1K1 w - -\n"
+         "setboard 4k3/8/8/8/8/8/8/4K3 x - -\nsetboard 4kP2/8/8/8/8/8/8/4K3 w - -\nd2d4\ne7e5\nping 1\n",
+         X + "tellusererror Illegal position\ntellusererror Illegal position\ntellusererror Illegal position\n"
+             "tellusererror Illegal position\nIllegal move.\npong 1\n"},
         {"ics_and_name", "xboard\nics -\nname Smith\nics freechess.org\nname Smith\nname\n",
          X + "opponent's name is Smith\nopponent's name is Smith\ntellics say Vexa is playing Smith\n"},
         // The text after "told " is kibitzed with its line end.
