@@ -9,6 +9,7 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gameend.h"
+#include "position/history.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/movetext.h"
@@ -238,9 +239,13 @@ bool set_up_start(const PgnGame &game, int line, char *error)
     return true;
 }
 
-bool play_word(const char *word, int line, PgnGame &game, char *error)
+// The most half-moves the reader takes.
+int ply_limit(const PgnReader &r) { return r.long_games ? PGN_MAX_PLIES : UNDO_STACK_SIZE; }
+
+bool play_word(const PgnReader &r, const char *word, int line, PgnGame &game, char *error)
 {
-    if (game.move_count >= UNDO_STACK_SIZE)
+    if (game.move_count >= ply_limit(r) ||
+        (engine.pos.game_ply >= UNDO_STACK_SIZE && (!r.long_games || !drop_old_history(engine.pos))))
         return fail(error, line, "game too long at", word);
     Move move = 0;
     switch (parse_san(engine.pos, word, move)) {
@@ -356,9 +361,9 @@ PgnStatus read_pgn_game(PgnReader &r, PgnGame &game, bool play, char *error)
                 return PGN_GAME;
             }
             if (play) {
-                if (!play_word(r.token, line, game, error))
+                if (!play_word(r, r.token, line, game, error))
                     return PGN_ERROR;
-            } else if (game.move_count < UNDO_STACK_SIZE) {
+            } else if (game.move_count < ply_limit(r)) {
                 game.move_count++;
             }
             break;

@@ -242,9 +242,9 @@ TEST(XBoardClock, LevelIncrementReachesTheNextSearch)
     EXPECT_LE(run.elapsed_ms, 700);
 }
 
-// 400 plies of knight moves fill the game.  Beyond that a move is refused,
-// the engine tells the GUI and stops; "undo" gives back a ply and the
-// engine plays it.  Plies 8 to 11 repeat a position for the third time and
+// 400 plies of knight moves fill the game, none of which can be dropped.
+// Beyond that a move is refused, the engine tells the GUI and stops; "undo"
+// gives back a ply and the engine plays it.  Plies 8 to 11 repeat a position for the third time and
 // from ply 100 on the fifty-move rule holds.
 TEST(XBoardLongGame, FourHundredPliesThenRefusals)
 {
@@ -259,12 +259,13 @@ TEST(XBoardLongGame, FourHundredPliesThenRefusals)
     }
     input += "g1f3\ngo\nping 1\nundo\nsd 1\ngo\ng1f3\nping 2\n";
     // The engine's reply at ply 399 is a pawn move, which ends the
-    // fifty-move count: no announcement follows it.
+    // fifty-move count: no announcement follows it.  The history can now
+    // start afresh there, so the game goes on.
     expected += "Illegal move (game too long): g1f3\n"
                 "tellusererror Game too long: no room for more moves\n"
                 "pong 1\n"
                 "move d7d5\n"
-                "Illegal move (game too long): g1f3\n"
+                "move b8c6\n"
                 "pong 2\n";
     const engine_test::SessionResult run = engine_test::run_session(input);
     ASSERT_TRUE(engine_test::ran_cleanly(run));
