@@ -263,10 +263,21 @@ void note_ics(XBoardSession &session, const char *line) { session.on_ics = !(str
 // The engine plays the side to move.
 void play_side_to_move(XBoardSession &session, const char *) { session.engine_side = engine.pos.side_to_move; }
 
-void give_hint(XBoardSession &, const char *)
+// The move the engine would play, searched with the budget of its own
+// moves.  The search listens as the engine's own search does (in analysis
+// mode as the analysis does), so that a hint that waited behind the
+// engine's move never holds up a "quit" or a "new" behind it; a hint cut
+// short by such a line is not given.
+void give_hint(XBoardSession &session, const char *)
 {
+    engine.listener.mode = session.analyzing ? LISTEN_XBOARD_ANALYSIS : LISTEN_XBOARD_MOVE;
+    engine.listener.stop_at_input_end = false;
+    begin_search_input(engine.listener);
+    engine.listener.polling = true;
     find_best_move(engine, OUTPUT_SILENT);
-    if (engine.search.result.move != 0)
+    engine.listener.polling = false;
+    const bool cut_short = engine.listener.stop_requested && !engine.listener.move_now_requested;
+    if (engine.search.result.move != 0 && !cut_short)
         printf("Hint: %s\n", format_move(engine.search.result.move).text);
     regenerate_root_moves();
 }
