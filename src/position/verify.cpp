@@ -292,5 +292,5 @@ bool fen_position_can_occur(const char *text, const char **reason)
     }
     if (reason)
         *reason = fault;
-    return fault == nullptr;
+    return !fault;
 }

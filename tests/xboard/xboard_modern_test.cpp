@@ -135,9 +135,9 @@ TEST(XBoardModern, MateScoresInTheProtocolsForm)
 TEST(XBoardModern, DrawOffers)
 {
     const engine_test::SessionResult run = engine_test::run_session(
-        "xboard\nnew\ndraw\nping 1\n"                                         // no search yet: declined
+        "xboard\nnew\ndraw\nping 1\n"                                          // no search yet: declined
         "setboard 4k3/8/8/8/8/8/8/4K3 w - -\nsd 4\ngo\ndraw\nping 2\nforce\n"  // bare kings: taken
-        "setboard 4k3/8/8/8/8/8/8/3QK3 w - -\ngo\ndraw\nping 3\n",            // a queen up: declined
+        "setboard 4k3/8/8/8/8/8/8/3QK3 w - -\ngo\ndraw\nping 3\n",             // a queen up: declined
         modern_search());
     ASSERT_TRUE(engine_test::ran_cleanly(run));
     const size_t pong1 = run.output.find("pong 1"), pong2 = run.output.find("pong 2"),
