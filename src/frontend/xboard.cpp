@@ -452,7 +452,7 @@ void answer_ping(XBoardSession &, const char *line)
 }
 
 // setboard FEN: a position that cannot occur leaves the game as it was.
-void set_board(XBoardSession &, const char *line)
+void set_board(XBoardSession &session, const char *line)
 {
     char word[INPUT_LINE_SIZE];
     const char *text = "";
@@ -464,6 +464,7 @@ void set_board(XBoardSession &, const char *line)
     }
     close_book_file(engine.book);
     set_position(engine.pos, text);
+    session.has_own_score = false;
     regenerate_root_moves();
 }
 
@@ -625,6 +626,8 @@ bool run_line(XBoardSession &session, const char *line)
     const bool has_word = copy_first_word(line, word, sizeof word);
     if (has_word && !strcmp(word, "quit"))
         return false;
+    // The engine ponders right after its move or not at all.
+    session.expected_reply = 0;
     if (has_word) {
         if (const XBoardCommand *command = command_named(session, word))
             command->run(session, line);
