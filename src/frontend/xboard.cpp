@@ -491,13 +491,13 @@ void play_side_to_move(XBoardSession &session, const char *) { session.engine_si
 
 // The move the engine would play, searched with the budget of its own
 // moves.  The search listens as the engine's own search does (in analysis
-// mode as the analysis does), so that a hint that waited behind the
-// engine's move never holds up a "quit" or a "new" behind it; a hint cut
-// short by such a line is not given.
+// mode as the analysis does, the end of the input included), so that a
+// hint that waited behind the engine's move never holds up a "quit" or a
+// "new" behind it; a hint cut short by such a line is not given.
 void give_hint(XBoardSession &session, const char *)
 {
     engine.listener.mode = session.analyzing ? LISTEN_XBOARD_ANALYSIS : LISTEN_XBOARD_MOVE;
-    engine.listener.stop_at_input_end = false;
+    engine.listener.stop_at_input_end = session.analyzing;
     begin_search_input(engine.listener);
     engine.listener.polling = true;
     find_best_move(engine, OUTPUT_SILENT);
