@@ -1,5 +1,5 @@
 // The command line: "--book FILE", "--annotate IN OUT ...", "--search
-// classic|modern", "--hash N", "--threads N", "--help", "--version".  With
+// classic|modern", "--hash N", "--threads N", "--move-overhead MS", "--help", "--version".  With
 // no arguments the engine starts at its console prompt.
 #pragma once
 
@@ -27,6 +27,9 @@ struct Options {
     // --hash N (megabytes) and --threads N for the modern search; 0: not given.
     int hash_mb = 0;
     int threads = 0;
+    // --move-overhead MS: the modern search's time budgets leave MS a move
+    // on the clock; -1: not given.
+    int move_overhead_ms = -1;
     // --without PART,PART...: parts of the modern search switched off, for
     // measuring them (see ModernPart).
     unsigned disabled_parts = 0;

@@ -68,8 +68,8 @@ TEST(GoBudgets, EveryBoundAndItsLimits)
         set(go);
         return go;
     };
-    const ModernTime modern = modern_time_budget(60000, 0, 1000);
-    const ModernTime sudden_death = modern_time_budget(60000, 0, 0);
+    const ModernTime modern = modern_time_budget(60000, 0, 1000, DEFAULT_MOVE_OVERHEAD_MS);
+    const ModernTime sudden_death = modern_time_budget(60000, 0, 0, DEFAULT_MOVE_OVERHEAD_MS);
     const Case cases[] = {
         {"depth below 1 counts as 1",
          go_with([](GoRequest &g) { g.depth = 0; }),
@@ -180,14 +180,14 @@ TEST(GoBudgets, EveryBoundAndItsLimits)
          SEARCH_CLASSIC,
          {3, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0},
          {true, false, false}},
-        {"move time with nodes; the aim is the move time too",
+        {"move time with nodes; no aim before the move time",
          go_with([](GoRequest &g) {
              g.move_time = 1000;
              g.nodes = 10;
          }),
          WHITE,
          SEARCH_CLASSIC,
-         {TIMED, 980, 10, 980, 0},
+         {TIMED, 980, 10, 0, 0},
          {true, false, false}},
         {"modern: its own clock rule, movestogo capped",
          go_with([](GoRequest &g) {
@@ -208,14 +208,20 @@ TEST(GoBudgets, EveryBoundAndItsLimits)
          SEARCH_MODERN,
          {FULL, NO_TIME, NO_NODES, 0, 0},
          {true, false, true}},
-        {"modern, a move time below the aim is both",
+        {"modern, a move time below the aim: searched to its end, at least half of it",
          go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.move_time = 30;
          }),
          WHITE,
          SEARCH_MODERN,
-         {TIMED, 15, NO_NODES, 15, 0},
+         {TIMED, 15, NO_NODES, 0, 0},
+         {true, false, false}},
+        {"modern, a move time: less the move overhead",
+         go_with([](GoRequest &g) { g.move_time = 1000; }),
+         WHITE,
+         SEARCH_MODERN,
+         {TIMED, 1000 - DEFAULT_MOVE_OVERHEAD_MS, NO_NODES, 0, 0},
          {true, false, false}},
     };
     ASSERT_GT(sudden_death.soft_ms, 15);

@@ -211,8 +211,9 @@ TEST(ModernSoftStop, OneLegalMoveEndsATimedSearchAtDepthEight)
 }  // namespace
 
 // "go mate N": the search ends with the first iteration that proves a mate
-// in N moves or fewer, and not before; a mate it cannot prove within N
-// leaves it to its depth limit.
+// in N moves or fewer, and not before; a longer mate or one against the
+// side to move ends it too (a shorter one would have shown earlier), and a
+// search that finds none runs to its depth limit.
 namespace {
 
 std::vector<int> scores_heard;
@@ -268,14 +269,19 @@ TEST(ModernMateSearch, EndsAtTheFirstIterationThatProvesTheMate)
             const std::vector<int> mate = mate_search(*ms, c.fen, n, 12);
             EXPECT_EQ(static_cast<int>(mate.size()), first + 1) << "mate " << n;
         }
-        // Asked for a shorter one, it goes on to its depth limit.
+        // Asked for a shorter one, it ends there all the same.
         if (c.mate_in > 1) {
-            EXPECT_EQ(mate_search(*ms, c.fen, c.mate_in - 1, 12).size(), 12u);
+            EXPECT_EQ(static_cast<int>(mate_search(*ms, c.fen, c.mate_in - 1, 12).size()), first + 1);
         }
     }
-    // The side to move being mated is no mate for it.
-    EXPECT_EQ(mate_search(*ms, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 0 1", 1, 6).size(), 6u);
-    EXPECT_EQ(mate_search(*ms, "1k6/8/1K6/8/8/8/8/7Q b - - 0 1", 5, 6).size(), 6u);
+    // The side to move being mated: the search ends at the iteration that
+    // sees it.
+    const std::vector<int> mated = mate_search(*ms, "1k6/8/1K6/8/8/8/8/7Q b - - 0 1", 1, 8);
+    ASSERT_FALSE(mated.empty());
+    EXPECT_LT(mated.size(), 8u);
+    EXPECT_LT(mated.back(), -MATE_BOUND);
+    // No mate at all: the depth limit.
+    EXPECT_EQ(mate_search(*ms, START_FEN, 1, 6).size(), 6u);
     destroy_modern_search(ms);
 }
 
