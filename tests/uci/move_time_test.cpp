@@ -71,8 +71,11 @@ TEST(UciMoveTime, SearchedToItsEndLessTheOverhead)
 }
 
 // Pondering for 3 s on a 30-second clock, then "ponderhit": the answer
-// comes within the aim of a move on that clock (a second or so), not at its
-// hard limit of four times that.
+// comes within the limit of a move on that clock, counted from the
+// ponderhit (4.24 s: 30 s less a second and 25 overheads of 100 ms, over 25
+// moves, four times).  That the iteration running at the ponderhit ends at
+// the aim is shown in tests/search/modern/iterate_test.cpp, where the
+// clock is the test's.
 TEST(UciMoveTime, PonderhitTakesTheTimeOfTheMoveItBecame)
 {
     EngineProcess engine;
@@ -82,7 +85,7 @@ TEST(UciMoveTime, PonderhitTakesTheTimeOfTheMoveItBecame)
     usleep(3000 * 1000);
     EXPECT_EQ(engine.output().find("bestmove"), std::string::npos);
     const long long ms = time_to_bestmove(engine, "ponderhit");
-    EXPECT_LT(ms, 1100 + SLACK_MS + 600) << engine.output();
+    EXPECT_LT(ms, 4240 + SLACK_MS) << engine.output();
     engine.send("quit\n");
     EXPECT_EQ(engine.wait_exit(REPLY_MS), 0);
 }

@@ -48,7 +48,7 @@ std::vector<std::string> line_of(const std::string &info)
 }
 
 struct Heard {
-    std::vector<std::string> infos;  // "info depth ..." lines other than currmove
+    std::vector<std::string> infos;    // "info depth ..." lines other than currmove
     std::vector<std::string> strings;  // "info string ..." lines
     std::string bestmove;              // the whole line, "" when none came
 };
@@ -136,7 +136,8 @@ TEST(UciShownLines, WeakenedPlayNumbersItsLinesAndEndsWithTheMovePlayed)
 {
     EngineProcess engine;
     start(engine, "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1200\n");
-    const char *const positions[] = {"startpos", "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    const char *const positions[] = {"startpos",
+                                     "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
                                      "fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - -"};
     for (const char *position : positions) {
         for (int k = 0; k < 4; k++) {

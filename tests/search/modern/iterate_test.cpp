@@ -195,6 +195,48 @@ TEST(ModernSoftStop, OnlyWithASoftLimitAndAHardOne)
     destroy_modern_search(ms);
 }
 
+// "ponderhit": the clock restarted while an iteration runs, with a limit
+// far away.  The iteration that was running ends at the aim counted from
+// the restart, wherever it stands, instead of running on to its end (at
+// 2 s into a search of a middle game, most often for half a second or more).
+namespace {
+
+int64_t restart_at_ms = 0;  // from the start of the search; then when it happened
+bool restarted = false;
+
+bool restart_clock_once(SearchContext &search, void *)
+{
+    if (!restarted && get_ms() - search.search_start_ms >= restart_at_ms) {
+        restart_search_clock(search, 60000);
+        restarted = true;
+        restart_at_ms = get_ms();
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ModernSoftStop, TheIterationRunningAtAPonderhitEndsAtTheAim)
+{
+    ModernSearch *ms = create_modern_search({});
+    load_position("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    SearchContext &search = context();
+    search.depth_limit = 60;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.search_root_move_count = 0;
+    search.hooks.stop = restart_clock_once;
+    ModernRequest request;
+    request.soft_time_ms = 20;
+    restart_at_ms = 2000;
+    restarted = false;
+    modern_search_position(pos, search, *ms, request);
+    search.hooks = {};
+    ASSERT_TRUE(restarted);
+    EXPECT_LT(get_ms() - restart_at_ms, 300);
+    EXPECT_TRUE(is_legal_root_move(search.result.move));
+    destroy_modern_search(ms);
+}
+
 // With one legal move a timed search stops after depth 8, whatever its
 // time; an analysis goes on to its depth limit.
 TEST(ModernSoftStop, OneLegalMoveEndsATimedSearchAtDepthEight)
