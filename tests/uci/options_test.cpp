@@ -129,6 +129,9 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         ModernSettings expected;
         SearchKind search;
         const char *reply;  // an "info string" line printed, or nullptr for none
+        // An "info string" line printed before it (a Hash above the
+        // largest table says so), or nullptr for none.
+        const char *before_reply = nullptr;
     };
     const ModernSettings d;
     auto with = [&d](auto change) {
@@ -141,11 +144,12 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         {"setoption name Hash value 64", with([](ModernSettings &s) { s.hash_mb = 64; }), SEARCH_MODERN, nullptr},
         {"setoption name hash value 0", with([](ModernSettings &s) { s.hash_mb = MODERN_MIN_HASH_MB; }), SEARCH_MODERN,
          nullptr},
-        // Clamped to the largest table, which the address space given to
-        // this case cannot hold (see below): the largest half that fits is
-        // kept, and the answer names both.
+        // Clamped to the largest table, and said so; which the address
+        // space given to this case cannot hold (see below): the largest
+        // half that fits is kept, and the answer names both.
         {"setoption name HASH value 99999999999999999999", with([](ModernSettings &s) { s.hash_mb = 256; }),
-         SEARCH_MODERN, "info string Hash 4096 MB could not be had; using 256 MB"},
+         SEARCH_MODERN, "info string Hash 4096 MB could not be had; using 256 MB",
+         "info string Hash 99999999999999999999 MB is above the largest table: using 4096 MB"},
         {"setoption name Hash value 64x", d, SEARCH_MODERN, "info string bad value 64x for option Hash"},
         {"setoption name Hash", d, SEARCH_MODERN, "info string option Hash needs a value"},
         {"setoption name Threads value 4", with([](ModernSettings &s) { s.threads = 4; }), SEARCH_MODERN, nullptr},
@@ -211,8 +215,11 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         EXPECT_EQ(engine.search_kind, c.search) << c.input;
         const size_t info = out.find("info string");
         if (c.reply) {
-            EXPECT_NE(out.find(std::string("\n") + c.reply + "\n"), std::string::npos) << c.input << out;
+            const size_t reply = out.find(std::string("\n") + c.reply + "\n");
+            EXPECT_NE(reply, std::string::npos) << c.input << out;
             EXPECT_EQ(out.find("info string", out.find(c.reply) + 1), std::string::npos) << c.input << out;
+            const std::string first = c.before_reply ? std::string(c.before_reply) + "\n" : std::string(c.reply);
+            EXPECT_EQ(out.find(first), info) << c.input << out;
         } else {
             EXPECT_EQ(info, std::string::npos) << c.input << out;
         }

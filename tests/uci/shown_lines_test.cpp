@@ -3,8 +3,8 @@
 // goes on with the ponder move, however the search ended (a stop, a move
 // time, a node budget, MultiPV, weakened play); mated and stalemated roots
 // report their own search; a mate search stops at its first mate; a book
-// move is shown, and only a game's move on a clock comes from the book; a
-// Hash above the largest is said to be clamped.
+// move is shown, and only a game's move on a clock comes from the book.
+// (A Hash above the largest table, said to be clamped: options_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -233,22 +233,4 @@ TEST(UciShownLines, BookMovesShownAndKeptFromAnalysis)
     expect_last_line_played(analysis, "MultiPV 3 in the book");
     engine.send("quit\n");
     EXPECT_EQ(engine.wait_exit(REPLY_MS), 0);
-}
-
-// Hash above the largest table: the largest, and a line that says so; in
-// range, nothing is said.
-TEST(UciShownLines, HashAboveTheLargestIsClampedAloud)
-{
-    EngineProcess engine;
-    start(engine, "setoption name Hash value 8\nsetoption name Hash value 99999\n");
-    engine.send("quit\n");
-    EXPECT_EQ(engine.wait_exit(REPLY_MS), 0);
-    // A machine without 4 GB to spare says so as well.
-    int said = 0;
-    for (const std::string &l : engine.lines_after_handshake())
-        said += l.rfind("info string", 0) == 0 && l.find("could not be had") == std::string::npos;
-    EXPECT_EQ(said, 1) << engine.output();
-    EXPECT_NE(engine.output().find("info string Hash 99999 MB is above the largest table: using 4096 MB\n"),
-              std::string::npos)
-        << engine.output();
 }
