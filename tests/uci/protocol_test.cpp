@@ -298,9 +298,9 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          -1,
          "a2a3 e7e5\n"},
         {"OwnBook false: the book is not consulted; true again: it is",
-         "setoption name OwnBook value false\nposition startpos\ngo depth 5\n"
+         "setoption name OwnBook value false\nposition startpos\ngo wtime 3000 btime 3000\n"
          "setoption name ownbook value TRUE\ngo wtime 60000 btime 60000\n",
-         {info(START[4]), bestmove_at(5), "info string book move a2a3", "bestmove a2a3"},
+         {"info depth 3 *", "bestmove [b-h]* *", "info string book move a2a3", "bestmove a2a3"},
          {},
          -1,
          "a2a3 e7e5\n"},

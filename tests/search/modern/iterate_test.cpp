@@ -195,21 +195,24 @@ TEST(ModernSoftStop, OnlyWithASoftLimitAndAHardOne)
     destroy_modern_search(ms);
 }
 
-// "ponderhit": the clock restarted while an iteration runs, with a limit
-// far away.  The iteration that was running ends at the aim counted from
-// the restart, wherever it stands, instead of running on to its end (at
-// 2 s into a search of a middle game, most often for half a second or more).
+// "ponderhit": the clock restarted at the first look at the clock in
+// iteration 12, with a limit far away and an aim of 1 ms.  That iteration
+// ends at the aim counted from the restart, wherever it stands (the stop
+// hook lets a few milliseconds pass at every later look), instead of
+// running on to its end through dozens more looks.
 namespace {
 
-int64_t restart_at_ms = 0;  // from the start of the search; then when it happened
 bool restarted = false;
+int looks_after_restart = 0;
 
-bool restart_clock_once(SearchContext &search, void *)
+bool restart_clock_in_iteration_12(SearchContext &search, void *)
 {
-    if (!restarted && get_ms() - search.search_start_ms >= restart_at_ms) {
+    if (restarted) {
+        looks_after_restart++;
+        usleep(2000);
+    } else if (search.iteration_depth >= 12) {
         restart_search_clock(search, 60000);
         restarted = true;
-        restart_at_ms = get_ms();
     }
     return false;
 }
@@ -221,18 +224,19 @@ TEST(ModernSoftStop, TheIterationRunningAtAPonderhitEndsAtTheAim)
     ModernSearch *ms = create_modern_search({});
     load_position("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
     SearchContext &search = context();
-    search.depth_limit = 60;
+    search.depth_limit = 40;
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     search.search_root_move_count = 0;
-    search.hooks.stop = restart_clock_once;
+    search.hooks.stop = restart_clock_in_iteration_12;
     ModernRequest request;
-    request.soft_time_ms = 20;
-    restart_at_ms = 2000;
+    request.soft_time_ms = 1;
     restarted = false;
+    looks_after_restart = 0;
     modern_search_position(pos, search, *ms, request);
     search.hooks = {};
     ASSERT_TRUE(restarted);
-    EXPECT_LT(get_ms() - restart_at_ms, 300);
+    EXPECT_LE(looks_after_restart, 2);
+    EXPECT_EQ(search.result.completed_depth, 11);
     EXPECT_TRUE(is_legal_root_move(search.result.move));
     destroy_modern_search(ms);
 }
