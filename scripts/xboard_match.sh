@@ -17,6 +17,11 @@
 #   -o DIR    output folder for the PGN and logs (env OUT_DIR, default: fresh mktemp -d)
 #   -s CMD    full second-engine command  (env SECOND_CMD; default fairymax; e.g. "$PWD/build/vexa"
 #             for vexa against itself, the first engine then usually with "--search modern")
+#   -f        only the first engine's losses on time fail the match; the second
+#             engine's count as its losses (env FIRST_FLAGS_ONLY=1)
+#
+# Each game's line ends with the first engine's clock as xboard last gave it
+# ("time", before its last move), and the match with their least and median.
 #
 # Needs (Debian): xboard fairymax xvfb xauth (and coreutils, gawk or mawk).
 # Files left in the output folder:
@@ -40,10 +45,11 @@ MAX_MOVES=${MAX_MOVES:-200}
 OUT_DIR=${OUT_DIR:-}
 FAIRYMAX=${FAIRYMAX:-/usr/games/fairymax}
 SECOND_CMD=${SECOND_CMD:-}
+FIRST_FLAGS_ONLY=${FIRST_FLAGS_ONLY:-0}
 
 usage() { sed -n '2,/^$/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 2; }
 
-while getopts "b:c:n:t:i:m:o:s:h" opt; do
+while getopts "b:c:n:t:i:m:o:s:fh" opt; do
   case $opt in
     b) VEXA_BIN=$OPTARG ;;
     c) VEXA_CMD=$OPTARG ;;
@@ -53,6 +59,7 @@ while getopts "b:c:n:t:i:m:o:s:h" opt; do
     m) MAX_MOVES=$OPTARG ;;
     o) OUT_DIR=$OPTARG ;;
     s) SECOND_CMD=$OPTARG ;;
+    f) FIRST_FLAGS_ONLY=1 ;;
     *) usage ;;
   esac
 done
@@ -289,7 +296,13 @@ classify() {
   case $lc in
     *forfeit* | *"invalid move"* | *illegal*) echo "FAIL: illegal move"; return ;;
     *"false win claim"* | *"false draw claim"* | *false*) echo "FAIL: false claim"; return ;;
-    *"on time"* | *"flag fell"* | *"out of time"* | *"flags fell"*) echo "FAIL: time forfeit"; return ;;
+    *"on time"* | *"flag fell"* | *"out of time"* | *"flags fell"*)
+      # "White wins on time": the other side's flag fell.
+      local winner=""
+      case $lc in white*) winner=white ;; black*) winner=black ;; esac
+      if [ "$FIRST_FLAGS_ONLY" = 1 ] && [ "$winner" = "$colour" ]; then echo "opponent lost on time"
+      else echo "FAIL: time forfeit"; fi
+      return ;;
     *"error writing"* | *"error reading"* | *"exited unexpectedly"* | *exits* | *exit* | *crash* | *"failed to start"*)
       echo "FAIL: engine died"; return ;;
     *disconnect* | *abort* | *"bad fen"* | *unexpected* | *killed* | *stuck* | *"user adjudication"*)
@@ -320,7 +333,18 @@ classify() {
   echo "$kind"
 }
 
-declare -A DBG_COLOUR DBG_RES DBG_WHY PGN_RES PGN_TOKEN PGN_WHY
+# The first engine's clock as xboard last gave it in each game ("time" in
+# centiseconds): game number and centiseconds, one line each.
+first_clocks() {
+  awk '
+    /^New game \([0-9]+\): / { game = $0; sub(/^New game \(/, "", game); sub(/\).*/, "", game); next }
+    game != "" && /^[0-9]+ >first : time [0-9]+/ { t = $0; sub(/^[0-9]+ >first : time /, "", t); sub(/[^0-9].*/, "", t); last[game] = t }
+    END { for (g in last) print g, last[g] }
+  ' "$DEBUG"
+}
+
+declare -A DBG_COLOUR DBG_RES DBG_WHY PGN_RES PGN_TOKEN PGN_WHY CLOCK_CS
+while read -r g cs; do CLOCK_CS[$g]=$cs; done < <(first_clocks)
 while IFS=$'\037' read -r g col res why; do
   DBG_COLOUR[$g]=$col; DBG_RES[$g]=$res; DBG_WHY[$g]=$why
 done < <(debug_games)
@@ -369,8 +393,16 @@ for g in $(printf '%s\n' $(seq 1 "$GAMES") "${!PGN_RES[@]}" "${!DBG_RES[@]}" | s
     *) status=ok; CLEAN=$((CLEAN + 1)) ;;
   esac
   case $score in W) WINS=$((WINS + 1)) ;; D) DRAWS=$((DRAWS + 1)) ;; L) LOSSES=$((LOSSES + 1)) ;; esac
-  printf '  game %s: %s: %s {%s}%s -> %s, %s [%s]\n' "$g" "$pairing" "$res" "$comment" "$note" "$outcome" "${kind#FAIL: }" "$status"
+  clock=""
+  [ -n "${CLOCK_CS[$g]:-}" ] && clock=$(awk -v c="${CLOCK_CS[$g]}" 'BEGIN { printf ", clock %.2f s", c / 100 }')
+  printf '  game %s: %s: %s {%s}%s -> %s, %s [%s]%s\n' "$g" "$pairing" "$res" "$comment" "$note" "$outcome" "${kind#FAIL: }" "$status" "$clock"
 done
+if [ ${#CLOCK_CS[@]} -gt 0 ]; then
+  printf '%s\n' "${CLOCK_CS[@]}" | sort -n | awk -v who="$FIRST_NAME" '
+    { c[NR] = $1 }
+    END { m = (NR % 2) ? c[(NR + 1) / 2] : (c[NR / 2] + c[NR / 2 + 1]) / 2
+          printf "%s clock at its last move: least %.2f s, median %.2f s over %d games\n", who, c[1] / 100, m / 100, NR }'
+fi
 
 # The debug log: things about the engines that a game result can hide.
 # xboard's own lines only (engine traffic lines start with a time stamp and
@@ -391,11 +423,12 @@ done < <(awk '
   /^Illegal move ".*" \(rejected by (first|second) chess program\)/ { report(engine($0), $0); next }
   /^(Failed to start|Error: (first|second) chess program)/ { report(engine($0), $0); next }
   # game ends: xboard logs GameEnds(code, text, who) for each, some twice
+  /^GameEnds\([0-9]+, .*(wins on time|flag fell|flags fell|ran out of time)/ && flags_per_game { next }
   /^GameEnds\([0-9]+, .*(wins on time|flag fell|flags fell|ran out of time|Error (writing to|reading from)|exited unexpectedly|exits in draw position|Engine aborts|Bad FEN)/ {
     t = $0; sub(/^GameEnds\([0-9]+, /, "", t); sub(/, [0-9]+\)[ \t\r]*$/, "", t)
     report(engine(t), "game ended with \"" t "\""); next
   }
-' "$DEBUG" | sort -u)
+' flags_per_game="$FIRST_FLAGS_ONLY" "$DEBUG" | sort -u)
 
 # xboard's own messages on its stdout/stderr (errors go there with -noGUI);
 # a clean match prints only its final score.

@@ -20,7 +20,8 @@ constexpr int DEFAULT_MOVES_TO_GO = 30;
 constexpr long long KEEP_PER_MOVE_MS = 20;
 constexpr long long UCI_CLOCK_MARGIN_MS = 50;
 constexpr long long MIN_BUDGET_MS = 1;
-// "go movetime T" searches T less this margin (but at least T / 2).
+// The classic search's "go movetime T" searches T less this margin (but at
+// least T / 2).
 constexpr long long MOVETIME_MARGIN_MS = 20;
 
 // The base time of "level": minutes, or minutes:seconds.  Read and
@@ -77,12 +78,20 @@ void set_depth_budget(SearchContext &search, int depth)
     search.time_limit_ms = NO_TIME_LIMIT_MS;
 }
 
+bool read_xboard_level(const char *args, int &moves, int &increment_ms)
+{
+    int m, increment;
+    if (!scan_clamped_number(args, m, INT_MIN, INT_MAX) || !scan_base_time(args) || !scan_seconds_ms(args, increment))
+        return false;
+    moves = m < 0 ? 0 : m;
+    increment_ms = increment;
+    return true;
+}
+
 int xboard_level_increment_ms(const char *args)
 {
     int moves, increment;
-    if (scan_clamped_number(args, moves, INT_MIN, INT_MAX) && scan_base_time(args) && scan_seconds_ms(args, increment))
-        return increment;
-    return -1;
+    return read_xboard_level(args, moves, increment) ? increment : -1;
 }
 
 int xboard_time_budget_ms(int clock_cs, int increment_ms)
@@ -108,6 +117,43 @@ void set_analysis_budget(SearchContext &search)
     search.depth_limit = ANALYSIS_DEPTH;
 }
 
+void set_xboard_modern_budgets(Engine &game, const XBoardTimeControl &control, int clock_cs)
+{
+    SearchContext &search = game.search;
+    const int overhead = game.move_overhead_ms;
+    // 1. The clock: the moves to go are those left of the control the
+    // game's ply is in.
+    long long limit = NOT_GIVEN, soft = 0;
+    if (clock_cs >= 0) {
+        const int per_control = control.moves_per_control;
+        const int to_go = per_control > 0 ? per_control - (game.pos.game_ply / 2) % per_control : 0;
+        const ModernTime t =
+            modern_time_budget(static_cast<long long>(clock_cs) * 10, control.increment_ms, to_go, overhead);
+        limit = t.hard_ms;
+        soft = t.soft_ms;
+    }
+    // 2. "st": its time exactly, less the overhead, within the clock's
+    // limit when there is one.
+    if (control.move_time_s > 0) {
+        const long long fixed = modern_move_time_ms(control.move_time_s * 1000LL, overhead);
+        if (limit == NOT_GIVEN || fixed < limit)
+            limit = fixed;
+        soft = 0;
+    }
+    if (limit != NOT_GIVEN) {
+        search.time_limit_ms = static_cast<int>(limit < NO_TIME_LIMIT_MS ? limit : NO_TIME_LIMIT_MS);
+        game.modern_soft_time_ms = static_cast<int>(soft);
+    }
+    // 3. "sd", or as deep as a timed search goes.
+    search.depth_limit = control.depth_set    ? control.depth
+                         : limit != NOT_GIVEN ? TIMED_SEARCH_DEPTH
+                                              : search.depth_limit;
+    if (control.depth_set && limit == NOT_GIVEN) {
+        search.time_limit_ms = NO_TIME_LIMIT_MS;
+        game.modern_soft_time_ms = 0;
+    }
+}
+
 void set_annotation_budget(SearchContext &search, int depth, int time_ms)
 {
     search.time_limit_ms = depth > 0 ? NO_TIME_LIMIT_MS : time_ms;
@@ -127,6 +173,14 @@ int uci_time_budget_ms(long long time_left_ms, long long increment_ms, int moves
     return budget > INT_MAX ? INT_MAX : static_cast<int>(budget);
 }
 
+long long modern_move_time_ms(long long move_time_ms, int overhead_ms)
+{
+    if (move_time_ms <= 0)
+        return 0;
+    const long long t = move_time_ms - (overhead_ms > 0 ? overhead_ms : 0);
+    return t > move_time_ms / 2 ? t : move_time_ms / 2;
+}
+
 GoBounds set_go_budgets(Engine &game, const GoRequest &go)
 {
     // 1. The clock of the side to move, or of the other side when only
@@ -142,22 +196,25 @@ GoBounds set_go_budgets(Engine &game, const GoRequest &go)
         const long long to_go = go.moves_to_go < 0 ? 0 : go.moves_to_go > 1000 ? 1000 : go.moves_to_go;
         const long long increment = go.increment_ms[side] < 0 ? 0 : go.increment_ms[side];
         if (modern) {
-            const ModernTime t = modern_time_budget(go.clock_ms[side], increment, static_cast<int>(to_go));
+            const ModernTime t =
+                modern_time_budget(go.clock_ms[side], increment, static_cast<int>(to_go), game.move_overhead_ms);
             budget = t.hard_ms;
             soft = t.soft_ms;
         } else {
             budget = uci_time_budget_ms(go.clock_ms[side], increment, static_cast<int>(to_go));
         }
     }
-    // 2. The move time, when it is shorter.
+    // 2. The move time, when it is shorter: the modern search then runs
+    // to its end.
     if (go.move_time != NOT_GIVEN) {
-        const long long t = go.move_time > 2 * MOVETIME_MARGIN_MS ? go.move_time - MOVETIME_MARGIN_MS
-                            : go.move_time > 0                    ? go.move_time / 2
-                                                                  : 0;
-        if (budget == NOT_GIVEN || t < budget)
+        const long long t = modern ? modern_move_time_ms(go.move_time, game.move_overhead_ms)
+                            : go.move_time > 2 * MOVETIME_MARGIN_MS ? go.move_time - MOVETIME_MARGIN_MS
+                            : go.move_time > 0                      ? go.move_time / 2
+                                                                    : 0;
+        if (budget == NOT_GIVEN || t < budget) {
             budget = t;
-        if (budget == t || t < soft)
-            soft = t;
+            soft = 0;
+        }
     }
     // 3. The search's limits.
     const bool mate_search = go.mate != NOT_GIVEN && go.mate >= 1;
@@ -178,7 +235,8 @@ GoBounds set_go_budgets(Engine &game, const GoRequest &go)
             budget != NOT_GIVEN && budget < NO_TIME_LIMIT_MS ? static_cast<int>(budget) : NO_TIME_LIMIT_MS;
         game.listener.node_limit = go.nodes == NOT_GIVEN ? NO_NODE_LIMIT : go.nodes < 0 ? 0 : go.nodes;
     }
-    // 4. What the modern search aims at, and the mate it looks for.
+    // 4. What the modern search aims at (0: its limit), and the mate it
+    // looks for.
     game.modern_soft_time_ms =
         infinite || budget == NOT_GIVEN
             ? 0

@@ -43,6 +43,9 @@ void set_depth_budget(SearchContext &search, int depth);
 // the increment in seconds with an optional fraction); -1 when they cannot
 // be read, and the increment before stays.
 int xboard_level_increment_ms(const char *args);
+// The same, with MOVES (the moves of a control, 0 for the whole game, a
+// negative count as 0); false when the words cannot be read.
+bool read_xboard_level(const char *args, int &moves, int &increment_ms);
 // The budget of the "time" command: a twentieth of the clock plus the
 // increment, but never more than the clock holds less a safety margin.
 // clock_cs is the engine's clock in centiseconds, increment_ms the
@@ -53,12 +56,34 @@ void set_clock_budget(SearchContext &search, int clock_cs, int increment_ms);
 // "analyze": as good as no limit.
 void set_analysis_budget(SearchContext &search);
 
+// What XBoard has said of the time and the depth, which the modern search
+// reads together: "st" and "sd" stand beside a clock.
+struct XBoardTimeControl {
+    int moves_per_control = 0;  // "level"'s MOVES; 0: the whole game
+    int increment_ms = 0;       // "level"'s increment
+    int move_time_s = 0;        // "st" SECONDS; 0: none ("level" clears it)
+    bool depth_set = false;     // "sd" was given
+    int depth = 0;              // its DEPTH
+};
+// The modern search's budgets under XBoard, after "st", "sd" or "time":
+// from the last clock (clock_cs; below 0 when none was given) the aim and
+// the limit of modern_time_budget, the moves to go counted from the
+// game's ply when a control has a number of moves, less the move
+// overhead; with "st" its seconds less the overhead, the search's aim and
+// limit alike, within the clock; with "sd" that depth, else
+// TIMED_SEARCH_DEPTH.
+void set_xboard_modern_budgets(Engine &game, const XBoardTimeControl &control, int clock_cs);
+
 // Annotation ("annotate" and --annotate): each move searched to `depth`
 // plies when it is above 0, else for `time_ms`, no deeper than
 // TIMED_SEARCH_DEPTH.
 void set_annotation_budget(SearchContext &search, int depth, int time_ms);
 
 // UCI.
+
+// The budget of "go movetime T" for the modern search: T less the move
+// overhead, but at least T / 2 (0 for T at or below 0).
+long long modern_move_time_ms(long long move_time_ms, int overhead_ms);
 
 // The budget of a "go" with clock times, in milliseconds: time_left_ms and
 // increment_ms are the engine's own, moves_to_go 0 when not given.
@@ -93,7 +118,10 @@ struct GoBounds {
 // Sets the game's budgets for a "go": the search's time and depth limits,
 // the listener's node limit, the modern search's aim and mate length.
 // The clock is the side to move's (the other one when only that is given);
-// the move time, the depth and the node count each count when given.
+// the move time, the depth and the node count each count when given.  The
+// modern search's times leave game.move_overhead_ms for the way to the
+// GUI; a move time shorter than its clock budget is searched to its end
+// (no aim before it).
 // Without any of them the search runs until "stop", or with "mate" until
 // it finds the mate asked for.
 GoBounds set_go_budgets(Engine &game, const GoRequest &go);

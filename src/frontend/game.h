@@ -13,6 +13,14 @@
 #include "search/modern/modern.h"
 #include "search/search.h"
 
+// The time a move costs the clock beyond the engine's thinking (the GUI's
+// reaction, the pipes, a loaded machine), which the modern search leaves
+// on the clock: by default a little more than the 75 ms a move that xboard
+// was seen to charge, which also covers 50 ms of latency between a GUI
+// and the engine with room to spare.
+constexpr int DEFAULT_MOVE_OVERHEAD_MS = 100;
+constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+
 // The two searches a user may choose between.
 enum SearchKind { SEARCH_CLASSIC = 0, SEARCH_MODERN = 1 };
 
@@ -35,6 +43,9 @@ struct Engine {
     // A mate search's N (see ModernRequest::mate_moves) in the next
     // search; 0: none.
     int modern_mate_moves = 0;
+    // The UCI option Move Overhead, or --move-overhead: milliseconds the
+    // modern search's time budgets leave for each move's way to the GUI.
+    int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
     // The search the command line named, which every mode starts with.
     bool search_named = false;
     SearchKind named_search = SEARCH_CLASSIC;

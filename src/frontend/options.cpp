@@ -95,6 +95,14 @@ constexpr OptionEntry OPTION_TABLE[] = {
      [](Options &o, const char *const *a, int) -> const char * {
          return read_count(a[0], 1, MODERN_MAX_THREADS, o.threads) ? nullptr : range_error("N", 1, MODERN_MAX_THREADS);
      }},
+    {"--move-overhead", nullptr, "MS", 1, 0,
+     "leave MS milliseconds a move on the clock for the\n"
+     "GUI (the modern search; default 100)",
+     [](Options &o, const char *const *a, int) -> const char * {
+         return read_count(a[0], 0, MAX_MOVE_OVERHEAD_MS, o.move_overhead_ms)
+                    ? nullptr
+                    : range_error("MS", 0, MAX_MOVE_OVERHEAD_MS);
+     }},
     {"--without", nullptr, "PARTS", 1, 0,
      "switch off parts of the modern search, to measure\n"
      "them; PARTS, separated by commas: table, pvs,\n"
@@ -138,6 +146,8 @@ constexpr OptionEntry OPTION_TABLE[] = {
          return nullptr;
      }},
 };
+
+static_assert(DEFAULT_MOVE_OVERHEAD_MS == 100, "the help of --move-overhead names the default");
 
 constexpr bool arguments_fit()
 {
@@ -186,6 +196,8 @@ void start_search(const Options &options)
         start_modern_search(settings);
     engine.search_named = options.search_named;
     engine.named_search = options.search;
+    if (options.move_overhead_ms >= 0)
+        engine.move_overhead_ms = options.move_overhead_ms;
     engine.search_kind = starting_search(SEARCH_CLASSIC);
 }
 

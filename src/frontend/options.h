@@ -1,7 +1,7 @@
 // The command line: "--book FILE", "--book-seed N", "--annotate IN OUT
-// ...", "--search classic|modern", "--hash N", "--threads N", "bench
-// [DEPTH]", "--help", "--version".  With no arguments the engine starts at
-// its console prompt.
+// ...", "--search classic|modern", "--hash N", "--threads N",
+// "--move-overhead MS", "bench [DEPTH]", "--help", "--version".  With no
+// arguments the engine starts at its console prompt.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,9 @@ struct Options {
     // --hash N (megabytes) and --threads N for the modern search; 0: not given.
     int hash_mb = 0;
     int threads = 0;
+    // --move-overhead MS: the modern search's time budgets leave MS a move
+    // on the clock; -1: not given.
+    int move_overhead_ms = -1;
     // --without PART,PART...: parts of the modern search switched off, for
     // measuring them (see ModernPart).
     unsigned disabled_parts = 0;

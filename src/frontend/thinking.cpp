@@ -117,11 +117,15 @@ constexpr CurrentMoveHook current_move_hooks[] = {nullptr, nullptr, nullptr, rep
 
 }  // namespace
 
-void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
+bool find_best_move(Engine &game, OutputMode output_mode, bool use_book)
 {
     SearchContext &search = game.search;
-    // 1. Book.
-    if (use_book) {
+    // 1. Book, unless the modern search is to show several lines.  Over UCI
+    // a book move is shown as a line of its own, so that a GUI sees what
+    // is played.
+    const bool several_lines =
+        game.search_kind == SEARCH_MODERN && game.modern && modern_settings(*game.modern).multipv > 1;
+    if (use_book && !several_lines) {
         const Move book_move = choose_book_move(game.book, game.pos);
         if (book_move != -1) {
             search.result.completed_depth = 0;
@@ -130,7 +134,12 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
             search.result.move = book_move;
             search.result.line[0] = book_move;
             search.result.line_length = 1;
-            return;
+            if (output_mode == OUTPUT_UCI) {
+                const auto text = format_move(book_move);
+                printf("info depth 1 score cp 0 pv %s\ninfo string book move %s\n", text.text, text.text);
+                fflush(stdout);
+            }
+            return true;
         }
     }
 
@@ -144,7 +153,11 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
                 output_mode == OUTPUT_UCI ? "info string " : "vexa: ");
         modern = false;
     }
-    ThinkingView view{!modern, modern && modern_settings(*game.modern).multipv > 1, &game.listener};
+    // A weakened search reports several lines too (ModernSearch picks among
+    // them).
+    const bool lines_numbered =
+        modern && (modern_settings(*game.modern).multipv > 1 || modern_settings(*game.modern).limit_strength);
+    ThinkingView view{!modern, lines_numbered, &game.listener};
     search.hooks = {report_hooks[output_mode], current_move_hooks[output_mode],
                     game.listener.polling ? poll_stop : nullptr, &view};
     if (modern) {
@@ -156,4 +169,5 @@ void find_best_move(Engine &game, OutputMode output_mode, bool use_book)
         search_position(game.pos, search, game.classic);
     }
     search.hooks = {};
+    return false;
 }

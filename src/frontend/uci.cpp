@@ -35,6 +35,7 @@ struct UciSession {
     // What the session started with: the defaults "uci" shows.
     SearchKind first_search = SEARCH_MODERN;
     ModernSettings first_settings;
+    int first_move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
 };
 
 void print_identity(const UciSession &session)
@@ -51,6 +52,8 @@ void print_identity(const UciSession &session)
     printf("option name Threads type spin default %d min 1 max %d\n", first.threads, MODERN_MAX_THREADS);
     printf("option name MultiPV type spin default %d min 1 max %d\n", first.multipv, MODERN_MAX_MULTIPV);
     printf("option name Clear Hash type button\n");
+    printf("option name Move Overhead type spin default %d min 0 max %d\n", session.first_move_overhead_ms,
+           MAX_MOVE_OVERHEAD_MS);
     printf("option name UCI_LimitStrength type check default %s\n", first.limit_strength ? "true" : "false");
     printf("option name UCI_Elo type spin default %d min %d max %d\n", first.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
     printf("uciok\n");
@@ -204,9 +207,20 @@ struct ModernOption {
     bool (*read)(const char *value, ModernSettings &settings);
 };
 
+// Hash: a size above the largest is the largest, and the engine says so.
+bool read_hash(const char *word, ModernSettings &settings)
+{
+    long long n;
+    if (!word || !read_spin(word, MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB, settings.hash_mb))
+        return false;
+    parse_number(word, NUMBER_WORD, n);
+    if (n > MODERN_MAX_HASH_MB)
+        printf("info string Hash %.32s MB is above the largest table: using %d MB\n", word, MODERN_MAX_HASH_MB);
+    return true;
+}
+
 const ModernOption modern_options[] = {
-    {"Hash", [](const char *v,
-                ModernSettings &s) { return v && read_spin(v, MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB, s.hash_mb); }},
+    {"Hash", read_hash},
     {"Threads", [](const char *v, ModernSettings &s) { return v && read_spin(v, 1, MODERN_MAX_THREADS, s.threads); }},
     {"MultiPV", [](const char *v, ModernSettings &s) { return v && read_spin(v, 1, MODERN_MAX_MULTIPV, s.multipv); }},
     {"UCI_LimitStrength", [](const char *v, ModernSettings &s) { return v && read_check(v, s.limit_strength); }},
@@ -291,6 +305,16 @@ void run_setoption(UciSession &session, char *args)
     const char *setting = value ? next_word(value) : nullptr;
     if (!strcasecmp(option, "Search")) {
         set_search_option(setting);
+        return;
+    }
+    if (!strcasecmp(option, "Move Overhead")) {
+        int ms;
+        if (!setting)
+            printf("info string option Move Overhead needs a value\n");
+        else if (!read_spin(setting, 0, MAX_MOVE_OVERHEAD_MS, ms))
+            printf("info string bad value %.64s for option Move Overhead\n", setting);
+        else
+            engine.move_overhead_ms = ms;
         return;
     }
     if (!strcasecmp(option, "Clear Hash")) {
@@ -404,10 +428,20 @@ struct GoResult {
     bool mate_found = false;
 };
 
-// The search, without the book when OwnBook is off, and when
-// the GUI asks for a mate or names the moves to search (its lines know
-// nothing of either).
-GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoBounds &bounds)
+// The book answers only a game's move on a clock: a "go" with the clock
+// times or a move time, and none of what asks for analysis or a search of
+// its own (infinite, ponder, depth, nodes, mate N, searchmoves).  MultiPV
+// above 1 keeps it out too (find_best_move).
+bool book_may_answer(const GoRequest &go)
+{
+    const bool clock = go.clock_ms[WHITE] != NOT_GIVEN || go.clock_ms[BLACK] != NOT_GIVEN || go.move_time != NOT_GIVEN;
+    return clock && !go.infinite && !go.ponder && go.depth == NOT_GIVEN && go.nodes == NOT_GIVEN &&
+           (go.mate == NOT_GIVEN || go.mate < 1) && engine.search.search_root_move_count == 0;
+}
+
+// The search, without the book when OwnBook is off or the "go" is no
+// game's move on a clock.
+GoResult search_for_go(const UciSession &session, const GoRequest &go)
 {
     GoResult result;
     begin_search_input(engine.listener);
@@ -416,7 +450,7 @@ GoResult search_for_go(const UciSession &session, const GoRequest &go, const GoB
     if (game_history_full()) {
         printf("info string game too long: no room for more moves\n");
     } else {
-        const bool use_book = session.own_book && !bounds.mate_search && engine.search.search_root_move_count == 0;
+        const bool use_book = session.own_book && book_may_answer(go);
         find_best_move(engine, OUTPUT_UCI, use_book);
         result.best = engine.search.result.move;
         if (result.best != 0 && engine.search.result.line_length >= 2)
@@ -457,7 +491,7 @@ void run_go(UciSession &session, char *args)
     engine.listener.pondering = go.ponder;
     if (go.ponder)
         keep_budgets_for_ponderhit(engine, bounds);
-    answer_go(bounds, search_for_go(session, go, bounds));
+    answer_go(bounds, search_for_go(session, go));
 }
 
 // The other commands.
@@ -506,6 +540,7 @@ void run_uci_mode()
     session.first_search = starting_search(SEARCH_MODERN);
     if (engine.modern)
         session.first_settings = modern_settings(*engine.modern);
+    session.first_move_overhead_ms = engine.move_overhead_ms;
     engine.search_kind = session.first_search;
     print_identity(session);
     fflush(stdout);

@@ -61,7 +61,11 @@ struct XBoardSession {
     int engine_side = EMPTY;  // the side the engine plays, EMPTY for none
     OutputMode output_mode = OUTPUT_SILENT;
     int level_increment_ms = 0;  // of the last "level" that could be read
-    bool analyzing = false;      // from "analyze" to "exit"
+    // "level", "st", "sd" and the last "time" (-1: none yet), which the
+    // modern search's budgets read together.
+    XBoardTimeControl time_control;
+    int clock_cs = -1;
+    bool analyzing = false;  // from "analyze" to "exit"
     // While analysing: the analysis search must start again before the
     // next line is read.
     bool analysis_due = false;
@@ -215,6 +219,7 @@ bool ponder_on_reply(XBoardSession &session)
 void run_analysis(const XBoardSession &session)
 {
     set_analysis_budget(engine.search);
+    engine.modern_soft_time_ms = 0;
     engine.listener.mode = LISTEN_XBOARD_ANALYSIS;
     engine.listener.stop_at_input_end = true;
     begin_search_input(engine.listener);
@@ -281,22 +286,37 @@ void white_to_move(XBoardSession &session, const char *) { set_side(session, WHI
 
 void black_to_move(XBoardSession &session, const char *) { set_side(session, BLACK); }
 
+// The time commands: the classic search's budget is the last command's;
+// the modern search reads them together.
+bool modern_budgets() { return engine.search_kind == SEARCH_MODERN; }
+
 // st SECONDS
-void set_move_time(XBoardSession &, const char *line)
+void set_move_time(XBoardSession &session, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_clamped_number(args, n, 0, MAX_SEARCH_SECONDS))
-        set_move_time_budget(engine.search, n);
+    if (!scan_clamped_number(args, n, 0, MAX_SEARCH_SECONDS))
+        return;
+    set_move_time_budget(engine.search, n);
+    session.time_control.move_time_s = n;
+    if (modern_budgets())
+        set_xboard_modern_budgets(engine, session.time_control, -1);
 }
 
 // sd DEPTH
-void set_depth(XBoardSession &, const char *line)
+void set_depth(XBoardSession &session, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_clamped_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH))
+    if (!scan_clamped_number(args, n, -MAX_SEARCH_DEPTH, MAX_SEARCH_DEPTH))
+        return;
+    session.time_control.depth_set = true;
+    session.time_control.depth = n;
+    if (modern_budgets()) {
+        set_xboard_modern_budgets(engine, session.time_control, session.clock_cs);
+    } else {
         set_depth_budget(engine.search, n);
+    }
 }
 
 // time CENTISECONDS: the engine's clock.
@@ -304,16 +324,25 @@ void set_clock(XBoardSession &session, const char *line)
 {
     const char *args = after_first_word(line);
     int n;
-    if (scan_clamped_number(args, n, 0, INT_MAX))
+    if (!scan_clamped_number(args, n, 0, INT_MAX))
+        return;
+    session.clock_cs = n;
+    if (modern_budgets())
+        set_xboard_modern_budgets(engine, session.time_control, n);
+    else
         set_clock_budget(engine.search, n, session.level_increment_ms);
 }
 
-// level MOVES BASE INCREMENT: only the increment is kept.
+// level MOVES BASE INCREMENT: the classic search keeps only the increment.
 void set_level(XBoardSession &session, const char *line)
 {
-    const int increment = xboard_level_increment_ms(after_first_word(line));
-    if (increment >= 0)
-        session.level_increment_ms = increment;
+    int moves, increment;
+    if (!read_xboard_level(after_first_word(line), moves, increment))
+        return;
+    session.level_increment_ms = increment;
+    session.time_control.moves_per_control = moves;
+    session.time_control.increment_ms = increment;
+    session.time_control.move_time_s = 0;
 }
 
 // The modern search's settings as options: the choices, then what is set.

@@ -73,7 +73,8 @@ protected:
 // In the book, the move is the book's own draw (the same draw that
 // choose_book_move makes from the same seed), a line of one with no
 // completed iteration, even after a search had left one; nothing is
-// printed in any mode, and the game is left as it was.
+// printed at the console and in XBoard, UCI shows the move as a line and
+// says it is the book's, and the game is left as it was.
 TEST_F(BookMove, TakesTheBookMoveWithoutSearchingOrPrinting)
 {
     EXPECT_EQ(printed_by([] { find_best_move(engine, OUTPUT_CONSOLE, false); }),
@@ -88,7 +89,14 @@ TEST_F(BookMove, TakesTheBookMoveWithoutSearchingOrPrinting)
             ASSERT_NE(drawn, -1);
             const BoardSnapshot before = board_snapshot();
             srand(seed);
-            EXPECT_EQ(printed_by([mode] { find_best_move(engine, mode); }), "") << "mode " << mode;
+            bool from_book = false;
+            const std::string printed = printed_by([mode, &from_book] { from_book = find_best_move(engine, mode); });
+            const std::string text = format_move(drawn).text;
+            EXPECT_EQ(printed, mode == OUTPUT_UCI
+                                   ? "info depth 1 score cp 0 pv " + text + "\ninfo string book move " + text + "\n"
+                                   : "")
+                << "mode " << mode;
+            EXPECT_TRUE(from_book);
             EXPECT_EQ(engine.search.result.move, drawn) << "seed " << seed;
             EXPECT_EQ(engine.search.result.line_length, 1);
             EXPECT_EQ(engine.search.result.completed_depth, 0);

@@ -68,8 +68,8 @@ TEST(GoBudgets, EveryBoundAndItsLimits)
         set(go);
         return go;
     };
-    const ModernTime modern = modern_time_budget(60000, 0, 1000);
-    const ModernTime sudden_death = modern_time_budget(60000, 0, 0);
+    const ModernTime modern = modern_time_budget(60000, 0, 1000, DEFAULT_MOVE_OVERHEAD_MS);
+    const ModernTime sudden_death = modern_time_budget(60000, 0, 0, DEFAULT_MOVE_OVERHEAD_MS);
     const Case cases[] = {
         {"depth below 1 counts as 1",
          go_with([](GoRequest &g) { g.depth = 0; }),
@@ -180,14 +180,14 @@ TEST(GoBudgets, EveryBoundAndItsLimits)
          SEARCH_CLASSIC,
          {3, uci_time_budget_ms(60000, 0, 0), NO_NODES, 0, 0},
          {true, false, false}},
-        {"move time with nodes; the aim is the move time too",
+        {"move time with nodes; no aim before the move time",
          go_with([](GoRequest &g) {
              g.move_time = 1000;
              g.nodes = 10;
          }),
          WHITE,
          SEARCH_CLASSIC,
-         {TIMED, 980, 10, 980, 0},
+         {TIMED, 980, 10, 0, 0},
          {true, false, false}},
         {"modern: its own clock rule, movestogo capped",
          go_with([](GoRequest &g) {
@@ -208,14 +208,20 @@ TEST(GoBudgets, EveryBoundAndItsLimits)
          SEARCH_MODERN,
          {FULL, NO_TIME, NO_NODES, 0, 0},
          {true, false, true}},
-        {"modern, a move time below the aim is both",
+        {"modern, a move time below the aim: searched to its end, at least half of it",
          go_with([](GoRequest &g) {
              g.clock_ms[WHITE] = 60000;
              g.move_time = 30;
          }),
          WHITE,
          SEARCH_MODERN,
-         {TIMED, 15, NO_NODES, 15, 0},
+         {TIMED, 15, NO_NODES, 0, 0},
+         {true, false, false}},
+        {"modern, a move time: less the move overhead",
+         go_with([](GoRequest &g) { g.move_time = 1000; }),
+         WHITE,
+         SEARCH_MODERN,
+         {TIMED, 1000 - DEFAULT_MOVE_OVERHEAD_MS, NO_NODES, 0, 0},
          {true, false, false}},
     };
     ASSERT_GT(sudden_death.soft_ms, 15);
@@ -322,6 +328,53 @@ TEST(SettingBudgets, ConsoleAndXBoardCommands)
         EXPECT_EQ(engine.search.time_limit_ms, c.time_ms) << c.commands;
         EXPECT_EQ(engine.search.depth_limit, c.depth) << c.commands;
     }
+}
+
+// With the modern search XBoard's commands are read together: the clock of
+// "time" gives its aim and its limit (the moves to go from "level"'s
+// control and the game's ply), both leaving the move overhead; "st" is its
+// time less the overhead, within the clock; "sd" is its depth beside
+// either.  (The classic search keeps the last command's budget, above.)
+TEST(SettingBudgets, XBoardCommandsTogetherForTheModernSearch)
+{
+    ASSERT_TRUE(start_modern_search(ModernSettings{}));
+    const int overhead = DEFAULT_MOVE_OVERHEAD_MS;
+    const ModernTime clock = modern_time_budget(120000, 1000, 0, overhead);
+    const ModernTime short_clock = modern_time_budget(1000, 0, 0, overhead);
+    const ModernTime control = modern_time_budget(300000, 0, 40, overhead);
+    const ModernTime last_of_control = modern_time_budget(60000, 0, 1, overhead);
+    struct Case {
+        const char *commands;
+        Limits limits;  // the node limit and the mate length are not XBoard's
+    } cases[] = {
+        {"level 0 2 1\ntime 12000", {TIMED, clock.hard_ms, 0, clock.soft_ms, 0}},
+        {"level 0 2 1\nsd 5\ntime 12000", {5, clock.hard_ms, 0, clock.soft_ms, 0}},
+        {"level 0 2 1\ntime 12000\nsd 5", {5, clock.hard_ms, 0, clock.soft_ms, 0}},
+        {"st 2\ntime 12000", {TIMED, 2000 - overhead, 0, 0, 0}},
+        {"st 2\nsd 7\ntime 12000", {7, 2000 - overhead, 0, 0, 0}},
+        {"st 2\ntime 100", {TIMED, short_clock.hard_ms, 0, 0, 0}},
+        {"st 3\nlevel 0 2 1\ntime 12000", {TIMED, clock.hard_ms, 0, clock.soft_ms, 0}},
+        {"sd 6", {6, NO_TIME, 0, 0, 0}},
+        {"level 40 5 0\ntime 30000", {TIMED, control.hard_ms, 0, control.soft_ms, 0}},
+        {"level 3 1 0\nforce\ne2e4\ne7e5\ng1f3\nb8c6\ntime 6000",
+         {TIMED, last_of_control.hard_ms, 0, last_of_control.soft_ms, 0}},
+    };
+    ASSERT_LT(short_clock.hard_ms, 2000 - overhead);
+    ASSERT_NE(last_of_control.hard_ms, modern_time_budget(60000, 0, 3, overhead).hard_ms);
+    engine.search_named = true;
+    engine.named_search = SEARCH_MODERN;
+    for (const Case &c : cases) {
+        engine.search.time_limit_ms = NO_TIME;
+        engine.search.depth_limit = 1;
+        engine.modern_soft_time_ms = -1;
+        run_commands(run_xboard_mode, c.commands);
+        EXPECT_EQ(engine.search_kind, SEARCH_MODERN);
+        EXPECT_EQ(engine.search.time_limit_ms, c.limits.time_ms) << c.commands;
+        EXPECT_EQ(engine.search.depth_limit, c.limits.depth) << c.commands;
+        EXPECT_EQ(engine.modern_soft_time_ms, c.limits.soft_ms) << c.commands;
+    }
+    engine.search_named = false;
+    engine.search_kind = SEARCH_CLASSIC;
 }
 
 // An annotation searches each move to its depth when one is given (the

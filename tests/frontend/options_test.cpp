@@ -24,6 +24,7 @@ struct CommandLineCase {
     int hash_mb = 0;
     int threads = 0;
     unsigned disabled_parts = 0;  // --without
+    int move_overhead_ms = -1;    // --move-overhead (-1: not given)
 };
 
 std::string shown(const std::vector<const char *> &args)
@@ -116,6 +117,16 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
          OPTIONS_BAD,
          nullptr,
          "option '--without': PARTS must be names of parts of the modern search, separated by commas"},
+        {{"--move-overhead", "0"}, OPTIONS_PLAY, nullptr, "", nullptr, 0, 0, 0, 0},
+        {{"--move-overhead=250", "--move-overhead", "5000"}, OPTIONS_PLAY, nullptr, "", nullptr, 0, 0, 0, 5000},
+        {{"--move-overhead", "5001"},
+         OPTIONS_BAD,
+         nullptr,
+         "option '--move-overhead': MS must be a number from 0 to 5000"},
+        {{"--move-overhead", "-1"},
+         OPTIONS_BAD,
+         nullptr,
+         "option '--move-overhead': MS must be a number from 0 to 5000"},
         {{"--without", "table,,pvs"},
          OPTIONS_BAD,
          nullptr,
@@ -143,6 +154,7 @@ TEST(ParseOptions, ArgumentListsAndTheirOutcomes)
         EXPECT_EQ(o.hash_mb, c.hash_mb);
         EXPECT_EQ(o.threads, c.threads);
         EXPECT_EQ(o.disabled_parts, c.disabled_parts);
+        EXPECT_EQ(o.move_overhead_ms, c.move_overhead_ms);
     }
 }
 
@@ -171,7 +183,8 @@ TEST(ParseOptions, HelpListsWhatTheParserAccepts)
     const std::string help(text, size);
     free(text);
 
-    for (const char *name : {"--book FILE", "--search KIND", "--hash N", "--threads N", "-h, --help", "--version"})
+    for (const char *name :
+         {"--book FILE", "--search KIND", "--hash N", "--threads N", "--move-overhead MS", "-h, --help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     size_t at = 0;
     int listed = 0;

@@ -137,17 +137,18 @@ TEST(UciBudget, GoSetsTheSearchBudget)
 }
 
 // The same for the modern search: a clock gives the search its own budget,
-// the time it aims at (soft) below the one it never passes (hard); a move
-// time is both, and the smaller of a move time and a clock's figures
-// counts.  A ponder search keeps its hard limit for the ponderhit and its
+// the time it aims at (soft) below the one it never passes (hard), both
+// leaving the move overhead on the clock; a move time shorter than the
+// clock's limit is searched to its end less the overhead (no aim before
+// it).  A ponder search keeps its hard limit for the ponderhit and its
 // soft one in the request.  Without a time budget it aims at the hard
 // limit (0).
 TEST(UciBudget, GoSetsTheModernSearchBudget)
 {
     ASSERT_TRUE(start_modern_search(ModernSettings{}));
-    const ModernTime white = modern_time_budget(60000, 0, 0);
-    const ModernTime black = modern_time_budget(30000, 1000, 0);
-    const ModernTime to_go = modern_time_budget(60000, 2000, 9);
+    const ModernTime white = modern_time_budget(60000, 0, 0, DEFAULT_MOVE_OVERHEAD_MS);
+    const ModernTime black = modern_time_budget(30000, 1000, 0, DEFAULT_MOVE_OVERHEAD_MS);
+    const ModernTime to_go = modern_time_budget(60000, 2000, 9, DEFAULT_MOVE_OVERHEAD_MS);
     ASSERT_LT(white.soft_ms, white.hard_ms);
     struct Case {
         const char *commands;
@@ -161,10 +162,12 @@ TEST(UciBudget, GoSetsTheModernSearchBudget)
          -1},
         {"position startpos moves e2e4\ngo wtime 60000 winc 2000 movestogo 9 depth 1", to_go.hard_ms, to_go.soft_ms,
          -1},
-        {"go movetime 1000 depth 1", 980, 980, -1},
-        {"go movetime 40 depth 1", 20, 20, -1},
+        {"go movetime 1000 depth 1", 900, 0, -1},
+        {"go movetime 40 depth 1", 20, 0, -1},
         {"go wtime 60000 movetime 100000 depth 1", white.hard_ms, white.soft_ms, -1},
-        {"go wtime 60000 movetime 500 depth 1", 480, 480, -1},
+        {"go wtime 60000 movetime 500 depth 1", 400, 0, -1},
+        {"setoption name Move Overhead value 0\ngo movetime 1000 depth 1", 1000, 0, -1},
+        {"setoption name Move Overhead value 250\ngo wtime 60000 movetime 1000 depth 1", 750, 0, -1},
         {"go depth 1", NO_TIME_LIMIT_MS, 0, -1},
         {"go nodes 100", NO_TIME_LIMIT_MS, 0, -1},
         // The ponder search ends at the end of the input (which it hears
@@ -175,6 +178,7 @@ TEST(UciBudget, GoSetsTheModernSearchBudget)
     for (const Case &c : cases) {
         load_position(START_FEN);
         engine.modern_soft_time_ms = -1;
+        engine.move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
         const std::string input = std::string(c.commands) + "\n";
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);

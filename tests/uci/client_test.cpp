@@ -101,10 +101,10 @@ TEST(UciClient, SessionsTalkedThrough)
          {"bestmove a2a3*"},
          BOOK},
         {"go mate 0 asks for no mate",
-         "position startpos\ngo mate 0 depth 3\n",
+         "position startpos\ngo mate 0 wtime 60000 btime 60000\n",
          1,
-         {"bestmove a2a3"},
-         {"info depth*"},
+         {"info depth 1 score cp 0 pv a2a3", "info string book move a2a3", "bestmove a2a3"},
+         {"info depth [2-9]*"},
          BOOK},
         // go searchmoves
         {"searchmoves: only the listed moves at the root",
@@ -151,10 +151,32 @@ TEST(UciClient, SessionsTalkedThrough)
          BOOK},
         // The ponder move
         {"a book move has no ponder move",
-         "position startpos\ngo depth 3\n",
+         "position startpos\ngo wtime 60000 btime 60000\n",
          1,
-         {"bestmove a2a3"},
-         {"info depth*"},
+         {"info depth 1 score cp 0 pv a2a3", "info string book move a2a3", "bestmove a2a3"},
+         {"info depth [2-9]*", "bestmove a2a3 *"},
+         BOOK},
+        // The book answers a game's move on a clock, nothing else.
+        {"the book answers a move time and a clock of either side",
+         "position startpos\ngo movetime 60000\ngo btime 60000\n",
+         2,
+         {"info string book move a2a3", "bestmove a2a3", "info string book move a2a3", "bestmove a2a3"},
+         {"info depth [2-9]*"},
+         BOOK},
+        {"no book for a depth, a node count or a clock with either",
+         "position startpos\ngo depth 3\ngo nodes 3000\ngo wtime 60000 btime 60000 depth 2\n"
+         "go wtime 60000 btime 60000 nodes 3000\n",
+         4,
+         {"info depth 3 score cp 38 nodes 800 * pv d2d4 d7d5 b1c3", "bestmove d2d4 ponder d7d5", "bestmove *",
+          "info depth 2 *", "bestmove *", "bestmove *"},
+         {"bestmove a2a3", "info string book*"},
+         BOOK},
+        {"no book for infinite and ponder searches, nor a bare go",
+         "position startpos\ngo infinite\nisready\nstop\ngo ponder wtime 60000 btime 60000\nisready\nstop\n"
+         "go\nisready\nstop\n",
+         3,
+         {"readyok", "bestmove *", "readyok", "bestmove *", "readyok", "bestmove *"},
+         {"bestmove a2a3", "info string book*"},
          BOOK},
         {"a line of one move has no ponder move",
          "position startpos\ngo depth 1\n",
@@ -175,14 +197,16 @@ TEST(UciClient, SessionsTalkedThrough)
          nullptr},
         // The book after "position fen"
         {"the book answers only games from the initial position",
-         "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\n"
-         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 3 9\ngo depth 1\n"
-         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qkq - 0 1\ngo depth 1\n"
-         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4\ngo depth 1\n"
-         "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\ngo depth 1\n",
+         "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo wtime 3000 btime 3000\n"
+         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 3 9\ngo wtime 3000 btime 3000\n"
+         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qkq - 0 1\ngo wtime 3000 btime 3000\n"
+         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4\ngo wtime 3000 btime "
+         "3000\n"
+         "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\ngo wtime 3000 btime 3000\n",
          5,
-         {"info depth 1 * pv d2d4", "bestmove d2d4", "bestmove e2e4", "info depth 1 * pv d2d4", "bestmove d2d4",
-          "bestmove e7e5", "info depth 1 *", "bestmove [a-h][78]*"},
+         {"info depth 2 * pv [d-e]2*", "bestmove [a-h][1-8]*", "info string book move e2e4", "bestmove e2e4",
+          "info depth 2 *", "bestmove [a-h]2*", "info string book move e7e5", "bestmove e7e5", "info depth 2 *",
+          "bestmove [a-h][78]*"},
          {},
          "e2e4 e7e5\ne7e5\n"},
     };
@@ -195,16 +219,17 @@ TEST(UciClient, SessionsTalkedThrough)
     }
 }
 
-// The book after "position fen": three searches and two book answers, no
+// The book after "position fen": two searches and one book answer, no
 // more (the search lines above only show their order).
 TEST(UciClient, BookAnswersCountedAfterPositionFen)
 {
-    const SessionResult r =
-        converse("position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\nposition startpos\ngo depth 1\n"
-                 "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qkq - 0 1\ngo depth 1\n",
-                 3, "e2e4 e7e5\n");
-    EXPECT_EQ(count_prefix(r.lines, "info depth 1 "), 2) << r.output;
-    EXPECT_EQ(count_prefix(r.lines, "bestmove e2e4"), 1) << r.output;
+    const SessionResult r = converse(
+        "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo wtime 3000 btime 3000\nposition startpos\ngo wtime 3000 btime "
+        "3000\nposition fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qkq - 0 1\ngo wtime 3000 btime 3000\n",
+        3, "e2e4 e7e5\n");
+    EXPECT_EQ(count_prefix(r.lines, "info depth 1 "), 3) << r.output;
+    EXPECT_EQ(count_prefix(r.lines, "info string book move "), 1) << r.output;
+    EXPECT_EQ(count_prefix(r.lines, "info string book move e2e4"), 1) << r.output;
 }
 
 // The ponder move is the second move of the line the bestmove begins (the

@@ -85,13 +85,15 @@ TEST(UciOptions, ListedWithTheStartingChoice)
           "option name Hash type spin default 16 min 1 max 4096",
           "option name Threads type spin default 1 min 1 max 64",
           "option name MultiPV type spin default 1 min 1 max 64", "option name Clear Hash type button",
+          "option name Move Overhead type spin default 100 min 0 max 5000",
           "option name UCI_LimitStrength type check default false",
           "option name UCI_Elo type spin default 2600 min 1000 max 2600"}},
-        {{"--search", "classic", "--hash=64", "--threads", "3"},
+        {{"--search", "classic", "--hash=64", "--threads", "3", "--move-overhead", "40"},
          {"option name Search type combo default classic var classic var modern",
           "option name Hash type spin default 64 min 1 max 4096",
           "option name Threads type spin default 3 min 1 max 64",
           "option name MultiPV type spin default 1 min 1 max 64", "option name Clear Hash type button",
+          "option name Move Overhead type spin default 40 min 0 max 5000",
           "option name UCI_LimitStrength type check default false",
           "option name UCI_Elo type spin default 2600 min 1000 max 2600"}},
         {{"--search=modern"},
@@ -99,6 +101,7 @@ TEST(UciOptions, ListedWithTheStartingChoice)
           "option name Hash type spin default 16 min 1 max 4096",
           "option name Threads type spin default 1 min 1 max 64",
           "option name MultiPV type spin default 1 min 1 max 64", "option name Clear Hash type button",
+          "option name Move Overhead type spin default 100 min 0 max 5000",
           "option name UCI_LimitStrength type check default false",
           "option name UCI_Elo type spin default 2600 min 1000 max 2600"}},
     };
@@ -127,6 +130,9 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         ModernSettings expected;
         SearchKind search;
         const char *reply;  // an "info string" line printed, or nullptr for none
+        // An "info string" line printed before it (a Hash above the
+        // largest table says so), or nullptr for none.
+        const char *before_reply = nullptr;
     };
     const ModernSettings d;
     auto with = [&d](auto change) {
@@ -139,11 +145,12 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         {"setoption name Hash value 64", with([](ModernSettings &s) { s.hash_mb = 64; }), SEARCH_MODERN, nullptr},
         {"setoption name hash value 0", with([](ModernSettings &s) { s.hash_mb = MODERN_MIN_HASH_MB; }), SEARCH_MODERN,
          nullptr},
-        // Clamped to the largest table, which the address space given to
-        // this case cannot hold (see below): the largest half that fits is
-        // kept, and the answer names both.
+        // Clamped to the largest table, and said so; which the address
+        // space given to this case cannot hold (see below): the largest
+        // half that fits is kept, and the answer names both.
         {"setoption name HASH value 99999999999999999999", with([](ModernSettings &s) { s.hash_mb = 256; }),
-         SEARCH_MODERN, "info string Hash 4096 MB could not be had; using 256 MB"},
+         SEARCH_MODERN, "info string Hash 4096 MB could not be had; using 256 MB",
+         "info string Hash 99999999999999999999 MB is above the largest table: using 4096 MB"},
         {"setoption name Hash value 64x", d, SEARCH_MODERN, "info string bad value 64x for option Hash"},
         {"setoption name Hash", d, SEARCH_MODERN, "info string option Hash needs a value"},
         {"setoption name Threads value 4", with([](ModernSettings &s) { s.threads = 4; }), SEARCH_MODERN, nullptr},
@@ -209,8 +216,11 @@ TEST(UciOptions, SetoptionReachesTheModernSearch)
         EXPECT_EQ(engine.search_kind, c.search) << c.input;
         const size_t info = out.find("info string");
         if (c.reply) {
-            EXPECT_NE(out.find(std::string("\n") + c.reply + "\n"), std::string::npos) << c.input << out;
+            const size_t reply = out.find(std::string("\n") + c.reply + "\n");
+            EXPECT_NE(reply, std::string::npos) << c.input << out;
             EXPECT_EQ(out.find("info string", out.find(c.reply) + 1), std::string::npos) << c.input << out;
+            const std::string first = c.before_reply ? std::string(c.before_reply) + "\n" : std::string(c.reply);
+            EXPECT_EQ(out.find(first), info) << c.input << out;
         } else {
             EXPECT_EQ(info, std::string::npos) << c.input << out;
         }

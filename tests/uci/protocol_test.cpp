@@ -102,6 +102,7 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
                                       "option name Threads type spin default 1 min 1 max 64\n"
                                       "option name MultiPV type spin default 1 min 1 max 64\n"
                                       "option name Clear Hash type button\n"
+                                      "option name Move Overhead type spin default 100 min 0 max 5000\n"
                                       "option name UCI_LimitStrength type check default false\n"
                                       "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
                                       "uciok\n"
@@ -302,29 +303,31 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          -1,
          nullptr},
         {"a book move is answered at once",
-         "position startpos\ngo wtime 60000 btime 60000\nposition startpos moves a2a3\ngo depth 5\n",
-         {"bestmove a2a3", "bestmove e7e5"},
-         {"info depth*"},
+         "position startpos\ngo wtime 60000 btime 60000\nposition startpos moves a2a3\ngo movetime 60000\n",
+         {"info depth 1 score cp 0 pv a2a3", "info string book move a2a3", "bestmove a2a3",
+          "info depth 1 score cp 0 pv e7e5", "info string book move e7e5", "bestmove e7e5"},
+         {"info depth [2-9]*"},
          -1,
          "a2a3 e7e5\n"},
         {"OwnBook false: the book is not consulted; true again: it is",
-         "setoption name OwnBook value false\nposition startpos\ngo depth 5\n"
-         "setoption name ownbook value TRUE\ngo depth 5\n",
-         {info(START[4]), bestmove_at(5), "bestmove a2a3"},
+         "setoption name OwnBook value false\nposition startpos\ngo wtime 3000 btime 3000\n"
+         "setoption name ownbook value TRUE\ngo wtime 60000 btime 60000\n",
+         {"info depth 3 *", "bestmove [b-h]* *", "info string book move a2a3", "bestmove a2a3"},
          {},
          -1,
          "a2a3 e7e5\n"},
         {"the book answers only games from the initial position, whatever their move counters",
          "position fen 4k3/8/8/8/8/8/3PP3/4K3 w - -\ngo depth 1\n"
-         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 20\ngo depth 1\n",
-         {"info depth 1 score cp 244 nodes 8 * pv d2d4", "bestmove d2d4", "bestmove e2e4"},
+         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 5 20\ngo wtime 9000 btime 9000\n",
+         {"info depth 1 score cp 244 nodes 8 * pv d2d4", "bestmove d2d4", "info string book move e2e4",
+          "bestmove e2e4"},
          {},
          -1,
          "e2e4\n"},
-        {"an infinite search with a book move still waits for stop",
+        {"an infinite search does not consult the book, and waits for stop",
          "position startpos\ngo infinite\nisready\nstop\n",
-         {"readyok", "bestmove a2a3"},
-         {"info depth*"},
+         {"readyok", "bestmove *"},
+         {"bestmove a2a3", "info string book*"},
          -1,
          "a2a3 e7e5\n"},
     };

@@ -160,9 +160,11 @@ void iterate(SearchThread &t)
         for (int k = 0; k < lines; k++)
             report_line(t, k, d, t.root_moves[k].score, BOUND_EXACT);
 
-        // 4. Whether to go on: a mate search's mate found, the soft stop.
+        // 4. Whether to go on: a mate search ends at its first mate, for
+        // either side and of any length (a shorter one would have been seen
+        // by an earlier iteration); then the soft stop.
         const int score = t.root_moves[0].score;
-        if (shared.request->mate_moves > 0 && score > MATE_BOUND && mate_in_moves(score) <= shared.request->mate_moves)
+        if (shared.request->mate_moves > 0 && (score > MATE_BOUND || score < -MATE_BOUND))
             break;
         const Move best = t.root_moves[0].move;
         best_unchanged = best == last_best ? best_unchanged + 1 : 0;
@@ -194,6 +196,7 @@ StrengthLimits start_search(SearchContext &search, ModernSearch &ms, const Moder
     shared.stop.store(false, std::memory_order_relaxed);
     shared.timing_start = search.search_start_ms;
     shared.clock_restarts_seen = search.clock_restarts;
+    shared.restart_iteration = 0;
     shared.table.generation = static_cast<uint8_t>((shared.table.generation + 1) & 63);
     shared.multipv = ms.settings.multipv;
     shared.off = ms.settings.disabled_parts;
@@ -221,11 +224,13 @@ void set_up_threads(const Position &pos, const SearchContext &search, ModernSear
     }
 }
 
-// 4. Mate or stalemate at the root: one line without moves says which.
+// 4. Mate or stalemate at the root: one line without moves says which, with
+// the nodes of this search (none).
 void report_no_move(const Position &pos, SearchContext &search, const ModernSearch &ms)
 {
     search.result.completed_depth = 1;
     search.result.completed_score = side_in_check(pos, pos.side_to_move) ? -MATE_SCORE : 0;
+    search.node_count = 0;
     if (search.hooks.report) {
         const SearchReport report{1,
                                   0,
@@ -241,7 +246,35 @@ void report_no_move(const Position &pos, SearchContext &search, const ModernSear
     }
 }
 
-// 5. The move: the best line of the last completed iteration (an
+// 5. After a search that ended inside an iteration, and after every
+// weakened search, the line of the move played is the last one the front
+// end hears (as line 1), so that what a GUI shows last is what is played
+// and the reply it expects.  Its depth: the iteration cut short when the
+// move's line is from it (a new best, or the best line of a MultiPV
+// iteration already done), else the last completed one.
+void report_move_played(SearchContext &search, ModernSearch &ms, const RootMove &rm)
+{
+    const SearchThread &main = *ms.threads[0];
+    const bool cut_short = search.iteration_depth != main.completed_depth;
+    if (!search.hooks.report || rm.line_length == 0 || (!cut_short && !ms.settings.limit_strength))
+        return;
+    const bool from_cut_iteration = cut_short && (main.pv_index > 0 || rm.move != search.result.completed_line[0] ||
+                                                  rm.score != rm.previous_score || main.completed_depth == 0);
+    const int depth = from_cut_iteration ? search.iteration_depth : main.completed_depth;
+    const SearchReport report{depth,
+                              main.seldepth,
+                              1,
+                              rm.score,
+                              BOUND_EXACT,
+                              search.node_count,
+                              get_ms() - search.search_start_ms,
+                              table_fill(ms.shared.table),
+                              rm.line,
+                              rm.line_length};
+    search.hooks.report(search, report, search.hooks.user);
+}
+
+// 6. The move: the best line of the last completed iteration (an
 // interrupted one may already have put a better move first).  A weakened
 // search chooses among the lines within reach of the best, at random,
 // likelier the better it is: the lines of the last completed iteration,
@@ -270,6 +303,7 @@ void hand_back_move(SearchContext &search, ModernSearch &ms, const StrengthLimit
         search.result.completed_score = rm.score;
         keep_completed_line(search, rm.line, rm.line_length);
     }
+    report_move_played(search, ms, rm);
 }
 
 }  // namespace
@@ -288,7 +322,7 @@ void modern_search_position(Position &pos, SearchContext &search, ModernSearch &
         run_search_threads(ms);
     search.node_count = total_nodes(ms);
 
-    // 4.-5. No move, or the move.
+    // 4.-6. No move, or the move.
     if (root_count == 0 && search.search_root_move_count == 0 && pos.game_ply < UNDO_STACK_SIZE &&
         search.depth_limit >= 1)
         report_no_move(pos, search, ms);

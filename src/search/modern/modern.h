@@ -121,10 +121,11 @@ int modern_hashfull(const ModernSearch &modern);
 void modern_search_position(Position &pos, SearchContext &search, ModernSearch &modern, const ModernRequest &request);
 
 // A clock budget for the modern search: the time it aims at and the time it
-// may take at most, from the time left, the increment and the moves to the
-// next time control (0: unknown).
+// may take at most, from the time left, the increment, the moves to the
+// next time control (0: unknown) and the overhead of a move (the time the
+// clock loses to the GUI and the pipes beyond what the engine thinks).
 struct ModernTime {
     int soft_ms;
     int hard_ms;
 };
-ModernTime modern_time_budget(long long time_left_ms, long long increment_ms, int moves_to_go);
+ModernTime modern_time_budget(long long time_left_ms, long long increment_ms, int moves_to_go, int overhead_ms = 0);

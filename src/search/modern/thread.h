@@ -88,6 +88,10 @@ struct ModernShared {
     // clock_restarts_seen restarts).
     int64_t timing_start = 0;
     int clock_restarts_seen = 0;
+    // The main thread's iteration when the clock was last restarted (0:
+    // never): one begun before "ponderhit" ends by the soft limit, wherever
+    // it stands, since the time it has had was thinking on the GUI's time.
+    int restart_iteration = 0;
     ModernSearch *owner = nullptr;
     // reductions[depth][move number]: the late-move reduction in plies
     // (params.h), both indices capped at 63.
@@ -146,7 +150,12 @@ inline void count_search_node(SearchThread &t)
         // "ponderhit": the clock runs from now.
         shared.clock_restarts_seen = search.clock_restarts;
         shared.timing_start = get_ms();
+        shared.restart_iteration = search.iteration_depth;
     }
+    const int soft = shared.request->soft_time_ms;
+    if (shared.restart_iteration == search.iteration_depth && soft > 0 && !(shared.off & PART_SOFT_TIME) &&
+        get_ms() - shared.timing_start >= soft)
+        search.time_expired = true;
     if (search.time_expired)
         shared.stop.store(true, std::memory_order_relaxed);
 }

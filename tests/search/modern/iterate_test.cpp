@@ -195,6 +195,52 @@ TEST(ModernSoftStop, OnlyWithASoftLimitAndAHardOne)
     destroy_modern_search(ms);
 }
 
+// "ponderhit": the clock restarted at the first look at the clock in
+// iteration 12, with a limit far away and an aim of 1 ms.  That iteration
+// ends at the aim counted from the restart, wherever it stands (the stop
+// hook lets a few milliseconds pass at every later look), instead of
+// running on to its end through dozens more looks.
+namespace {
+
+bool restarted = false;
+int looks_after_restart = 0;
+
+bool restart_clock_in_iteration_12(SearchContext &search, void *)
+{
+    if (restarted) {
+        looks_after_restart++;
+        usleep(2000);
+    } else if (search.iteration_depth >= 12) {
+        restart_search_clock(search, 60000);
+        restarted = true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ModernSoftStop, TheIterationRunningAtAPonderhitEndsAtTheAim)
+{
+    ModernSearch *ms = create_modern_search({});
+    load_position("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    SearchContext &search = context();
+    search.depth_limit = 40;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.search_root_move_count = 0;
+    search.hooks.stop = restart_clock_in_iteration_12;
+    ModernRequest request;
+    request.soft_time_ms = 1;
+    restarted = false;
+    looks_after_restart = 0;
+    modern_search_position(pos, search, *ms, request);
+    search.hooks = {};
+    ASSERT_TRUE(restarted);
+    EXPECT_LE(looks_after_restart, 2);
+    EXPECT_EQ(search.result.completed_depth, 11);
+    EXPECT_TRUE(is_legal_root_move(search.result.move));
+    destroy_modern_search(ms);
+}
+
 // With one legal move a timed search stops after depth 8, whatever its
 // time; an analysis goes on to its depth limit.
 TEST(ModernSoftStop, OneLegalMoveEndsATimedSearchAtDepthEight)
@@ -211,8 +257,9 @@ TEST(ModernSoftStop, OneLegalMoveEndsATimedSearchAtDepthEight)
 }  // namespace
 
 // "go mate N": the search ends with the first iteration that proves a mate
-// in N moves or fewer, and not before; a mate it cannot prove within N
-// leaves it to its depth limit.
+// in N moves or fewer, and not before; a longer mate or one against the
+// side to move ends it too (a shorter one would have shown earlier), and a
+// search that finds none runs to its depth limit.
 namespace {
 
 std::vector<int> scores_heard;
@@ -268,14 +315,19 @@ TEST(ModernMateSearch, EndsAtTheFirstIterationThatProvesTheMate)
             const std::vector<int> mate = mate_search(*ms, c.fen, n, 12);
             EXPECT_EQ(static_cast<int>(mate.size()), first + 1) << "mate " << n;
         }
-        // Asked for a shorter one, it goes on to its depth limit.
+        // Asked for a shorter one, it ends there all the same.
         if (c.mate_in > 1) {
-            EXPECT_EQ(mate_search(*ms, c.fen, c.mate_in - 1, 12).size(), 12u);
+            EXPECT_EQ(static_cast<int>(mate_search(*ms, c.fen, c.mate_in - 1, 12).size()), first + 1);
         }
     }
-    // The side to move being mated is no mate for it.
-    EXPECT_EQ(mate_search(*ms, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 0 1", 1, 6).size(), 6u);
-    EXPECT_EQ(mate_search(*ms, "1k6/8/1K6/8/8/8/8/7Q b - - 0 1", 5, 6).size(), 6u);
+    // The side to move being mated: the search ends at the iteration that
+    // sees it.
+    const std::vector<int> mated = mate_search(*ms, "1k6/8/1K6/8/8/8/8/7Q b - - 0 1", 1, 8);
+    ASSERT_FALSE(mated.empty());
+    EXPECT_LT(mated.size(), 8u);
+    EXPECT_LT(mated.back(), -MATE_BOUND);
+    // No mate at all: the depth limit.
+    EXPECT_EQ(mate_search(*ms, START_FEN, 1, 6).size(), 6u);
     destroy_modern_search(ms);
 }
 

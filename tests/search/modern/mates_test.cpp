@@ -138,9 +138,9 @@ TEST(ModernMates, ProvedShortestWithinTheirDepth)
     destroy_modern_search(ms);
 }
 
-// A mate search ends with the first iteration that proves a mate in N or
-// fewer; one that asks for a shorter mate than there is goes on to the
-// depth limit.
+// A mate search ends with the first iteration that proves a mate; one that
+// asks for a shorter mate than there is ends there too (the front end then
+// waits for "stop").
 TEST(ModernMates, MateSearchEndsAtTheFirstProof)
 {
     ModernSearch *ms = create_modern_search({});
@@ -162,9 +162,10 @@ TEST(ModernMates, MateSearchEndsAtTheFirstProof)
         EXPECT_LT(iterations_heard, plain_iterations);
     }
 
+    const int proof_depth = context().result.completed_depth;
     clear_modern_search(*ms);
     run(*ms, mate_in_two, 12, 1);
-    EXPECT_EQ(context().result.completed_depth, 12);
+    EXPECT_EQ(context().result.completed_depth, proof_depth);
     EXPECT_EQ(context().result.completed_score, MATE_SCORE - 3);
     destroy_modern_search(ms);
 }

@@ -89,23 +89,39 @@ TEST(ModernStrength, ChoiceAmongTheLinesWithinReach)
     EXPECT_EQ(choices({40, -400, -800}, 5, 50)[0], 50);
 }
 
-// The lines heard at the last depth of a search, by multipv.
+// The lines heard at the last depth of a search, by multipv, before the
+// last report; and the last report, the line of the move played.
 int line_scores[MODERN_MAX_MULTIPV + 1];
 Move line_moves[MODERN_MAX_MULTIPV + 1];
 int lines_heard = 0;
 int depth_of_lines = 0;
+struct Heard {
+    int depth, multipv, score;
+    Move move, reply;
+};
+std::vector<Heard> reports_heard;
 
 void record_lines(const SearchContext &, const SearchReport &r, void *)
 {
-    if (r.bound != BOUND_EXACT)
-        return;
-    if (r.depth != depth_of_lines) {
-        depth_of_lines = r.depth;
-        lines_heard = 0;
+    if (r.bound == BOUND_EXACT)
+        reports_heard.push_back(
+            {r.depth, r.multipv, r.score, r.line_length > 0 ? r.line[0] : 0, r.line_length > 1 ? r.line[1] : 0});
+}
+
+// The iterations' lines from the reports before the last one.
+void sort_out_lines()
+{
+    depth_of_lines = lines_heard = 0;
+    for (size_t k = 0; k + 1 < reports_heard.size(); k++) {
+        const Heard &h = reports_heard[k];
+        if (h.depth != depth_of_lines) {
+            depth_of_lines = h.depth;
+            lines_heard = 0;
+        }
+        line_scores[h.multipv] = h.score;
+        line_moves[h.multipv] = h.move;
+        lines_heard = h.multipv > lines_heard ? h.multipv : lines_heard;
     }
-    line_scores[r.multipv] = r.score;
-    line_moves[r.multipv] = r.line_length > 0 ? r.line[0] : 0;
-    lines_heard = r.multipv > lines_heard ? r.multipv : lines_heard;
 }
 
 struct WeakRun {
@@ -113,6 +129,7 @@ struct WeakRun {
     int score;
     long long nodes;
     Move completed_first;
+    Move reply;  // the second move of the line played
 };
 
 WeakRun weak_search(ModernSearch &ms, const char *fen)
@@ -124,17 +141,20 @@ WeakRun weak_search(ModernSearch &ms, const char *fen)
     search.search_root_move_count = 0;
     ModernRequest request;
     search.hooks.report = record_lines;
-    depth_of_lines = lines_heard = 0;
+    reports_heard.clear();
     modern_search_position(pos, search, ms, request);
     search.hooks = {};
+    sort_out_lines();
     return {search.result.move, search.result.completed_score, search.node_count,
-            search.result.completed_line_length > 0 ? search.result.completed_line[0] : 0};
+            search.result.completed_line_length > 0 ? search.result.completed_line[0] : 0,
+            search.result.line_length > 1 ? search.result.line[1] : 0};
 }
 
 // A weakened search stops at its node budget, weighs at least three lines
 // and plays one within reach of the best (a different one now and then),
 // with the score and the line of the move it plays; or the better move the
-// iteration its budget cut short had found.
+// iteration its budget cut short had found.  Its last report, as line 1,
+// is the line of the move it plays.
 TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
 {
     int strayed = 0;  // below 1800: moves other than the best line's
@@ -153,6 +173,11 @@ TEST(ModernStrength, WeakenedSearchPlaysALineWithinReach)
             ASSERT_GE(run.nodes, limits.nodes);
             ASSERT_LE(run.nodes, limits.nodes + 8);
             ASSERT_GE(lines_heard, 3);
+            ASSERT_FALSE(reports_heard.empty());
+            const Heard &last = reports_heard.back();
+            EXPECT_EQ(last.multipv, 1);
+            EXPECT_EQ(last.move, run.move);
+            EXPECT_EQ(last.reply, run.reply);
             if (run.completed_first != run.move) {
                 // The iteration the budget cut short had found a better
                 // move than the completed one's best: that move, with the

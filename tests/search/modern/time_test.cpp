@@ -65,4 +65,29 @@ TEST(ModernTimeBudget, ExactFiguresForATableOfClocks)
     }
 }
 
+// The move overhead: every move to the control (or of the next 25) that
+// the increment does not pay for has it held back, and the limit stays
+// that much further inside the clock.
+TEST(ModernTimeBudget, TheMoveOverheadStaysOnTheClock)
+{
+    struct Case {
+        long long left, inc;
+        int to_go, overhead;
+        int soft, hard;
+        const char *why;
+    } cases[] = {
+        {60000, 0, 0, 100, 2260, 9040, "a second and 25 overheads held back: 56.5 s over 25 moves"},
+        {5000, 100, 0, 100, 255, 1020, "an increment as large as the overhead pays for it"},
+        {3000, 50, 0, 100, 95, 380, "half of it paid: 25 times 50 ms held back"},
+        {1000, 0, 1, 100, 600, 600, "the last move before the control: three quarters of 800 ms"},
+        {150, 0, 1, 100, 20, 20, "the limit no further than the clock less the overhead and 30 ms"},
+        {100, 0, 0, 100, 1, 1, "less on the clock than the overhead: at once"},
+    };
+    for (const Case &c : cases) {
+        const ModernTime t = modern_time_budget(c.left, c.inc, c.to_go, c.overhead);
+        EXPECT_EQ(t.soft_ms, c.soft) << c.why;
+        EXPECT_EQ(t.hard_ms, c.hard) << c.why;
+    }
+}
+
 }  // namespace
