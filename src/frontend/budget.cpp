@@ -117,6 +117,12 @@ void set_analysis_budget(SearchContext &search)
     search.depth_limit = ANALYSIS_DEPTH;
 }
 
+int xboard_moves_to_go(const XBoardTimeControl &control, int game_ply)
+{
+    const int per_control = control.moves_per_control;
+    return per_control > 0 ? per_control - (game_ply / 2) % per_control : 0;
+}
+
 void set_xboard_modern_budgets(Engine &game, const XBoardTimeControl &control, int clock_cs)
 {
     SearchContext &search = game.search;
@@ -125,8 +131,7 @@ void set_xboard_modern_budgets(Engine &game, const XBoardTimeControl &control, i
     // game's ply is in.
     long long limit = NOT_GIVEN, soft = 0;
     if (clock_cs >= 0) {
-        const int per_control = control.moves_per_control;
-        const int to_go = per_control > 0 ? per_control - (game.pos.game_ply / 2) % per_control : 0;
+        const int to_go = xboard_moves_to_go(control, game.pos.game_ply);
         const ModernTime t =
             modern_time_budget(static_cast<long long>(clock_cs) * 10, control.increment_ms, to_go, overhead);
         limit = t.hard_ms;

@@ -73,6 +73,9 @@ struct XBoardTimeControl {
 // limit alike, within the clock; with "sd" that depth, else
 // TIMED_SEARCH_DEPTH.
 void set_xboard_modern_budgets(Engine &game, const XBoardTimeControl &control, int clock_cs);
+// The moves left of the control that the move at `game_ply` is in (0: the
+// control is the whole game).
+int xboard_moves_to_go(const XBoardTimeControl &control, int game_ply);
 
 // Annotation ("annotate" and --annotate): each move searched to `depth`
 // plies when it is above 0, else for `time_ms`, no deeper than

@@ -305,10 +305,12 @@ void scan(Listener &listener, SearchContext &search)
             // the engine's own, under the budget of its clock.
             remove_bytes(pos, next);
             if (listener.ponder_clock_cs >= 0) {
-                // As "time" sets the budget of a move.
+                // As "time" sets the limit of a move.
                 listener.ponderhit_time_limit_ms =
-                    xboard_time_budget_ms(listener.ponder_clock_cs, listener.ponder_increment_ms);
-                listener.ponderhit_depth_limit = TIMED_SEARCH_DEPTH;
+                    static_cast<int>(modern_time_budget(static_cast<long long>(listener.ponder_clock_cs) * 10,
+                                                        listener.ponder_increment_ms, listener.ponder_moves_to_go,
+                                                        listener.ponder_overhead_ms)
+                                         .hard_ms);
             }
             listener.mode = LISTEN_XBOARD_MOVE;
             hit_ponder(listener, search);

@@ -94,10 +94,12 @@ struct Listener {
     // XBoard pondering (with pondering and answer_on_stop_only above): the
     // reply expected, as the GUI writes it; the engine's clock of the last
     // "time" line heard meanwhile (-1: none), from which the budget at the
-    // reply is reckoned with this increment.
+    // reply is reckoned with this increment, moves to go and move overhead.
     char ponder_reply[PONDER_REPLY_SIZE] = "";
     int ponder_clock_cs = -1;
     int ponder_increment_ms = 0;
+    int ponder_moves_to_go = 0;
+    int ponder_overhead_ms = 0;
 };
 
 // Takes the input from the stream's file descriptor from now on (from the

@@ -54,12 +54,15 @@ void report_console(const SearchContext &, const SearchReport &report, void *)
 // XBoard's thinking output: depth, score, time in centiseconds, nodes.
 // The modern search writes a mate in N moves as 100000 + N and being mated
 // in N as -100000 - N, the form XBoard shows as a mate; the classic search
-// keeps its own figures.
+// keeps its own figures.  A ponder search that the GUI's other reply ended
+// says no more: its lines are about a position that did not come.
 void report_post(const SearchContext &, const SearchReport &report, void *user)
 {
     if (!shown_in_table(report))
         return;
     const ThinkingView &view = *static_cast<const ThinkingView *>(user);
+    if (view.listener && view.listener->pondering && view.listener->stop_requested)
+        return;
     int score = report.score;
     if (!view.classic_units && (score > MATE_BOUND || score < -MATE_BOUND))
         score = score > 0 ? XBOARD_MATE_SCORE + mate_in_moves(score) : -XBOARD_MATE_SCORE - mate_in_moves(score);

@@ -169,8 +169,9 @@ bool ponder_on_reply(XBoardSession &session)
         return false;
     }
 
-    // 2. Search without a budget; the own move's budget waits for the
-    // reply.
+    // 2. Search without a time or depth limit; the own move's limits wait
+    // for the reply (its soft aim stays: the search heeds it only once the
+    // reply has restarted the clock).
     Listener &listener = engine.listener;
     SearchContext &search = engine.search;
     const int own_time_ms = search.time_limit_ms, own_depth = search.depth_limit;
@@ -178,6 +179,8 @@ bool ponder_on_reply(XBoardSession &session)
     snprintf(listener.ponder_reply, sizeof listener.ponder_reply, "%s", format_move(reply).text);
     listener.ponder_clock_cs = -1;
     listener.ponder_increment_ms = session.level_increment_ms;
+    listener.ponder_moves_to_go = xboard_moves_to_go(session.time_control, engine.pos.game_ply);
+    listener.ponder_overhead_ms = engine.move_overhead_ms;
     listener.ponderhit_time_limit_ms = own_time_ms;
     listener.ponderhit_depth_limit = own_depth;
     listener.ponderhit_node_limit = NO_NODE_LIMIT;
@@ -186,7 +189,6 @@ bool ponder_on_reply(XBoardSession &session)
     listener.answer_on_stop_only = true;
     search.time_limit_ms = NO_TIME_LIMIT_MS;
     search.depth_limit = MAX_SEARCH_DEPTH;
-    engine.modern_soft_time_ms = 0;
     listener.mode = LISTEN_XBOARD_PONDER;
     listener.stop_at_input_end = true;
     begin_search_input(listener);

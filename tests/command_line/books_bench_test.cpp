@@ -142,29 +142,31 @@ TEST(PolyglotBook, BookFileOverUci)
                               "setoption name BookFile value " +
                               FIXTURE_BIN +
                               "\n"
-                              "position startpos\ngo depth 3\n"
-                              "position startpos moves d2d4\ngo depth 3\n"
+                              "position startpos\ngo wtime 2000 btime 2000\n"
+                              "position startpos moves d2d4\ngo wtime 2000 btime 2000\n"
                               "setoption name BookFile value " +
                               broken.path() +
                               "\n"
-                              "position startpos\ngo depth 1\n"
+                              "position startpos\ngo wtime 2000 btime 2000\n"
                               "setoption name BookFile value <empty>\n"
-                              "position startpos\ngo depth 3\n"
+                              "position startpos\ngo wtime 2000 btime 2000\n"
                               "setoption name BookFile value " +
                               FIXTURE_BIN +
                               "\n"
                               "setoption name OwnBook value false\n"
-                              "position startpos\ngo depth 1\n"
+                              "position startpos\ngo wtime 2000 btime 2000\n"
                               "quit\n";
     const SessionResult r = run({}, input, "g1f3\n");
     ASSERT_TRUE(engine_test::ran_cleanly(r));
     std::vector<std::string> answers;  // bestmove lines and info strings, in order
-    int searched = 0;
+    int first_lines = 0, book_moves = 0;
     for (const std::string &line : r.lines) {
-        if (line.rfind("bestmove", 0) == 0 || line.rfind("info string", 0) == 0)
+        if (line.rfind("info string book move ", 0) == 0)
+            book_moves++;
+        else if (line.rfind("bestmove", 0) == 0 || line.rfind("info string", 0) == 0)
             answers.push_back(line.substr(0, line.find(" ponder")));
         else if (line.rfind("info depth 1 ", 0) == 0)
-            searched++;
+            first_lines++;
     }
     ASSERT_EQ(answers.size(), 6u) << r.output;
     EXPECT_TRUE(answers[0] == "bestmove e2e4" || answers[0] == "bestmove d2d4") << answers[0];
@@ -175,8 +177,10 @@ TEST(PolyglotBook, BookFileOverUci)
     EXPECT_EQ(answers[3].rfind("bestmove ", 0), 0u);
     EXPECT_EQ(answers[4], "bestmove g1f3");
     EXPECT_EQ(answers[5].rfind("bestmove ", 0), 0u);
-    // Two searches: without a book, and with OwnBook off.
-    EXPECT_EQ(searched, 2) << r.output;
+    // Three book moves, each shown as a depth-1 line, and two searches:
+    // without a book, and with OwnBook off.
+    EXPECT_EQ(book_moves, 3) << r.output;
+    EXPECT_EQ(first_lines - book_moves, 2) << r.output;
 }
 
 // UCI's d: the console's board, then the position's FEN.

@@ -155,7 +155,9 @@ TEST(XBoardModern, DrawOffers)
 TEST(XBoardPonder, TheExpectedReplyContinuesTheSearch)
 {
     engine_test::EngineProcess vexa(modern_search());
-    vexa.send(std::string(START) + "e2e4\n");
+    // No "sd": the clock alone times the move.
+    const std::string start = std::string(START).replace(std::string(START).find("sd 7\n"), 5, "");
+    vexa.send(start + "e2e4\n");
     const EngineTurn first = next_move(vexa, 10000);
     ASSERT_FALSE(first.move.empty());
     const std::string reply = expected_reply(first);
