@@ -57,9 +57,9 @@ int parse_coordinate_move(const Position &pos, const char *text)
     return NO_SUCH_MOVE;
 }
 
-MoveText format_move(Move move, bool king_takes_rook)
+MoveText format_move(Move move, bool chess960)
 {
-    return format_move((move_flags(move) & MOVE_CASTLE) ? castling_written(move, king_takes_rook) : move);
+    return format_move(chess960 && (move_flags(move) & MOVE_CASTLE) ? castling_written(move, true) : move);
 }
 
 MoveText format_move(Move move)

@@ -24,6 +24,7 @@ struct MoveText {
 // the move stands for it (see types.h): the king's move in standard
 // chess, the king taking its rook where king or rook started elsewhere.
 MoveText format_move(Move move);
-// The same, with castling written as the king taking its own rook (e1h1,
-// the Chess960 way) or as the king's move (e1g1, the standard way).
-MoveText format_move(Move move, bool king_takes_rook);
+// The same in a game of Chess960 (Position::chess960): every castling
+// written as the king taking its own rook (e1h1), as the protocols of
+// Chess960 write it; otherwise as above.
+MoveText format_move(Move move, bool chess960);

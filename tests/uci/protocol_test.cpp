@@ -103,6 +103,7 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
                                       "option name Clear Hash type button\n"
                                       "option name UCI_LimitStrength type check default false\n"
                                       "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
+                                      "option name UCI_Chess960 type check default false\n"
                                       "uciok\n"
                                       "readyok\n";
     ASSERT_GE(r.output.size(), expected_tail.size());
