@@ -50,6 +50,17 @@ struct Position {
     // book answers only games that began there.
     bool game_from_initial_position;
 
+    // move_list: the generated moves of all plies.  The moves of ply p are
+    // the entries from ply_first_move[p] up to, not including,
+    // ply_first_move[p + 1].
+    ScoredMove move_list[MOVE_LIST_SIZE];
+    int ply_first_move[PLY_LIMIT];
+
+    // undo_stack[i]: the i-th move played since the position was last set.
+    // A game holds at most UNDO_STACK_SIZE moves; the one spare record lets
+    // the game-end test try a move in a game that has used all of them.
+    UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
+
     // Chess960: a setting of the front end (UCI_Chess960, XBoard's variant
     // fischerandom), which set_position keeps.  It decides how the FEN's
     // castling letters K, Q, k and q are read and written (see fen.h).
@@ -63,17 +74,6 @@ struct Position {
     // every move: a king or rook leaving home, or a capture on a rook's
     // home square, clears the matching rights.
     int castle_rights_mask[64];
-
-    // move_list: the generated moves of all plies.  The moves of ply p are
-    // the entries from ply_first_move[p] up to, not including,
-    // ply_first_move[p + 1].
-    ScoredMove move_list[MOVE_LIST_SIZE];
-    int ply_first_move[PLY_LIMIT];
-
-    // undo_stack[i]: the i-th move played since the position was last set.
-    // A game holds at most UNDO_STACK_SIZE moves; the one spare record lets
-    // the game-end test try a move in a game that has used all of them.
-    UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
 };
 
 // Rebuilds colour_squares, piece_squares, piece_count, piece_square_sum,

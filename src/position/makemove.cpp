@@ -92,12 +92,14 @@ bool castling_allowed(const Position &pos, const Castling &castling, int side, i
     return true;
 }
 
-// The castling where the king takes its own rook (see types.h): both pieces
-// are lifted, then put down on their landing squares, which may be each
-// other's start.  Kept apart from make_move so that the moves of standard
-// chess run through the same code as ever.
-[[gnu::noinline]] bool make_rook_castling(Position &pos, Move m, const Castling &castling)
+// Castling, kept apart from make_move and take_back so that the other moves
+// run through code of their own.  Both pieces are lifted, then put down on
+// their landing squares, which in Chess960 may be each other's start or
+// their own.  The rights go as for a move from the king's and the rook's
+// squares; the king's own square clears both rights of its side.
+[[gnu::noinline]] bool make_castling(Position &pos, Move m)
 {
+    const Castling &castling = pos.castling[castling_slot(m)];
     const int s = pos.side_to_move;
     const int x = pos.side_waiting;
     if (pos.square_color[castling.king_from] != s || pos.square_piece[castling.king_from] != KING ||
@@ -137,6 +139,20 @@ bool castling_allowed(const Position &pos, const Castling &castling, int side, i
     return true;
 }
 
+// Takes back a castling whose scalar state take_back has restored: king and
+// rook lifted from their landing squares and put back home.
+[[gnu::noinline]] void take_back_castling(Position &pos, int key, Move m)
+{
+    const Castling &castling = pos.castling[castling_slot(m)];
+    const int s = pos.side_to_move;
+    clear_square(pos, key, castling.king_to);
+    clear_square(pos, key, castling.rook_to);
+    add_piece(pos, key, castling.king_from, s, KING);
+    add_piece(pos, key, castling.rook_from, s, ROOK);
+    pos.board_key = key;
+    CHECK_AFTER_MOVE(board_is_consistent(pos));
+}
+
 }  // namespace
 
 bool make_move(Position &pos, Move m)
@@ -149,17 +165,9 @@ bool make_move(Position &pos, Move m)
     const int flags = move_flags(m);
     int key = pos.board_key;
 
-    // 1. Castling conditions, then the rook's move.
-    if (flags & MOVE_CASTLE) {
-        const Castling &castling = pos.castling[castling_slot(m)];
-        if (castling.king_takes_rook)
-            return make_rook_castling(pos, m, castling);
-        if (!castling_allowed(pos, castling, s, x))
-            return false;
-        const int corner = castling.rook_from;
-        if (pos.square_color[corner] != EMPTY)
-            move_piece(pos, key, corner, castling.rook_to, pos.square_color[corner], pos.square_piece[corner]);
-    }
+    // 1. Castling has code of its own.
+    if (flags & MOVE_CASTLE)
+        return make_castling(pos, m);
 
     // 2. The undo record.
     UndoRecord &record = pos.undo_stack[pos.game_ply];
@@ -235,21 +243,9 @@ void take_back(Position &pos)
     pos.position_hash = record.saved_hash;
     key ^= turn_key(pos);
 
-    // Castling: the rook goes home first; the king's move standard castling
-    // stands for goes back below, like any other.
     if (flags & MOVE_CASTLE) {
-        const Castling &castling = pos.castling[castling_slot(record.move)];
-        clear_square(pos, key, castling.rook_to);
-        if (castling.king_takes_rook) {
-            clear_square(pos, key, castling.king_to);
-            add_piece(pos, key, castling.king_from, s, KING);
-            add_piece(pos, key, castling.rook_from, s, ROOK);
-            pos.board_key = key;
-            CHECK_AFTER_MOVE(board_is_consistent(pos));
-            return;
-        }
-        clear_square(pos, key, castling.rook_from);
-        add_piece(pos, key, castling.rook_from, s, ROOK);
+        take_back_castling(pos, key, record.move);
+        return;
     }
 
     // The piece goes back to its origin, which the move left empty, in the
