@@ -75,10 +75,10 @@ void replay(const char *fen, const std::vector<const char *> &moves)
 // legal under the same rules.
 TEST(UciChess960, CastlingBothWaysAndPerft)
 {
-    const std::string input = std::string("uci\nsetoption name UCI_Chess960 value true\nisready\n") +
-                              "position fen " + OPEN_FEN + " moves b1h1 b8a8\n" + "go perft 2\n" +
-                              "position fen " + OPEN_FEN + " moves b1h1\n" + "go perft 1\n" + "position fen " +
-                              OPEN_FEN + " moves b1h1 b8a8 e2e4\ngo depth 6\nisready\nquit\n";
+    const std::string input = std::string("uci\nsetoption name UCI_Chess960 value true\nisready\n") + "position fen " +
+                              OPEN_FEN + " moves b1h1 b8a8\n" + "go perft 2\n" + "position fen " + OPEN_FEN +
+                              " moves b1h1\n" + "go perft 1\n" + "position fen " + OPEN_FEN +
+                              " moves b1h1 b8a8 e2e4\ngo depth 6\nisready\nquit\n";
     const SessionResult r = run_session(input);
     ASSERT_TRUE(engine_test::ran_cleanly(r)) << r.output;
     EXPECT_EQ(r.output.find("info string"), std::string::npos) << r.output;
