@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "position/key64.h"
 #include "position/movetext.h"
 #include "position/perft.h"
 #include "position/san.h"
@@ -112,6 +113,40 @@ TEST(Chess960, PerftAfterTheFenWrittenAndReadAgain)
         load(again.c_str(), true);
         EXPECT_EQ(perft(pos, 3), before) << fen << " written as " << again;
     }
+}
+
+// The modern search's key kept move by move equals the key computed afresh
+// after every move two plies deep, castlings of every kind among them.
+TEST(Chess960, ModernKeyFollowsEveryMove)
+{
+    std::ifstream suite(VEXA_TEST_DATA "/perft_chess960.epd");
+    ASSERT_TRUE(suite.good());
+    int castlings = 0;
+    for (const std::string &fen : suite_fens(suite)) {
+        load(fen.c_str(), true);
+        const uint64_t root = modern_key(pos);
+        for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+            const Move m = pos.move_list[i].move;
+            const uint64_t next = modern_key_after(pos, root, m);
+            if (!make_move(pos, m))
+                continue;
+            EXPECT_EQ(next, modern_key(pos)) << fen << " " << format_move(m, true).text;
+            castlings += (move_flags(m) & MOVE_CASTLE) != 0;
+            generate_moves(pos);
+            for (int j = pos.ply_first_move[1]; j < pos.ply_first_move[2]; j++) {
+                const Move reply = pos.move_list[j].move;
+                const uint64_t after = modern_key_after(pos, next, reply);
+                if (!make_move(pos, reply))
+                    continue;
+                EXPECT_EQ(after, modern_key(pos))
+                    << fen << " " << format_move(m, true).text << " " << format_move(reply, true).text;
+                castlings += (move_flags(reply) & MOVE_CASTLE) != 0;
+                take_back(pos);
+            }
+            take_back(pos);
+        }
+    }
+    EXPECT_GT(castlings, 10);
 }
 
 struct CastlingRuleCase {
