@@ -115,6 +115,22 @@ TEST(Chess960, PerftAfterTheFenWrittenAndReadAgain)
     }
 }
 
+// A castling made from its king's and rook's squares is, for the squares of
+// the initial position, exactly the constant of standard chess.
+TEST(Chess960, StandardCastlingsMadeFromTheirSquares)
+{
+    for (const Castling &c : standard_castlings) {
+        const Castling made = castling_between(c.colour, c.king_from, c.rook_from);
+        EXPECT_EQ(made.right, c.right);
+        EXPECT_EQ(made.king_to, c.king_to);
+        EXPECT_EQ(made.rook_to, c.rook_to);
+        EXPECT_EQ(made.between, c.between);
+        EXPECT_EQ(made.king_path, c.king_path);
+        EXPECT_EQ(made.move_to, c.move_to);
+        EXPECT_FALSE(made.king_takes_rook);
+    }
+}
+
 // The modern search's key kept move by move equals the key computed afresh
 // after every move two plies deep, castlings of every kind among them.
 TEST(Chess960, ModernKeyFollowsEveryMove)
