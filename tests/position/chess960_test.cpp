@@ -57,6 +57,12 @@ std::vector<std::string> legal_castlings()
 
 }  // namespace
 
+// Each test leaves the shared position in standard chess again.
+class Chess960 : public testing::Test {
+protected:
+    void TearDown() override { pos.chess960 = false; }
+};
+
 // The published counts to depth 4 everywhere, and to depth 5 where that
 // stays under the leaf budget (Release builds only: Debug builds check the
 // whole position after every move).
@@ -66,7 +72,7 @@ constexpr unsigned long long CHESS960_LEAF_BUDGET = 10000000;
 constexpr unsigned long long CHESS960_LEAF_BUDGET = 30000;
 #endif
 
-TEST(Chess960, PerftMatchesPublishedCounts)
+TEST_F(Chess960, PerftMatchesPublishedCounts)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_chess960.epd");
     ASSERT_TRUE(suite.good());
@@ -102,7 +108,7 @@ TEST(Chess960, PerftMatchesPublishedCounts)
 
 // The same counts with the castling field written X-FEN style and read
 // back: the castlings it names are the same.
-TEST(Chess960, PerftAfterTheFenWrittenAndReadAgain)
+TEST_F(Chess960, PerftAfterTheFenWrittenAndReadAgain)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_chess960.epd");
     ASSERT_TRUE(suite.good());
@@ -117,7 +123,7 @@ TEST(Chess960, PerftAfterTheFenWrittenAndReadAgain)
 
 // A castling made from its king's and rook's squares is, for the squares of
 // the initial position, exactly the constant of standard chess.
-TEST(Chess960, StandardCastlingsMadeFromTheirSquares)
+TEST_F(Chess960, StandardCastlingsMadeFromTheirSquares)
 {
     for (const Castling &c : standard_castlings) {
         const Castling made = castling_between(c.colour, c.king_from, c.rook_from);
@@ -133,7 +139,7 @@ TEST(Chess960, StandardCastlingsMadeFromTheirSquares)
 
 // The modern search's key kept move by move equals the key computed afresh
 // after every move two plies deep, castlings of every kind among them.
-TEST(Chess960, ModernKeyFollowsEveryMove)
+TEST_F(Chess960, ModernKeyFollowsEveryMove)
 {
     std::ifstream suite(VEXA_TEST_DATA "/perft_chess960.epd");
     ASSERT_TRUE(suite.good());
@@ -173,7 +179,10 @@ struct CastlingRuleCase {
 
 void PrintTo(const CastlingRuleCase &c, std::ostream *os) { *os << c.fen; }
 
-class Chess960Castling : public testing::TestWithParam<CastlingRuleCase> {};
+class Chess960Castling : public testing::TestWithParam<CastlingRuleCase> {
+protected:
+    void TearDown() override { pos.chess960 = false; }
+};
 
 // Each castling made and taken back: the board after it, and the position
 // exactly as before once it is taken back.
@@ -220,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A castling's rights go with the king's and the rook's first move, and
 // with a capture on the rook's square.
-TEST(Chess960, RightsGoWithTheKingOrTheRook)
+TEST_F(Chess960, RightsGoWithTheKingOrTheRook)
 {
     struct Case {
         const char *fen;
@@ -249,7 +258,10 @@ struct FieldCase {
 
 void PrintTo(const FieldCase &c, std::ostream *os) { *os << c.fen << (c.chess960 ? " (Chess960)" : ""); }
 
-class CastlingField : public testing::TestWithParam<FieldCase> {};
+class CastlingField : public testing::TestWithParam<FieldCase> {
+protected:
+    void TearDown() override { pos.chess960 = false; }
+};
 
 TEST_P(CastlingField, ReadAndWrittenBack)
 {
@@ -298,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Castling in coordinate text: written as the move stands or, in Chess960,
 // as the king taking its rook; read either way, a plain king move first.
-TEST(Chess960, CastlingReadAndWrittenBothWays)
+TEST_F(Chess960, CastlingReadAndWrittenBothWays)
 {
     struct Case {
         const char *fen;
@@ -332,7 +344,7 @@ TEST(Chess960, CastlingReadAndWrittenBothWays)
 }
 
 // SAN names a castling by its side, whatever squares it uses.
-TEST(Chess960, SanCastling)
+TEST_F(Chess960, SanCastling)
 {
     struct Case {
         const char *fen;

@@ -70,10 +70,16 @@ void replay(const char *fen, const std::vector<const char *> &moves)
 
 }  // namespace
 
+// Each test leaves the engine's position in standard chess again.
+class UciChess960 : public testing::Test {
+protected:
+    void TearDown() override { pos.chess960 = false; }
+};
+
 // A game's castlings sent as the king taking its rook, the counts of "go
 // perft" with their castlings written the same way, and the engine's move
 // legal under the same rules.
-TEST(UciChess960, CastlingBothWaysAndPerft)
+TEST_F(UciChess960, CastlingBothWaysAndPerft)
 {
     const std::string input = std::string("uci\nsetoption name UCI_Chess960 value true\nisready\n") + "position fen " +
                               OPEN_FEN + " moves b1h1 b8a8\n" + "go perft 2\n" + "position fen " + OPEN_FEN +
@@ -109,7 +115,7 @@ TEST(UciChess960, CastlingBothWaysAndPerft)
 
 // Without UCI_Chess960 castling is written as the king's move, and read
 // either way.
-TEST(UciChess960, StandardChessWritesTheKingsMove)
+TEST_F(UciChess960, StandardChessWritesTheKingsMove)
 {
     const SessionResult r = run_session("uci\nposition startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 d2d3 f8c5\n"
                                         "go perft 1\nposition startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1h1\n"
@@ -123,7 +129,7 @@ TEST(UciChess960, StandardChessWritesTheKingsMove)
 }
 
 // The classic search refuses Chess960 whichever comes first, and says so.
-TEST(UciChess960, ClassicSearchPlaysOnlyStandardChess)
+TEST_F(UciChess960, ClassicSearchPlaysOnlyStandardChess)
 {
     const SessionResult classic_first =
         run_session("uci\nsetoption name UCI_Chess960 value true\nposition fen rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1\n"
@@ -148,7 +154,7 @@ TEST(UciChess960, ClassicSearchPlaysOnlyStandardChess)
 }
 
 // A perft depth the tables cannot hold, and none at all.
-TEST(UciChess960, GoPerftRefusesWhatItCannotCount)
+TEST_F(UciChess960, GoPerftRefusesWhatItCannotCount)
 {
     const SessionResult r = run_session("uci\nposition startpos\ngo perft 31\ngo perft\ngo perft 0\nquit\n");
     ASSERT_TRUE(engine_test::ran_cleanly(r));
