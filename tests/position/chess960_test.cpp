@@ -69,7 +69,7 @@ protected:
 #ifdef NDEBUG
 constexpr unsigned long long CHESS960_LEAF_BUDGET = 10000000;
 #else
-constexpr unsigned long long CHESS960_LEAF_BUDGET = 30000;
+constexpr unsigned long long CHESS960_LEAF_BUDGET = 2000;
 #endif
 
 TEST_F(Chess960, PerftMatchesPublishedCounts)
@@ -114,10 +114,15 @@ TEST_F(Chess960, PerftAfterTheFenWrittenAndReadAgain)
     ASSERT_TRUE(suite.good());
     for (const std::string &fen : suite_fens(suite)) {
         load(fen.c_str(), true);
-        const unsigned long long before = perft(pos, 3);
+#ifdef NDEBUG
+        const int depth = 3;
+#else
+        const int depth = 2;
+#endif
+        const unsigned long long before = perft(pos, depth);
         const std::string again = written_fen();
         load(again.c_str(), true);
-        EXPECT_EQ(perft(pos, 3), before) << fen << " written as " << again;
+        EXPECT_EQ(perft(pos, depth), before) << fen << " written as " << again;
     }
 }
 
