@@ -248,6 +248,8 @@ void check_variant(XBoardSession &, const char *line)
     }
     if (strcmp(name, "normal") && strcmp(name, "nocastle"))
         printf("unknown variant\n");
+    else
+        engine.pos.chess960 = false;
 }
 
 void answer_ping(XBoardSession &, const char *line)
