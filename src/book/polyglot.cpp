@@ -84,7 +84,7 @@ uint64_t polyglot_key(const Position &pos)
 
     // 2. The castling rights, in the order of the table of castlings.
     for (int c = 0; c < 4; c++)
-        if (pos.castle_rights & castlings[c].right)
+        if (pos.castle_rights & pos.castling[c].right)
             key ^= polyglot_random[POLYGLOT_CASTLE_OFFSET + c];
 
     // 3. En passant, only when a pawn of the side to move stands beside the
@@ -158,7 +158,7 @@ Move polyglot_move(Position &pos, uint16_t code)
     // 2. Castling stands as the king taking its own rook: the king's move.
     const int mover = pos.side_to_move;
     if (pos.square_piece[from] == KING && pos.square_color[from] == mover && pos.square_color[to] == mover)
-        for (const Castling &castling : castlings)
+        for (const Castling &castling : pos.castling)
             if (castling.colour == mover && castling.king_from == from && castling.rook_from == to)
                 to = castling.king_to;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "book/book.h"
+#include "frontend/game.h"
 #include "frontend/interrupt.h"
 #include "position/movetext.h"
 #include "search/modern/modern.h"
@@ -15,7 +16,7 @@ constexpr int XBOARD_MATE_SCORE = 100000;
 void print_moves(const Move *line, int length)
 {
     for (int k = 0; k < length; k++)
-        printf(" %s", format_move(line[k]).text);
+        printf(" %s", format_move(line[k], engine.pos.chess960).text);
     printf("\n");
     fflush(stdout);
 }
@@ -105,7 +106,7 @@ void report_uci(const SearchContext &, const SearchReport &report, void *user)
 
 void report_current_move_uci(const SearchContext &, int depth, Move move, int number, void *)
 {
-    printf("info depth %d currmove %s currmovenumber %d\n", depth, format_move(move).text, number);
+    printf("info depth %d currmove %s currmovenumber %d\n", depth, format_move(move, engine.pos.chess960).text, number);
     fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
 #include "frontend/numbers.h"
+#include "frontend/perft.h"
 #include "frontend/thinking.h"
 #include "frontend/version.h"
 #include "frontend/words.h"
@@ -56,6 +57,7 @@ void print_identity(const UciSession &session)
            MAX_MOVE_OVERHEAD_MS);
     printf("option name UCI_LimitStrength type check default %s\n", first.limit_strength ? "true" : "false");
     printf("option name UCI_Elo type spin default %d min %d max %d\n", first.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
+    printf("option name UCI_Chess960 type check default false\n");
     printf("uciok\n");
 }
 
@@ -248,6 +250,26 @@ void set_modern_option(const ModernOption &option, const char *setting)
         report_table_size(stdout, "info string ", settings.hash_mb);
 }
 
+// The classic search plays only standard chess.
+const char *const CLASSIC_ONLY_STANDARD = "the classic search plays only standard chess";
+
+// UCI_Chess960: castling from any files, written as the king taking its
+// rook, and the FEN's castling letters read the Chess960 way.  Refused
+// while the classic search plays.
+void set_chess960_option(const char *setting)
+{
+    bool on = engine.pos.chess960;
+    if (!setting || !read_check(setting, on)) {
+        printf("info string bad value %.64s for option UCI_Chess960\n", setting ? setting : "(none)");
+        return;
+    }
+    if (on && engine.search_kind == SEARCH_CLASSIC) {
+        printf("info string UCI_Chess960: %s (set Search to modern)\n", CLASSIC_ONLY_STANDARD);
+        return;
+    }
+    engine.pos.chess960 = on;
+}
+
 // Search: classic or modern, in any case.
 void set_search_option(const char *setting)
 {
@@ -256,6 +278,8 @@ void set_search_option(const char *setting)
         printf("info string option Search needs a value\n");
     else if (!read_search_name(setting, kind, true))
         printf("info string bad value %.64s for option Search\n", setting);
+    else if (kind == SEARCH_CLASSIC && engine.pos.chess960)
+        printf("info string Search: %s (UCI_Chess960 is on)\n", CLASSIC_ONLY_STANDARD);
     else if (!choose_search(kind))
         printf("info string Search: the modern search is not available\n");
 }
@@ -315,6 +339,10 @@ void run_setoption(UciSession &session, char *args)
             printf("info string bad value %.64s for option Move Overhead\n", setting);
         else
             engine.move_overhead_ms = ms;
+        return;
+    }
+    if (!strcasecmp(option, "UCI_Chess960")) {
+        set_chess960_option(setting);
         return;
     }
     if (!strcasecmp(option, "Clear Hash")) {
@@ -478,13 +506,27 @@ void answer_go(const GoBounds &bounds, const GoResult &result)
     engine.listener.pondering = false;
     engine.listener.answer_on_stop_only = false;
     if (result.ponder)
-        printf("bestmove %s ponder %s\n", format_move(result.best).text, format_move(result.ponder).text);
+        printf("bestmove %s ponder %s\n", format_move(result.best, engine.pos.chess960).text,
+               format_move(result.ponder, engine.pos.chess960).text);
     else
-        printf("bestmove %s\n", result.best ? format_move(result.best).text : "0000");
+        printf("bestmove %s\n", result.best ? format_move(result.best, engine.pos.chess960).text : "0000");
 }
 
 void run_go(UciSession &session, char *args)
 {
+    // go perft DEPTH: the counts of the move generator, no search.
+    char *perft_args = const_cast<char *>(skip_blanks(args));
+    if (word_end(perft_args) - perft_args == 5 && !strncmp(perft_args, "perft", 5)) {
+        perft_args += 5;
+        while (is_blank(*perft_args))
+            perft_args++;
+        long long depth;
+        if (take_number(perft_args, depth))
+            run_uci_perft(depth > PLY_LIMIT ? PLY_LIMIT : static_cast<int>(depth));
+        else
+            printf("info string go perft needs a depth\n");
+        return;
+    }
     engine.search.search_root_move_count = 0;
     const GoRequest go = read_go(args);
     const GoBounds bounds = set_go_budgets(engine, go);

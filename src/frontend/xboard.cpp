@@ -21,6 +21,7 @@
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movetext.h"
+#include "position/san.h"
 #include "position/verify.h"
 #include "search/classic/ordering.h"
 #include "search/modern/modern.h"
@@ -36,7 +37,7 @@ const char *const feature_lines[] = {
     "feature sigterm=0\n",
     "feature time=1\n",
     "feature pause=0\n",
-    "feature variants=\"normal,nocastle\"\n",
+    "feature variants=\"normal,nocastle\"\n",  // the classic search's; see list_features
     "feature ping=0\n",
     "feature random=0\n",
     "feature name=0\n",
@@ -111,7 +112,10 @@ bool finish_engine_move(XBoardSession &session)
     session.has_own_score = modern_search && result.completed_depth > 0;
     session.own_score = result.completed_score;
     session.expected_reply = modern_search && result.line_length >= 2 && result.line[0] == m ? result.line[1] : 0;
-    printf("move %s\n", format_move(m).text);
+    if (engine.pos.chess960 && (move_flags(m) & MOVE_CASTLE))
+        printf("move %s\n", castling_slot(m) & 1 ? "O-O-O" : "O-O");
+    else
+        printf("move %s\n", format_move(m).text);
     play_game_move(m, PROTOCOL_RULES);
     return engine.listener.stop_requested;
 }
@@ -237,9 +241,12 @@ void run_analysis(const XBoardSession &session)
 // back would put its piece back in the other side's colour.
 bool last_move_undoable()
 {
-    return engine.pos.game_ply > 0 &&
-           engine.pos.square_color[move_to(engine.pos.undo_stack[engine.pos.game_ply - 1].move)] ==
-               engine.pos.side_waiting;
+    if (engine.pos.game_ply == 0)
+        return false;
+    const Move last = engine.pos.undo_stack[engine.pos.game_ply - 1].move;
+    const int landing =
+        (move_flags(last) & MOVE_CASTLE) ? engine.pos.castling[castling_slot(last)].king_to : move_to(last);
+    return engine.pos.square_color[landing] == engine.pos.side_waiting;
 }
 
 // "white" and "black": whose turn it is, and which side the engine plays.
@@ -258,6 +265,17 @@ void set_side(XBoardSession &session, int side)
 // four characters counts as its fifth and picks a queen.
 void play_typed_line(const char *line, const char *word)
 {
+    // In fischerandom XBoard writes castling O-O and O-O-O.
+    Move castling = 0;
+    if (engine.pos.chess960 && (word[0] == 'O' || word[0] == '0')) {
+        if (parse_san(engine.pos, word, castling) != SAN_FOUND || !(move_flags(castling) & MOVE_CASTLE))
+            printf("Illegal move: %s\n", word);
+        else if (game_history_full())
+            printf("Illegal move (game too long): %s\n", word);
+        else
+            play_game_move(castling, PROTOCOL_RULES);
+        return;
+    }
     switch (play_typed_move(line, PROTOCOL_RULES)) {
     case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
     case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
@@ -274,6 +292,7 @@ void ignore_line(XBoardSession &, const char *) {}
 
 void new_game(XBoardSession &session, const char *)
 {
+    engine.pos.chess960 = false;
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
     session.engine_side = BLACK;
@@ -371,7 +390,10 @@ void list_features(XBoardSession &session, const char *)
                 printf("%s", line);
             list_modern_options();
         }
-        printf("%s", feature);
+        // The modern search plays Chess960 too.
+        printf("%s", session.modern && strstr(feature, "variants=")
+                         ? "feature variants=\"normal,nocastle,fischerandom\"\n"
+                         : feature);
     }
 }
 
@@ -467,11 +489,24 @@ void note_opponent(XBoardSession &session, const char *line)
     }
 }
 
+// fischerandom: the modern search only; the position that follows comes
+// with "setboard", its castling letters read the Chess960 way.
 void check_variant(XBoardSession &, const char *line)
 {
     char name[INPUT_LINE_SIZE];
-    if (second_word(line, name, sizeof name) && strcmp(name, "normal") && strcmp(name, "nocastle"))
+    if (!second_word(line, name, sizeof name))
+        return;
+    if (!strcmp(name, "fischerandom")) {
+        if (engine.search_kind == SEARCH_MODERN)
+            engine.pos.chess960 = true;
+        else
+            printf("Error (the classic search plays only standard chess): variant fischerandom\n");
+        return;
+    }
+    if (strcmp(name, "normal") && strcmp(name, "nocastle"))
         printf("unknown variant\n");
+    else
+        engine.pos.chess960 = false;
 }
 
 void answer_ping(XBoardSession &, const char *line)

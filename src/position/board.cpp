@@ -39,3 +39,46 @@ void sync_board_state(Position &pos)
     }
     pos.board_key = hash_of_position(pos);
 }
+
+Castling castling_between(int colour, int king_from, int rook_from)
+{
+    const bool king_side = rook_from > king_from;
+    const int rank_start = colour == WHITE ? 56 : 0;
+    Castling c{};
+    c.colour = colour;
+    c.right = (colour == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING) << (king_side ? 0 : 1);
+    c.king_from = king_from;
+    c.rook_from = rook_from;
+    c.king_to = rank_start + (king_side ? 6 : 2);
+    c.rook_to = rank_start + (king_side ? 5 : 3);
+    // The squares from each piece's start to its landing square.
+    auto span = [](int a, int b) {
+        SquareSet s = 0;
+        for (int sq = a < b ? a : b; sq <= (a < b ? b : a); sq++)
+            s |= SquareSet{1} << sq;
+        return s;
+    };
+    const SquareSet own = (SquareSet{1} << king_from) | (SquareSet{1} << rook_from);
+    c.between = (span(king_from, c.king_to) | span(rook_from, c.rook_to)) & ~own;
+    c.king_path = span(king_from, c.king_to) & ~(SquareSet{1} << king_from);
+    c.king_takes_rook = !(king_from == rank_start + 4 && rook_from == rank_start + (king_side ? 7 : 0));
+    c.move_to = c.king_takes_rook ? rook_from : c.king_to;
+    return c;
+}
+
+void set_castle_rights_mask(Position &pos)
+{
+    for (int &m : pos.castle_rights_mask)
+        m = CASTLE_ALL_RIGHTS;
+    for (const Castling &c : pos.castling) {
+        pos.castle_rights_mask[c.king_from] &= ~c.right;
+        pos.castle_rights_mask[c.rook_from] &= ~c.right;
+    }
+}
+
+void set_standard_castlings(Position &pos)
+{
+    for (int slot = 0; slot < 4; slot++)
+        pos.castling[slot] = standard_castlings[slot];
+    set_castle_rights_mask(pos);
+}

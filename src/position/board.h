@@ -60,6 +60,20 @@ struct Position {
     // A game holds at most UNDO_STACK_SIZE moves; the one spare record lets
     // the game-end test try a move in a game that has used all of them.
     UndoRecord undo_stack[UNDO_STACK_SIZE + 1];
+
+    // Chess960: a setting of the front end (UCI_Chess960, XBoard's variant
+    // fischerandom), which set_position keeps.  It decides how the FEN's
+    // castling letters K, Q, k and q are read and written (see fen.h).
+    bool chess960;
+    // castling[slot]: the castlings of this game, in the order of
+    // standard_castlings (types.h): those of the initial position unless
+    // the FEN put a king or a rook elsewhere.  Set with the position, kept
+    // through its moves.
+    Castling castling[4];
+    // castle_rights_mask[sq] is AND-ed into the rights for both squares of
+    // every move: a king or rook leaving home, or a capture on a rook's
+    // home square, clears the matching rights.
+    int castle_rights_mask[64];
 };
 
 // Rebuilds colour_squares, piece_squares, piece_count, piece_square_sum,
@@ -114,25 +128,16 @@ constexpr int piece_offsets[6][8] = {
 constexpr int piece_offset_count[6] = {0, 8, 4, 4, 8, 8};
 constexpr int piece_slides[6] = {0, 0, 1, 1, 1, 0};
 
-// castle_rights_mask[sq] is AND-ed into the rights for both squares of every
-// move: a king or rook leaving home, or a capture on a rook's corner, clears
-// the matching rights.
-struct CastleRightsMask {
-    int mask[64];
-};
-constexpr CastleRightsMask make_castle_rights_mask()
-{
-    CastleRightsMask t{};
-    for (int &m : t.mask)
-        m = CASTLE_ALL_RIGHTS;
-    for (const Castling &c : castlings) {
-        t.mask[c.king_from] &= ~c.right;
-        t.mask[c.rook_from] &= ~c.right;
-    }
-    return t;
-}
-inline constexpr CastleRightsMask castle_rights_masks = make_castle_rights_mask();
-inline constexpr const auto &castle_rights_mask = castle_rights_masks.mask;
+// The castling of `colour` with its king on king_from and the rook on
+// rook_from, on its own back rank: to the king's side when the rook stands
+// towards the h-file.  For the squares of the initial position it equals
+// the slot of standard_castlings.
+Castling castling_between(int colour, int king_from, int rook_from);
+// Puts the four slots of standard_castlings into the position and makes
+// castle_rights_mask from them.
+void set_standard_castlings(Position &pos);
+// Remakes castle_rights_mask from the position's castlings.
+void set_castle_rights_mask(Position &pos);
 
 // mirror_square[sq]: the square reflected between the first and eighth rank.
 constexpr int mirror_square(int sq) { return sq ^ 56; }

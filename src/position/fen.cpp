@@ -33,9 +33,70 @@ bool holds(const Position &pos, int sq, int colour, int piece)
 // castling moves the rook without looking at it.
 void drop_unsupported_rights(Position &pos)
 {
-    for (const Castling &c : castlings)
+    for (const Castling &c : pos.castling)
         if (!holds(pos, c.king_from, c.colour, KING) || !holds(pos, c.rook_from, c.colour, ROOK))
             pos.castle_rights &= ~c.right;
+}
+
+// The castling field's letters, White's in capitals: K and Q for the king's
+// and the queen's side, or the file of the rook (Shredder-FEN and X-FEN).
+// Standard chess reads K and Q as the castlings of the initial position
+// only, as it always has: a right whose king or rook is elsewhere is
+// dropped by set_position.  Chess960 reads them as castling with the
+// outermost rook on that side of the king, and a file letter names the
+// rook itself, either way.
+void grant_castling(Position &pos, char letter)
+{
+    const int colour = letter >= 'a' ? BLACK : WHITE;
+    const char lower = static_cast<char>(letter >= 'a' ? letter : letter + 32);
+    const int rank_start = colour == WHITE ? 56 : 0;
+    int king = NO_SQUARE;
+    for (int sq = rank_start; sq < rank_start + 8; sq++)
+        if (holds(pos, sq, colour, KING))
+            king = sq;
+    int rook = NO_SQUARE;
+    if (lower == 'k' || lower == 'q') {
+        const int slot = colour * 2 + (lower == 'q');
+        if (!pos.chess960 || king == NO_SQUARE || king == standard_castlings[slot].king_from) {
+            // A rook at home wins (it is the outermost); else the right
+            // stays with the standard slot, to be dropped.
+            pos.castle_rights |= standard_castlings[slot].right;
+            if (!pos.chess960 || king == NO_SQUARE || holds(pos, standard_castlings[slot].rook_from, colour, ROOK))
+                return;
+        }
+        const int step = lower == 'k' ? -1 : 1;
+        for (int sq = lower == 'k' ? rank_start + 7 : rank_start; sq != king && rook == NO_SQUARE; sq += step)
+            if (holds(pos, sq, colour, ROOK))
+                rook = sq;
+    } else {
+        rook = rank_start + (lower - 'a');
+        if (!holds(pos, rook, colour, ROOK))
+            rook = NO_SQUARE;
+    }
+    if (king == NO_SQUARE || rook == NO_SQUARE || rook == king)
+        return;
+    const Castling c = castling_between(colour, king, rook);
+    const int slot = colour * 2 + (c.right == CASTLE_WHITE_QUEEN || c.right == CASTLE_BLACK_QUEEN);
+    pos.castling[slot] = c;
+    pos.castle_rights |= c.right;
+}
+
+// The letter write_fen gives a castling: K or Q (k or q) when reading it
+// back finds the same rook, else the rook's file.
+char castling_letter(const Position &pos, const Castling &c)
+{
+    bool outermost = !c.king_takes_rook;
+    if (c.king_takes_rook && pos.chess960) {
+        // No other rook of the side further out on the rank.
+        const int rank_start = c.colour == WHITE ? 56 : 0;
+        const bool king_side = c.rook_from > c.king_from;
+        outermost = true;
+        for (int sq = king_side ? c.rook_from + 1 : rank_start; sq < (king_side ? rank_start + 8 : c.rook_from); sq++)
+            outermost = outermost && !holds(pos, sq, c.colour, ROOK);
+    }
+    const bool king_side = c.right == CASTLE_WHITE_KING || c.right == CASTLE_BLACK_KING;
+    const char letter = outermost ? (king_side ? 'K' : 'Q') : static_cast<char>('A' + file_of(c.rook_from));
+    return c.colour == WHITE ? letter : static_cast<char>(letter + 32);
 }
 
 // The en-passant square must be one a pawn of the side waiting has just
@@ -113,21 +174,21 @@ void parse_fen(Position &pos, const char *text)
         }
     }
 
-    // 4. Castling field.
+    // 4. Castling field (see grant_castling).  A small file letter followed
+    // by a digit is an en-passant square: the field ends there, as it
+    // always did.
     pos.castle_rights = 0;
+    set_standard_castlings(pos);
     while (i < n) {
         char c = text[i++];
-        if (c == 'K')
-            pos.castle_rights |= CASTLE_WHITE_KING;
-        else if (c == 'Q')
-            pos.castle_rights |= CASTLE_WHITE_QUEEN;
-        else if (c == 'k')
-            pos.castle_rights |= CASTLE_BLACK_KING;
-        else if (c == 'q')
-            pos.castle_rights |= CASTLE_BLACK_QUEEN;
+        const bool file_letter = (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h');
+        if (c == 'K' || c == 'Q' || c == 'k' || c == 'q' ||
+            (file_letter && !(c >= 'a' && i < n && text[i] >= '1' && text[i] <= '8')))
+            grant_castling(pos, c);
         else if (c != '-')
             break;
     }
+    set_castle_rights_mask(pos);
 
     // 5. En-passant field: a file letter, then a rank digit.
     pos.ep_square = NO_SQUARE;
@@ -189,14 +250,9 @@ void write_fen(const Position &pos, char *line)
     line[len++] = ' ';
     if (pos.castle_rights == 0)
         line[len++] = '-';
-    if (pos.castle_rights & CASTLE_WHITE_KING)
-        line[len++] = 'K';
-    if (pos.castle_rights & CASTLE_WHITE_QUEEN)
-        line[len++] = 'Q';
-    if (pos.castle_rights & CASTLE_BLACK_KING)
-        line[len++] = 'k';
-    if (pos.castle_rights & CASTLE_BLACK_QUEEN)
-        line[len++] = 'q';
+    for (const Castling &c : pos.castling)
+        if (pos.castle_rights & c.right)
+            line[len++] = castling_letter(pos, c);
     line[len++] = ' ';
     line[len] = '\0';
     snprintf(line + len, FEN_TEXT_SIZE - len, "%s %d %d",

@@ -58,18 +58,21 @@ inline uint64_t modern_key(const Position &pos)
 inline uint64_t modern_key_after(const Position &pos, uint64_t key, Move m)
 {
     const int side = pos.side_to_move, from = move_from(m), to = move_to(m), flags = move_flags(m);
-    const int piece = pos.square_piece[from];
-    key ^= modern_keys.piece[side][piece][from];
-    key ^= modern_keys.piece[side][(flags & MOVE_PROMOTION) ? move_promotion(m) : piece][to];
-    if (flags & MOVE_EN_PASSANT)
-        key ^= modern_keys.piece[side ^ 1][PAWN][side == WHITE ? to + 8 : to - 8];
-    else if (pos.square_color[to] != EMPTY)
-        key ^= modern_keys.piece[side ^ 1][pos.square_piece[to]][to];
     if (flags & MOVE_CASTLE) {
-        const Castling &c = castling_to(to);
+        // The king and its rook, whatever squares they share.
+        const Castling &c = pos.castling[castling_slot(m)];
+        key ^= modern_keys.piece[side][KING][c.king_from] ^ modern_keys.piece[side][KING][c.king_to];
         key ^= modern_keys.piece[side][ROOK][c.rook_from] ^ modern_keys.piece[side][ROOK][c.rook_to];
+    } else {
+        const int piece = pos.square_piece[from];
+        key ^= modern_keys.piece[side][piece][from];
+        key ^= modern_keys.piece[side][(flags & MOVE_PROMOTION) ? move_promotion(m) : piece][to];
+        if (flags & MOVE_EN_PASSANT)
+            key ^= modern_keys.piece[side ^ 1][PAWN][side == WHITE ? to + 8 : to - 8];
+        else if (pos.square_color[to] != EMPTY)
+            key ^= modern_keys.piece[side ^ 1][pos.square_piece[to]][to];
     }
-    const int rights = pos.castle_rights & castle_rights_mask[from] & castle_rights_mask[to];
+    const int rights = pos.castle_rights & pos.castle_rights_mask[from] & pos.castle_rights_mask[to];
     key ^= modern_keys.castle[pos.castle_rights & 15] ^ modern_keys.castle[rights & 15];
     if (pos.ep_square >= 0)
         key ^= modern_keys.ep_file[file_of(pos.ep_square)];

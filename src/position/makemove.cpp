@@ -84,8 +84,73 @@ bool castling_allowed(const Position &pos, const Castling &castling, int side, i
     if (side_in_check(pos, side))
         return false;
     const SquareSet occupied = pos.colour_squares[WHITE] | pos.colour_squares[BLACK];
-    return !(occupied & castling.between) && !is_attacked(pos, castling.crossed, enemy) &&
-           !is_attacked(pos, castling.landing, enemy);
+    if (occupied & castling.between)
+        return false;
+    for (SquareSet path = castling.king_path; path;)
+        if (is_attacked(pos, pop_lowest_square(path), enemy))
+            return false;
+    return true;
+}
+
+// Castling, kept apart from make_move and take_back so that the other moves
+// run through code of their own.  Both pieces are lifted, then put down on
+// their landing squares, which in Chess960 may be each other's start or
+// their own.  The rights go as for a move from the king's and the rook's
+// squares; the king's own square clears both rights of its side.
+[[gnu::noinline]] bool make_castling(Position &pos, Move m)
+{
+    const Castling &castling = pos.castling[castling_slot(m)];
+    const int s = pos.side_to_move;
+    const int x = pos.side_waiting;
+    if (pos.square_color[castling.king_from] != s || pos.square_piece[castling.king_from] != KING ||
+        pos.square_color[castling.rook_from] != s || pos.square_piece[castling.rook_from] != ROOK ||
+        !castling_allowed(pos, castling, s, x))
+        return false;
+    int key = pos.board_key;
+
+    UndoRecord &record = pos.undo_stack[pos.game_ply];
+    record.move = m;
+    record.captured = EMPTY;
+    record.castle_rights = pos.castle_rights;
+    record.ep_square = pos.ep_square;
+    record.halfmove_clock = pos.halfmove_clock;
+    record.saved_hash = pos.position_hash;
+    pos.game_ply++;
+    pos.search_ply++;
+
+    key ^= turn_key(pos);
+    pos.castle_rights &= pos.castle_rights_mask[castling.king_from] & pos.castle_rights_mask[castling.rook_from];
+    pos.ep_square = NO_SQUARE;
+    pos.halfmove_clock++;
+    remove_piece(pos, key, castling.king_from, s, KING);
+    remove_piece(pos, key, castling.rook_from, s, ROOK);
+    add_piece(pos, key, castling.king_to, s, KING);
+    add_piece(pos, key, castling.rook_to, s, ROOK);
+
+    pos.side_to_move = s ^ 1;
+    pos.side_waiting = x ^ 1;
+    pos.board_key = key ^ turn_key(pos);
+    if (side_in_check(pos, s)) {
+        take_back(pos);
+        return false;
+    }
+    pos.position_hash = pos.board_key;
+    CHECK_AFTER_MOVE(position_is_consistent(pos));
+    return true;
+}
+
+// Takes back a castling whose scalar state take_back has restored: king and
+// rook lifted from their landing squares and put back home.
+[[gnu::noinline]] void take_back_castling(Position &pos, int key, Move m)
+{
+    const Castling &castling = pos.castling[castling_slot(m)];
+    const int s = pos.side_to_move;
+    clear_square(pos, key, castling.king_to);
+    clear_square(pos, key, castling.rook_to);
+    add_piece(pos, key, castling.king_from, s, KING);
+    add_piece(pos, key, castling.rook_from, s, ROOK);
+    pos.board_key = key;
+    CHECK_AFTER_MOVE(board_is_consistent(pos));
 }
 
 }  // namespace
@@ -100,15 +165,9 @@ bool make_move(Position &pos, Move m)
     const int flags = move_flags(m);
     int key = pos.board_key;
 
-    // 1. Castling conditions, then the rook's move.
-    if (flags & MOVE_CASTLE) {
-        const Castling &castling = castling_to(to);
-        if (!castling_allowed(pos, castling, s, x))
-            return false;
-        const int corner = castling.rook_from;
-        if (pos.square_color[corner] != EMPTY)
-            move_piece(pos, key, corner, castling.rook_to, pos.square_color[corner], pos.square_piece[corner]);
-    }
+    // 1. Castling has code of its own.
+    if (flags & MOVE_CASTLE)
+        return make_castling(pos, m);
 
     // 2. The undo record.
     UndoRecord &record = pos.undo_stack[pos.game_ply];
@@ -124,7 +183,7 @@ bool make_move(Position &pos, Move m)
     // 3.-5. Rights, en-passant square, fifty-move count.  The key loses the
     // old side and en-passant part here and gains the new one in step 9.
     key ^= turn_key(pos);
-    pos.castle_rights &= castle_rights_mask[from] & castle_rights_mask[to];
+    pos.castle_rights &= pos.castle_rights_mask[from] & pos.castle_rights_mask[to];
     if (flags & MOVE_PAWN_DOUBLE)
         pos.ep_square = s == WHITE ? to + 8 : to - 8;
     else
@@ -184,6 +243,11 @@ void take_back(Position &pos)
     pos.position_hash = record.saved_hash;
     key ^= turn_key(pos);
 
+    if (flags & MOVE_CASTLE) {
+        take_back_castling(pos, key, record.move);
+        return;
+    }
+
     // The piece goes back to its origin, which the move left empty, in the
     // colour of the side now to move.  That is its own colour, unless the
     // front end changed the side to move since the move (XBoard's "white"
@@ -197,12 +261,6 @@ void take_back(Position &pos)
     }
     if (record.captured != EMPTY)
         add_piece(pos, key, to, x, record.captured);
-    if (flags & MOVE_CASTLE) {
-        const Castling &castling = castling_to(to);
-        clear_square(pos, key, castling.rook_to);
-        clear_square(pos, key, castling.rook_from);
-        add_piece(pos, key, castling.rook_from, s, ROOK);
-    }
     if (flags & MOVE_EN_PASSANT) {
         const int pawn_sq = s == WHITE ? to + 8 : to - 8;
         clear_square(pos, key, pawn_sq);

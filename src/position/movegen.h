@@ -205,13 +205,19 @@ template <typename Out>
     }
 }
 
-// Castling by the rights alone; make_move checks the rest.
+// Castling by the rights alone; make_move checks the rest.  The king's
+// move of standard castling lands on a square that is empty when it is
+// allowed; the king taking its own rook is a quiet move.
 template <typename Out>
 [[gnu::always_inline]] inline void castlings_of(const Position &pos, Out &out)
 {
-    for (const Castling &c : castlings)
-        if (c.colour == pos.side_to_move && (pos.castle_rights & c.right))
-            to_square(pos, out, c.king_from, c.king_to, MOVE_CASTLE);
+    for (const Castling &c : pos.castling)
+        if (c.colour == pos.side_to_move && (pos.castle_rights & c.right)) {
+            if (c.king_takes_rook)
+                out.quiet(c.king_from, c.move_to, MOVE_CASTLE | MOVE_ROOK_TAKEN);
+            else
+                to_square(pos, out, c.king_from, c.king_to, MOVE_CASTLE);
+        }
 }
 
 inline bool holds_pawn(const Position &pos, int sq, int side)

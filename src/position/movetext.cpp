@@ -2,6 +2,25 @@
 
 #include "position/board.h"
 
+namespace {
+
+// A castling move with the destination it is written with: the king's
+// landing square (the g- or c-file) or its rook's start (for the king's
+// move of standard castling, the corner).  Only text is made of it.
+Move castling_written(Move m, bool king_takes_rook)
+{
+    const int from = move_from(m);
+    const bool king_side = !(castling_slot(m) & 1);
+    const int rank_start = from - file_of(from);
+    if (king_takes_rook && !(move_flags(m) & MOVE_ROOK_TAKEN))
+        return make_move_value(from, rank_start + (king_side ? 7 : 0), 0, move_flags(m));
+    if (!king_takes_rook && (move_flags(m) & MOVE_ROOK_TAKEN))
+        return make_move_value(from, rank_start + (king_side ? 6 : 2), 0, move_flags(m));
+    return m;
+}
+
+}  // namespace
+
 int parse_coordinate_move(const Position &pos, const char *text)
 {
     for (int k = 0; k < 4; k++) {
@@ -28,7 +47,19 @@ int parse_coordinate_move(const Position &pos, const char *text)
         default: return i + 3;
         }
     }
+    // Castling written the other way.
+    for (int i = pos.ply_first_move[0]; i < pos.ply_first_move[1]; i++) {
+        const Move m = pos.move_list[i].move;
+        if ((move_flags(m) & MOVE_CASTLE) && move_from(m) == from &&
+            (move_to(castling_written(m, true)) == to || move_to(castling_written(m, false)) == to))
+            return i;
+    }
     return NO_SUCH_MOVE;
+}
+
+MoveText format_move(Move move, bool chess960)
+{
+    return format_move(chess960 && (move_flags(move) & MOVE_CASTLE) ? castling_written(move, true) : move);
 }
 
 MoveText format_move(Move move)

@@ -16,7 +16,7 @@ struct SanPattern {
     int from_row = -1;
     int to = NO_SQUARE;
     int promotion = -1;    // piece code, or -1 for no promotion
-    int castle_file = -1;  // 6 for O-O, 2 for O-O-O
+    int castle_file = -1;  // the king's landing file: 6 for O-O, 2 for O-O-O
 };
 
 int piece_of_letter(char c)
@@ -122,7 +122,7 @@ bool fits(const Position &pos, const SanPattern &p, Move m)
 {
     const int from = move_from(m), to = move_to(m), flags = move_flags(m);
     if (p.castle_file >= 0)
-        return (flags & MOVE_CASTLE) && file_of(to) == p.castle_file;
+        return (flags & MOVE_CASTLE) && (castling_slot(m) & 1) == (p.castle_file == 2);
     if ((flags & MOVE_CASTLE) || pos.square_piece[from] != p.piece || to != p.to)
         return false;
     if ((p.from_file >= 0 && file_of(from) != p.from_file) || (p.from_row >= 0 && row_of(from) != p.from_row))
@@ -168,7 +168,7 @@ void write_san(Position &pos, Move move, char *text)
     int len = 0;
     generate_moves(pos);
     if (flags & MOVE_CASTLE) {
-        strcpy(text, file_of(to) == 6 ? "O-O" : "O-O-O");
+        strcpy(text, castling_slot(move) & 1 ? "O-O-O" : "O-O");
         len = static_cast<int>(strlen(text));
     } else if (piece == PAWN) {
         if (flags & MOVE_CAPTURE) {

@@ -35,11 +35,12 @@ using Move = int32_t;
 
 enum MoveFlags : int {
     MOVE_CAPTURE = 1,      // every capture, en passant included
-    MOVE_CASTLE = 2,       // e1g1, e1c1, e8g8, e8c8 (the king's move)
+    MOVE_CASTLE = 2,       // e1g1, e1c1, e8g8, e8c8 (the king's move), or the king taking its rook
     MOVE_EN_PASSANT = 4,   // en passant capture
     MOVE_PAWN_DOUBLE = 8,  // two-square pawn advance
     MOVE_PAWN = 16,        // every pawn move
     MOVE_PROMOTION = 32,   // pawn move to the last rank
+    MOVE_ROOK_TAKEN = 64,  // castling as the king taking its own rook (see Castling)
 };
 
 constexpr Move make_move_value(int from, int to, int promotion, int flags)
@@ -79,32 +80,43 @@ constexpr int CASTLE_BLACK_KING = 4;
 constexpr int CASTLE_BLACK_QUEEN = 8;
 constexpr int CASTLE_ALL_RIGHTS = 15;
 
-// The four castlings, each as the king's move that stands for it: the
-// right that allows it; the king's and the rook's squares before and
-// after; the squares between king and rook, which must be empty; and the
-// two squares the king crosses and lands on, which must not be attacked.
+// A castling: the right that allows it; the king's and the rook's squares
+// before and after; the squares that must be empty (those the king and the
+// rook pass over or land on, their own two squares excepted); the squares
+// the king crosses and lands on, which must not be attacked; and the
+// destination of the move that stands for it.  That move is the king's
+// (e1g1) when king and rook stand where the initial position has them;
+// otherwise the king takes its own rook (b1a1, f1h1), which names every
+// castling of Chess960 apart from every other move, even one where the
+// king does not move or lands on its rook's square.
 struct Castling {
     int colour;
     int right;
     int king_from, king_to;
     int rook_from, rook_to;
     SquareSet between;
-    int crossed, landing;
+    SquareSet king_path;
+    int move_to;
+    bool king_takes_rook;  // move_to == rook_from
 };
 constexpr SquareSet squares_of(int a, int b, int c = -1)
 {
     return (SquareSet{1} << a) | (SquareSet{1} << b) | (c >= 0 ? SquareSet{1} << c : 0);
 }
-// White's before Black's, the king's side before the queen's: the order in
-// which castlings are generated.
-constexpr Castling castlings[4] = {
-    {WHITE, CASTLE_WHITE_KING, 60, 62, 63, 61, squares_of(61, 62), 61, 62},
-    {WHITE, CASTLE_WHITE_QUEEN, 60, 58, 56, 59, squares_of(57, 58, 59), 59, 58},
-    {BLACK, CASTLE_BLACK_KING, 4, 6, 7, 5, squares_of(5, 6), 5, 6},
-    {BLACK, CASTLE_BLACK_QUEEN, 4, 2, 0, 3, squares_of(1, 2, 3), 3, 2},
+// The four castlings of standard chess, by slot (see castling_slot): White's
+// before Black's, the king's side before the queen's, the order in which
+// castlings are generated.  Every position starts from these; a FEN that
+// puts a king or a rook elsewhere replaces its slot (see Position::castling).
+constexpr Castling standard_castlings[4] = {
+    {WHITE, CASTLE_WHITE_KING, 60, 62, 63, 61, squares_of(61, 62), squares_of(61, 62), 62, false},
+    {WHITE, CASTLE_WHITE_QUEEN, 60, 58, 56, 59, squares_of(57, 58, 59), squares_of(58, 59), 58, false},
+    {BLACK, CASTLE_BLACK_KING, 4, 6, 7, 5, squares_of(5, 6), squares_of(5, 6), 6, false},
+    {BLACK, CASTLE_BLACK_QUEEN, 4, 2, 0, 3, squares_of(1, 2, 3), squares_of(2, 3), 2, false},
 };
-// The castling whose king's move ends on `to` (g1, c1, g8 or c8).
-constexpr const Castling &castling_to(int to) { return castlings[to == 62 ? 0 : to == 58 ? 1 : to == 6 ? 2 : 3]; }
+// The slot of a castling move, told by the move alone: White's on the first
+// rank, and the queen's side where the move goes towards the a-file (the
+// king's move e1c1 and the king taking its rook b1a1 alike).
+constexpr int castling_slot(Move m) { return (move_from(m) < 8 ? 2 : 0) + (move_to(m) % 8 < move_from(m) % 8 ? 1 : 0); }
 
 // The position with its history (board.h).
 struct Position;

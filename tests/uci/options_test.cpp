@@ -87,7 +87,8 @@ TEST(UciOptions, ListedWithTheStartingChoice)
           "option name MultiPV type spin default 1 min 1 max 64", "option name Clear Hash type button",
           "option name Move Overhead type spin default 100 min 0 max 5000",
           "option name UCI_LimitStrength type check default false",
-          "option name UCI_Elo type spin default 2600 min 1000 max 2600"}},
+          "option name UCI_Elo type spin default 2600 min 1000 max 2600",
+          "option name UCI_Chess960 type check default false"}},
         {{"--search", "classic", "--hash=64", "--threads", "3", "--move-overhead", "40"},
          {"option name Search type combo default classic var classic var modern",
           "option name Hash type spin default 64 min 1 max 4096",
@@ -95,7 +96,8 @@ TEST(UciOptions, ListedWithTheStartingChoice)
           "option name MultiPV type spin default 1 min 1 max 64", "option name Clear Hash type button",
           "option name Move Overhead type spin default 40 min 0 max 5000",
           "option name UCI_LimitStrength type check default false",
-          "option name UCI_Elo type spin default 2600 min 1000 max 2600"}},
+          "option name UCI_Elo type spin default 2600 min 1000 max 2600",
+          "option name UCI_Chess960 type check default false"}},
         {{"--search=modern"},
          {"option name Search type combo default modern var classic var modern",
           "option name Hash type spin default 16 min 1 max 4096",
@@ -103,7 +105,8 @@ TEST(UciOptions, ListedWithTheStartingChoice)
           "option name MultiPV type spin default 1 min 1 max 64", "option name Clear Hash type button",
           "option name Move Overhead type spin default 100 min 0 max 5000",
           "option name UCI_LimitStrength type check default false",
-          "option name UCI_Elo type spin default 2600 min 1000 max 2600"}},
+          "option name UCI_Elo type spin default 2600 min 1000 max 2600",
+          "option name UCI_Chess960 type check default false"}},
     };
     for (const Case &c : cases) {
         EngineOptions options;

@@ -105,6 +105,7 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
                                       "option name Move Overhead type spin default 100 min 0 max 5000\n"
                                       "option name UCI_LimitStrength type check default false\n"
                                       "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
+                                      "option name UCI_Chess960 type check default false\n"
                                       "uciok\n"
                                       "readyok\n";
     ASSERT_GE(r.output.size(), expected_tail.size());
