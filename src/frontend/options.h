@@ -1,5 +1,6 @@
 // The command line: "--book FILE", "--annotate IN OUT ...", "--search
-// classic|modern", "--hash N", "--threads N", "--help", "--version".  With
+// classic|modern", "--hash N", "--threads N", "--evaluation network|hand-written",
+// "--eval-file FILE", "--help", "--version".  With
 // no arguments the engine starts at its console prompt.
 #pragma once
 
@@ -30,6 +31,10 @@ struct Options {
     // --without PART,PART...: parts of the modern search switched off, for
     // measuring them (see ModernPart).
     unsigned disabled_parts = 0;
+    // --evaluation network|hand-written for the modern search, and
+    // --eval-file FILE: the network to use instead of the embedded one.
+    bool use_network = false;
+    const char *eval_file = nullptr;
     char error[256] = "";  // what is wrong, for OPTIONS_BAD
 };
 
