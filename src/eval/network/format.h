@@ -47,7 +47,4 @@ constexpr int network_feature(int perspective, int colour, int kind, int sq)
 
 // The output bucket of a position with `pieces` pieces on the board (kings
 // included), for a network of `buckets` buckets.
-constexpr int network_bucket(int pieces, int buckets)
-{
-    return (pieces - 2) * buckets / 31 < buckets ? (pieces - 2) * buckets / 31 : buckets - 1;
-}
+constexpr int network_bucket(int pieces, int buckets) { return (pieces - 2) * buckets / 31 < buckets ? (pieces - 2) * buckets / 31 : buckets - 1; }
