@@ -80,8 +80,8 @@ bool network_read(Network &net, const unsigned char *bytes, size_t size, char *r
         return false;
     }
     if (inputs != NETWORK_INPUTS || hidden != NETWORK_HIDDEN) {
-        snprintf(reason, reason_size, "%u inputs and %u hidden neurons, this engine's networks have %d and %d",
-                 inputs, hidden, NETWORK_INPUTS, NETWORK_HIDDEN);
+        snprintf(reason, reason_size, "%u inputs and %u hidden neurons, this engine's networks have %d and %d", inputs,
+                 hidden, NETWORK_INPUTS, NETWORK_HIDDEN);
         return false;
     }
     if (buckets < 1 || buckets > NETWORK_MAX_BUCKETS) {
@@ -111,8 +111,7 @@ bool network_read(Network &net, const unsigned char *bytes, size_t size, char *r
     net.scale = scale;
     if (!read_block(p, &net.feature_weights[0][0], size_t{NETWORK_INPUTS} * NETWORK_HIDDEN,
                     NETWORK_FEATURE_WEIGHT_LIMIT, "input weight", reason, reason_size) ||
-        !read_block(p, net.feature_bias, NETWORK_HIDDEN, NETWORK_HIDDEN_BIAS_LIMIT, "hidden bias", reason,
-                    reason_size))
+        !read_block(p, net.feature_bias, NETWORK_HIDDEN, NETWORK_HIDDEN_BIAS_LIMIT, "hidden bias", reason, reason_size))
         return false;
     for (uint32_t b = 0; b < buckets; b++)
         if (!read_block(p, net.output_weights[b], 2 * NETWORK_HIDDEN, NETWORK_OUTPUT_WEIGHT_LIMIT, "output weight",
@@ -208,11 +207,11 @@ const int16_t *feature_row(const Network &net, int perspective, int piece, int s
 void network_refresh(const Network &net, const Position &pos, Accumulator &acc)
 {
     for (int perspective = 0; perspective < 2; perspective++) {
-        const int16_t *rows[32];
+        const int16_t *rows[64];
         int count = 0;
         for (int colour = 0; colour < 2; colour++)
             for (int kind = 0; kind < 6; kind++)
-                for (SquareSet set = pos.piece_squares[colour][kind]; set && count < 32;)
+                for (SquareSet set = pos.piece_squares[colour][kind]; set;)
                     rows[count++] = feature_row(net, perspective, colour * 6 + kind, pop_lowest_square(set));
         network_kernels->update(acc.half[perspective], net.feature_bias, rows, count, nullptr, 0);
     }
@@ -226,8 +225,7 @@ void network_apply(const Network &net, const Accumulator &parent, const NetworkD
             add[k] = feature_row(net, perspective, delta.add_piece[k], delta.add_square[k]);
         for (int k = 0; k < delta.subs; k++)
             sub[k] = feature_row(net, perspective, delta.sub_piece[k], delta.sub_square[k]);
-        network_kernels->update(child.half[perspective], parent.half[perspective], add, delta.adds, sub,
-                                delta.subs);
+        network_kernels->update(child.half[perspective], parent.half[perspective], add, delta.adds, sub, delta.subs);
     }
 }
 

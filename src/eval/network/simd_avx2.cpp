@@ -21,12 +21,12 @@ void update_avx2(int16_t *out, const int16_t *in, const int16_t *const *add, int
             v[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + base + j * LANES));
         for (int k = 0; k < adds; k++)
             for (int j = 0; j < CHUNK / LANES; j++)
-                v[j] = _mm256_add_epi16(v[j],
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(add[k] + base + j * LANES)));
+                v[j] = _mm256_add_epi16(
+                    v[j], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(add[k] + base + j * LANES)));
         for (int k = 0; k < subs; k++)
             for (int j = 0; j < CHUNK / LANES; j++)
-                v[j] = _mm256_sub_epi16(v[j],
-                                        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sub[k] + base + j * LANES)));
+                v[j] = _mm256_sub_epi16(
+                    v[j], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sub[k] + base + j * LANES)));
         for (int j = 0; j < CHUNK / LANES; j++)
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + base + j * LANES), v[j]);
     }

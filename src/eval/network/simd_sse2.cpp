@@ -20,10 +20,12 @@ void update_sse2(int16_t *out, const int16_t *in, const int16_t *const *add, int
             v[j] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + base + j * LANES));
         for (int k = 0; k < adds; k++)
             for (int j = 0; j < CHUNK / LANES; j++)
-                v[j] = _mm_add_epi16(v[j], _mm_loadu_si128(reinterpret_cast<const __m128i *>(add[k] + base + j * LANES)));
+                v[j] =
+                    _mm_add_epi16(v[j], _mm_loadu_si128(reinterpret_cast<const __m128i *>(add[k] + base + j * LANES)));
         for (int k = 0; k < subs; k++)
             for (int j = 0; j < CHUNK / LANES; j++)
-                v[j] = _mm_sub_epi16(v[j], _mm_loadu_si128(reinterpret_cast<const __m128i *>(sub[k] + base + j * LANES)));
+                v[j] =
+                    _mm_sub_epi16(v[j], _mm_loadu_si128(reinterpret_cast<const __m128i *>(sub[k] + base + j * LANES)));
         for (int j = 0; j < CHUNK / LANES; j++)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + base + j * LANES), v[j]);
     }
