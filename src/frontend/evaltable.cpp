@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "eval/classic/evaluate.h"
+#include "eval/modern/evaluate.h"
+#include "eval/network/network.h"
 #include "position/board.h"
 
 namespace {
@@ -58,4 +60,8 @@ void show_evaluation()
     const int view = engine.pos.side_to_move == WHITE ? WHITE : BLACK;
     printf("Score: %d for %s, %s (a pawn is 90)\n", t.score, side_names[view],
            engine.pos.side_to_move == view ? "the side to move" : "as no side is to move");
+
+    // The network's score of the same position, in centipawns.
+    printf("Network: %d for %s (%s)\n", network_evaluate(network_in_use, engine.pos, MODERN_EVAL_LIMIT),
+           side_names[view], network_in_use_name[0] ? network_in_use_name : "the built-in network");
 }

@@ -168,7 +168,12 @@ const NetworkKernels &network_best_kernels()
     return kernels_plain;
 }
 
-const NetworkKernels *network_kernels = &network_best_kernels();
+// The plain loops from the start (so that even code run before this file's
+// initialisation finds loops to call), then the best of this processor.
+const NetworkKernels *network_kernels = &kernels_plain;
+namespace {
+const bool kernels_chosen = (network_kernels = &network_best_kernels(), true);
+}  // namespace
 
 void network_choose_kernels(const NetworkKernels &kernels) { network_kernels = &kernels; }
 

@@ -26,7 +26,9 @@ int wdl_material(const Position &pos)
 
 WinDrawLoss wdl_of_score(int score, int material)
 {
-    const int m = material < WDL_MATERIAL_MIN ? WDL_MATERIAL_MIN : material > WDL_MATERIAL_MAX ? WDL_MATERIAL_MAX : material;
+    const int m = material < WDL_MATERIAL_MIN   ? WDL_MATERIAL_MIN
+                  : material > WDL_MATERIAL_MAX ? WDL_MATERIAL_MAX
+                                                : material;
     const double x = double(m) / WDL_MATERIAL_UNIT;
     const double a = polynomial(WDL_A, x);
     const double b = std::fmax(polynomial(WDL_B, x), 1.0);
