@@ -123,8 +123,8 @@ TEST(UciNetwork, EvaluationChoosesTheNetworkAndEvalFileItsWeights)
     const auto other = search_figures(session(other_file + "setoption name Evaluation value network\n"));
     const auto back = search_figures(session(other_file + "setoption name EvalFile value <embedded>\n"
                                                           "setoption name Evaluation value network\n"));
-    const auto other_flagged = search_figures(
-        session("", with_args({"--evaluation", "network", "--eval-file", network_path("other.nnue")})));
+    const auto other_flagged =
+        search_figures(session("", with_args({"--evaluation", "network", "--eval-file", network_path("other.nnue")})));
     ASSERT_FALSE(hand.empty());
     EXPECT_EQ(hand_named, hand);
     EXPECT_NE(network, hand);
@@ -199,14 +199,13 @@ TEST(UciNetwork, ShowWdlAddsChancesThatSumToAThousand)
     }
 
     // A mate: all win for the side that mates, all loss for the side mated.
-    const SessionResult mating = run_session(std::string("uci\n") + setup +
-                                             "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n");
+    const SessionResult mating =
+        run_session(std::string("uci\n") + setup + "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n");
     const auto mate_lines = lines_starting(mating, "info depth 4");
     ASSERT_FALSE(mate_lines.empty());
     EXPECT_NE(mate_lines.back().find("score mate 1 wdl 1000 0 0"), std::string::npos) << mate_lines.back();
-    const SessionResult mated = run_session(std::string("uci\n") + setup +
-                                            "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 moves a1b1 g8f8 b1b8\n"
-                                            "go depth 3\n");
+    const SessionResult mated =
+        run_session(std::string("uci\n") + setup + "position fen k7/8/1K6/8/8/8/8/2Q5 b - - 0 1\ngo depth 6\n");
     const auto mated_lines = lines_starting(mated, "info depth");
     ASSERT_FALSE(mated_lines.empty());
     EXPECT_NE(mated_lines.back().find("wdl 0 0 1000"), std::string::npos) << mated_lines.back();

@@ -5,9 +5,11 @@
 namespace {
 
 // The fitted coefficients, constant term first: a(x) and b(x) in
-// centipawns (see the README's "Win, draw and loss" for the fit).
-constexpr double WDL_A[4] = {60.0, 80.0, 40.0, 20.0};
-constexpr double WDL_B[4] = {40.0, 30.0, 20.0, 10.0};
+// centipawns.  Fitted by scripts/wdl/fit_wdl.py to 300,000 positions of
+// the first self-play games (the modern search with the hand-written
+// evaluation); the README's "Win, draw and loss" has the fit's figures.
+constexpr double WDL_A[4] = {338.87, -648.33, 305.53, 96.06};
+constexpr double WDL_B[4] = {123.49, -87.14, 82.92, 66.49};
 
 double polynomial(const double (&c)[4], double x) { return ((c[3] * x + c[2]) * x + c[1]) * x + c[0]; }
 
