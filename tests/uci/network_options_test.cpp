@@ -83,11 +83,15 @@ EngineOptions with_args(std::vector<std::string> args)
     return options;
 }
 
-// The search's lines without the figures of the clock (nps, time).
+// The search's lines without the figures of the clock (nps, time, the
+// moves named while the root is searched).
 std::vector<std::string> search_figures(const SessionResult &r)
 {
     std::vector<std::string> kept;
     for (std::string l : search_lines(r.lines)) {
+        // A slow build also names the root move it searches.
+        if (l.find(" currmove ") != std::string::npos)
+            continue;
         for (const char *field : {" nps ", " time "}) {
             const size_t at = l.find(field);
             if (at == std::string::npos)
