@@ -3,7 +3,8 @@
 # from an empty folder: the engine must find its installed book there (it
 # plays a book move at once, with no search table), and again after the
 # whole tree has been moved to another folder.  Also checks that the manual
-# page, the xboard plugin file and the example polyglot ini were installed.
+# page, the xboard plugin file, the polyglot settings, the copyright file
+# and the changelog were installed.
 #
 #   scripts/install_check.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
@@ -29,11 +30,12 @@ plays_from_book() {
     echo "  ok: $prefix/games/vexa plays $(grep -o "Computer's move: [a-h1-8qrbn]*" <<<"$out" | head -1)"
 }
 
-for f in games/vexa share/games/vexa/book.txt share/games/plugins/xboard/vexa.eng \
-         share/games/plugins/logos/vexa.png share/doc/vexa/README.md share/doc/vexa/examples/polyglot.ini; do
+for f in games/vexa share/games/vexa/book.txt share/games/vexa/polyglot.ini share/games/plugins/xboard/vexa.eng \
+         share/games/plugins/logos/vexa.png share/doc/vexa/README.md share/doc/vexa/copyright; do
     [ -f "$work/first/$f" ] || fail "not installed: $f"
 done
 ls "$work/first/share/man/man6/vexa.6"* >/dev/null 2>&1 || fail "not installed: the manual page"
+ls "$work/first/share/doc/vexa/changelog"* >/dev/null 2>&1 || fail "not installed: the changelog"
 echo "  ok: every file installed under $work/first"
 
 plays_from_book "$work/first"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs a vexa Debian package with dpkg -i and uses it as a new user
-# would, from an empty folder: the version, a console game that opens with a
-# book move (the installed book is found), the manual page, a short xboard
-# game with the engine given as just "-fcp vexa", xboard's engine list
-# (the plugin file), polyglot with the example settings, and a book that
-# cannot be read.  Removes the package again at the end unless -k is given.
+# would, from an empty folder: the layout (everything under /usr, as
+# Debian's games), the copyright file and changelog, the version, a console
+# game that opens with a book move (the installed book is found), the
+# manual page, a short xboard game with the engine given as just
+# "-fcp vexa", xboard's engine list (the plugin file), polyglot with the
+# installed settings, and a book that cannot be read.  Removes the package
+# again at the end unless -k is given.
 #
 # Usage: scripts/package_check.sh [-k] PACKAGE.deb
 #   -k   keep the package installed afterwards
@@ -73,6 +75,38 @@ if [ "$MISSING" = 1 ]; then
 fi
 dpkg-deb -f "$DEB" Depends | grep -q 'libc6' && ok "Depends names libc6" ||
   fail "Depends does not name libc6: '$(dpkg-deb -f "$DEB" Depends)'"
+dpkg-deb -f "$DEB" Depends | grep -q 'libedit2' && ok "Depends names libedit2 (line editing)" ||
+  fail "Depends does not name libedit2: the package was built without line editing"
+
+# Debian's layout: nothing outside /usr, nothing under /usr/local, and each
+# file where Debian's games keep it.
+PATHS=$(dpkg-deb -c "$DEB" | awk '{ sub(/^\./, "", $6); print $6 }')
+OUTSIDE=$(grep -vE '^/$|^/usr/' <<<"$PATHS"; grep -E '^/usr/local/' <<<"$PATHS")
+[ -z "$OUTSIDE" ] && ok "every file under /usr, none under /usr/local" || fail "files outside /usr or in /usr/local: $OUTSIDE"
+PLACED=1
+for path in /usr/games/vexa /usr/share/games/vexa/book.txt /usr/share/games/vexa/polyglot.ini \
+    /usr/share/games/plugins/xboard/vexa.eng /usr/share/doc/vexa/copyright /usr/share/doc/vexa/changelog.gz; do
+  dpkg -L vexa 2>/dev/null | grep -qxF "$path" || { fail "the package has no $path"; PLACED=0; }
+done
+[ "$PLACED" = 1 ] && ok "binary, book, polyglot settings, plugin file, copyright and changelog in their places"
+
+# The copyright file in Debian's machine-readable format, with a licence.
+COPYRIGHT=/usr/share/doc/vexa/copyright
+if head -1 "$COPYRIGHT" 2>/dev/null | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+   grep -qE '^Files: \*$' "$COPYRIGHT" && grep -qE '^License: [A-Za-z0-9.+-]+$' "$COPYRIGHT"; then
+  ok "copyright: machine-readable, $(grep -m1 '^License:' "$COPYRIGHT")"
+else fail "$COPYRIGHT is not in the machine-readable format"; fi
+
+# The changelog: Debian's form, its newest entry this version, compressed
+# with gzip -9n (no name, no time stamp: reproducible).
+CHANGELOG=/usr/share/doc/vexa/changelog.gz
+TOP=$(gzip -dc "$CHANGELOG" 2>/dev/null | head -1)
+STAMP=$(od -An -tx1 -j3 -N5 "$CHANGELOG" 2>/dev/null | tr -d ' \n')
+if [ "$TOP" != "vexa ($VERSION) unstable; urgency=medium" ]; then fail "changelog begins '$TOP'"
+elif ! gzip -dc "$CHANGELOG" | grep -qE '^ -- .+ <.+>  [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9:]{8} [+-][0-9]{4}$'; then
+  fail "changelog has no trailer line of Debian's form"
+elif [ "$STAMP" != 0000000000 ]; then fail "changelog.gz keeps a name or time stamp (flags and time: $STAMP)"
+else ok "changelog.gz: '$TOP', gzip -9n"; fi
 
 cd "$EMPTY" || die "cannot enter $EMPTY"
 VEXA=$(command -v vexa)
@@ -157,9 +191,9 @@ else
   fail "xboard -autoInstall did not list vexa (settings in $PDIR/xboardrc)"
 fi
 
-# polyglot with the example settings: vexa through UCI answers a search.
-INI=$(dpkg -L vexa | grep -E '/examples/polyglot\.ini$' | head -1)
-if [ -z "$INI" ] || [ ! -f "$INI" ]; then fail "no example polyglot.ini installed"
+# polyglot with the installed settings: vexa through UCI answers a search.
+INI=$(dpkg -L vexa | grep -E '/polyglot\.ini$' | head -1)
+if [ -z "$INI" ] || [ ! -f "$INI" ]; then fail "no polyglot.ini installed"
 elif ! command -v polyglot >/dev/null 2>&1; then fail "polyglot not found"
 else
   # Commands through a pipe held open until the move has come (at most 30 s).

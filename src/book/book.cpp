@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "book/polyglot.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/makemove.h"
@@ -86,19 +88,59 @@ FILE *open_regular_file(const char *path)
     return nullptr;
 }
 
+bool is_polyglot_book_name(const char *path)
+{
+    const size_t length = strlen(path);
+    return length >= 4 && strcasecmp(path + length - 4, ".bin") == 0;
+}
+
+bool open_book_at(BookFile &book, const char *path, char *why, size_t why_size)
+{
+    close_book_file(book);
+    FILE *const file = open_regular_file(path);
+    if (!file) {
+        snprintf(why, why_size, "%s", strerror(errno));
+        return false;
+    }
+    long entries = 0;
+    const bool polyglot = is_polyglot_book_name(path);
+    if (polyglot && !check_polyglot_book(file, entries, why, why_size)) {
+        fclose(file);
+        return false;
+    }
+    book.stream = file;
+    book.polyglot = polyglot;
+    book.polyglot_entries = entries;
+    return true;
+}
+
+bool check_book_file(const char *path, char *why, size_t why_size)
+{
+    BookFile book;
+    const bool good = open_book_at(book, path, why, why_size);
+    close_book_file(book);
+    return good;
+}
+
+bool find_book_file(BookFile &book)
+{
+    close_book_file(book);
+    book.seed = book.seed_given ? book.given_seed : static_cast<uint64_t>(time(nullptr));
+    srand(static_cast<unsigned>(book.seed));
+    char why[256];
+    if (book.named_path)
+        return open_book_at(book, book.named_path, why, sizeof why);
+    if (open_book_at(book, "book.txt", why, sizeof why))
+        return true;
+    if (book.installed_path && open_book_at(book, book.installed_path, why, sizeof why))
+        return true;
+    book.stream = open_book_beside_binary(book.path_from_binary);
+    return book.stream != nullptr;
+}
+
 void open_book_file(BookFile &book)
 {
-    srand(static_cast<unsigned>(time(nullptr)));
-    if (book.named_path) {
-        book.stream = open_regular_file(book.named_path);
-    } else {
-        book.stream = open_regular_file("book.txt");
-        if (!book.stream && book.installed_path)
-            book.stream = open_regular_file(book.installed_path);
-        if (!book.stream)
-            book.stream = open_book_beside_binary(book.path_from_binary);
-    }
-    if (!book.stream)
+    if (!find_book_file(book))
         printf("Opening book missing.\n");
 }
 
@@ -107,6 +149,8 @@ void close_book_file(BookFile &book)
     if (book.stream)
         fclose(book.stream);
     book.stream = nullptr;
+    book.polyglot = false;
+    book.polyglot_entries = 0;
 }
 
 bool line_starts_with(const char *game_text, const char *line)
@@ -120,9 +164,14 @@ bool line_starts_with(const char *game_text, const char *line)
 Move choose_book_move(const BookFile &book, Position &pos)
 {
     // 1.-2. No book, a game that did not begin at the initial position (its
-    // moves are no opening line), or past the book's depth.
+    // moves are no opening line), or past the book's depth.  A polyglot
+    // book answers under the same rules, although its keys would find a
+    // position however it came about: the engine plays from a book only in
+    // the opening of a game, whichever book it is.
     if (!book.stream || !pos.game_from_initial_position || pos.game_ply > BOOK_PLY_LIMIT)
         return -1;
+    if (book.polyglot)
+        return choose_polyglot_move(book.stream, book.polyglot_entries, book.seed, pos);
 
     // 3. The game so far as text.
     char game_text[BOOK_LINE_SIZE];

@@ -224,9 +224,12 @@ void annotator_text(const AnnotateBudget &budget, char *text, int size)
 // Reads every game once to find errors and count the moves.
 bool check_file(const char *in, int &games, int &moves)
 {
-    FILE *file = fopen(in, "r");
+    // A folder opens for reading, and reads as an error: said at once.
+    struct stat st;
+    const bool folder = stat(in, &st) == 0 && S_ISDIR(st.st_mode);
+    FILE *file = folder ? nullptr : fopen(in, "r");
     if (!file) {
-        printf("Error (cannot open file): %s\n", in);
+        printf("Error (cannot open file): %s: %s\n", in, strerror(folder ? EISDIR : errno));
         return false;
     }
     PgnReader reader;
@@ -346,9 +349,10 @@ int annotate_games(const char *in, const char *out, const AnnotateBudget &budget
     FILE *source = fopen(in, "r");
     Output target;
     if (!source || !open_output(out, target)) {
+        const int error = errno;
         if (source)
             fclose(source);
-        printf("Error (cannot open file): %s\n", source ? out : in);
+        printf("Error (cannot open file): %s: %s\n", source ? out : in, strerror(error));
         return 1;
     }
     char annotator[64];
@@ -376,7 +380,7 @@ int annotate_games(const char *in, const char *out, const AnnotateBudget &budget
     }
     fclose(source);
     if (!close_output(target)) {
-        printf("Error (cannot write file): %s\n", out);
+        printf("Error (cannot write file): %s: %s\n", out, strerror(errno));
         return 1;
     }
     printf("Annotated %d game%s into %s\n", games, games == 1 ? "" : "s", out);

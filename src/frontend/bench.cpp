@@ -11,6 +11,7 @@
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/movegen.h"
+#include "position/movetext.h"
 #include "search/clock.h"
 #include "search/modern/modern.h"
 #include "search/search.h"
@@ -53,6 +54,24 @@ constexpr int benchmark_square_piece[64] = {
     R, E, L, E, R, E, K, E,
 };
 // clang-format on
+
+// The command line's positions: the opening, middle games of the open and
+// closed games, positions rich in castling, en passant and promotions, and
+// endings of rooks, pawns and queens.
+constexpr const char *command_line_bench_positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+    "r1bqkb1r/pp2pppp/2np1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq -",
+    "rnbqkb1r/ppp2ppp/4pn2/3p4/2PP4/2N5/PP2PPPP/R1BQKBNR w KQkq -",
+    "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - -",
+    "1rb2rk1/p4ppp/1p1qp1n1/3n2N1/2pP4/2P3P1/PPQ2PBP/R1B1R1K1 w - -",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "8/8/4k3/3r4/8/3K4/3PR3/8 w - -",
+    "8/5k2/3p4/1p1P4/1P3K2/8/8/8 w - -",
+    "6k1/5ppp/8/8/8/8/q4PPP/3Q2K1 b - -",
+};
 
 void set_benchmark_position()
 {
@@ -125,4 +144,40 @@ void run_benchmark()
     set_position(engine.pos, START_FEN);
     open_book_file(engine.book);
     generate_moves(engine.pos);
+}
+
+int run_command_line_bench(int depth)
+{
+    // 1. The modern search as it starts: one thread, its default table.
+    if (!start_modern_search(ModernSettings{}) || !build_modern_search(*engine.modern)) {
+        fprintf(stderr, "vexa: the modern search cannot be had for the benchmark\n");
+        return 1;
+    }
+    SearchContext &search = engine.search;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.depth_limit = depth;
+    search.search_root_move_count = 0;
+    search.hooks = {};
+
+    // 2. Each position from empty tables, its nodes and move.
+    long long nodes = 0;
+    int64_t elapsed = 0;
+    int number = 0;
+    for (const char *fen : command_line_bench_positions) {
+        set_position(engine.pos, fen);
+        regenerate_root_moves();
+        clear_modern_search(*engine.modern);
+        const int64_t start = get_ms();
+        modern_search_position(engine.pos, search, *engine.modern, ModernRequest{});
+        elapsed += get_ms() - start;
+        nodes += search.node_count;
+        printf("%2d %10lld nodes  %-5s  %s\n", ++number, search.node_count, format_move(search.result.move).text, fen);
+    }
+
+    // 3. The total, the speed last.
+    printf("\n");
+    printf("depth %d, %d positions, %lld ms\n", depth, number, static_cast<long long>(elapsed));
+    printf("%lld nodes %lld nps\n", nodes, nodes * 1000 / (elapsed > 0 ? elapsed : 1));
+    fflush(stdout);
+    return 0;
 }

@@ -47,6 +47,17 @@ const char *const help_lines[] = {
     "fen    - print the board position as a fen string\n",
     "search - show the search in use; search classic|modern chooses it\n",
     "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n",
+    // Added after the seed's lines, which stay as they were.
+    "or in standard notation, e.g., e4, Nf3, O-O, e8=Q\n",
+    "perft n - count the positions n ply deep, by first move\n",
+    "eval   - show the evaluation of the search in use, term by term\n",
+    "moves  - list the game's moves in standard notation\n",
+    "save f - save the game to file f (PGN; \"a name\" may have blanks)\n",
+    "load f [n] - load game n (default 1) of the PGN file f\n",
+    "annotate in out [white|black] [s | depth n] - annotate the games of in into out\n",
+    "uci    - switch to UCI mode\n",
+    "quit   - exit the program\n",
+    "help   - show this list\n",
 };
 
 // What the console keeps from one command to the next.  start_up sets it
@@ -78,16 +89,23 @@ void play_engine_move(ConsoleSession &session)
     play_game_move(m, CONSOLE_RULES);
 }
 
+// A word that is no command: a move in coordinate or standard notation,
+// or nothing the console knows.
 void play_typed_word(const char *word)
 {
-    TypedMoveResult result = play_typed_move(word, CONSOLE_RULES);
-    if (result == MOVE_TEXT_NOT_A_MOVE)
-        result = play_san_word(word);
+    const TypedMoveResult result = play_typed_move(word, CONSOLE_RULES);
     switch (result) {
-    case MOVE_TEXT_NOT_A_MOVE: printf("Error (unknown command): %s\n", word); break;
-    case MOVE_ILLEGAL: printf("Illegal move.\n"); break;
-    case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;
-    case MOVE_PLAYED: break;
+    case MOVE_ILLEGAL: printf("Illegal move.\n"); return;
+    case MOVE_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); return;
+    case MOVE_PLAYED: return;
+    case MOVE_TEXT_NOT_A_MOVE: break;
+    }
+    switch (play_san_word(word)) {
+    case SAN_WORD_NOT_SAN: printf("Error (unknown command): %s\n", word); break;
+    case SAN_WORD_NO_MOVE: printf("Illegal move.\n"); break;
+    case SAN_WORD_AMBIGUOUS: printf("Illegal move (ambiguous): %s\n", word); break;
+    case SAN_WORD_GAME_TOO_LONG: printf("Illegal move (game too long): %s\n", word); break;
+    case SAN_WORD_PLAYED: break;
     }
 }
 
@@ -121,6 +139,7 @@ void set_board(ConsoleSession &)
     printf("%s\n", text);
     set_position(engine.pos, text);
     regenerate_root_moves();
+    forget_loaded_game();
 }
 
 // st SECONDS
@@ -160,6 +179,7 @@ void new_game(ConsoleSession &session)
 {
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
+    forget_loaded_game();
     session.engine_side = EMPTY;
 }
 
@@ -193,6 +213,7 @@ void display_evaluation(ConsoleSession &) { show_evaluation(); }
 void bench(ConsoleSession &session)
 {
     run_benchmark();
+    forget_loaded_game();
     session.engine_side = EMPTY;
 }
 

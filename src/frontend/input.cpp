@@ -2,9 +2,16 @@
 
 #include <cctype>
 #include <cstring>
-#include <histedit.h>
 #include <termios.h>
 #include <unistd.h>
+#if VEXA_LINE_EDITING
+#include <histedit.h>
+#else
+// Built without the line editor (no libedit): the console reads a terminal
+// as it reads a pipe, and the editor's state below stays empty.
+struct EditLine;
+struct History;
+#endif
 
 #include "frontend/numbers.h"
 
@@ -18,7 +25,6 @@ FILE *commands = stdin;
 // line it read last; once it is off, what is left of that line is read
 // first, then the stream again.
 constexpr int EDIT_LINE_SIZE = 4096;
-constexpr int EDIT_HISTORY_SIZE = 500;
 
 EditLine *editor;
 History *history_list;
@@ -28,24 +34,34 @@ int edit_len;
 int edit_pos;
 // Whether next_char took its last character from edit_line.
 bool last_from_line;
+#if VEXA_LINE_EDITING
+constexpr int EDIT_HISTORY_SIZE = 500;
 // The end of the input was typed (Ctrl-D); it stays the end, as a
 // stream's does.
 bool edit_ended;
+#endif
+// Whether the editor is built in: without it edit_line stays empty.
+constexpr bool EDITOR_BUILT_IN = VEXA_LINE_EDITING;
 // The last line of the console's prompt, while it waits to be shown: the
 // editor draws it when a new line is read, so that it can redraw it.
 char edit_prompt[64];
 bool prompt_pending;
 
+#if VEXA_LINE_EDITING
 char *prompt_text(EditLine *)
 {
     static char none[] = "";
     return prompt_pending ? edit_prompt : none;
 }
+#endif
 
 // Reads a line through the editor into edit_line; false at the end of the
 // input.  A line longer than the buffer is cut, its line end kept.
 bool edit_next_line()
 {
+#if !VEXA_LINE_EDITING
+    return false;
+#else
     fflush(stdout);
     int count = 0;
     const char *line = edit_ended ? nullptr : el_gets(editor, &count);
@@ -74,11 +90,12 @@ bool edit_next_line()
         history(history_list, &event, H_ENTER, entry);
     }
     return true;
+#endif
 }
 
 int next_char()
 {
-    last_from_line = edit_pos < edit_len || (editor && edit_next_line());
+    last_from_line = EDITOR_BUILT_IN && (edit_pos < edit_len || (editor && edit_next_line()));
     if (last_from_line)
         return static_cast<unsigned char>(edit_line[edit_pos++]);
     return editor ? EOF : getc(commands);
@@ -95,6 +112,8 @@ void unread_char(int c)
 
 bool edited_line_has_word()
 {
+    if (!EDITOR_BUILT_IN)
+        return false;
     for (int k = edit_pos; k < edit_len; k++)
         if (!isspace(static_cast<unsigned char>(edit_line[k])))
             return true;
@@ -113,6 +132,7 @@ void drop_rest_of_line()
 // would not see them before the next line end.  They are taken into the
 // rest of the edited line instead, read with the terminal briefly out of
 // line mode.
+#if VEXA_LINE_EDITING
 void take_typed_ahead()
 {
     const int fd = fileno(stdin);
@@ -142,6 +162,7 @@ void take_typed_ahead()
     }
     tcsetattr(fd, TCSANOW, &line_mode);
 }
+#endif
 
 }  // namespace
 
@@ -151,6 +172,7 @@ FILE *command_input() { return commands; }
 
 void start_line_editing()
 {
+#if VEXA_LINE_EDITING
     if (editor || commands != stdin || !isatty(fileno(stdin)) || !isatty(fileno(stdout)))
         return;
     editor = el_init("vexa", stdin, stdout, stderr);
@@ -171,16 +193,19 @@ void start_line_editing()
     el_set(editor, EL_SIGNAL, 1);
     el_set(editor, EL_PROMPT, prompt_text);
     el_set(editor, EL_HIST, history, history_list);
+#endif
 }
 
 void stop_line_editing()
 {
     if (!editor)
         return;
+#if VEXA_LINE_EDITING
     // Before the editor lets go of the terminal, which drops waiting input.
     take_typed_ahead();
     el_end(editor);
     history_end(history_list);
+#endif
     editor = nullptr;
     history_list = nullptr;
     if (prompt_pending) {
@@ -267,6 +292,8 @@ void skip_char() { next_char(); }
 
 int take_read_ahead(char *text, int size)
 {
+    if (!EDITOR_BUILT_IN)
+        return 0;
     const int n = edit_len - edit_pos < size ? edit_len - edit_pos : size;
     memcpy(text, edit_line + edit_pos, static_cast<size_t>(n));
     edit_pos += n;
@@ -279,7 +306,7 @@ bool read_line(char *text, int size)
     // The rest of the console's last edited line comes first, read the way
     // fgets reads: up to and with the line end, or as much as fits.
     int len = 0;
-    while (len < size - 1 && edit_pos < edit_len) {
+    while (EDITOR_BUILT_IN && len < size - 1 && edit_pos < edit_len) {
         const char c = edit_line[edit_pos++];
         text[len++] = c;
         if (c == '\n')

@@ -1,11 +1,11 @@
 #include "frontend/options.h"
 #include "frontend/game.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "book/book.h"
 #include "eval/network/network.h"
+#include "frontend/bench.h"
 #include "frontend/numbers.h"
 #include "frontend/version.h"
 #include "search/modern/modern.h"
@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int MAX_OPTION_ARGUMENTS = 5;
+// The largest seed --book-seed takes.
+constexpr int MAX_BOOK_SEED = 2147483647;
 
 // A whole word that is a number from lo to hi: its value, else false.
 bool read_count(const char *word, int lo, int hi, int &value)
@@ -46,11 +48,22 @@ struct OptionEntry {
     const char *(*apply)(Options &options, const char *const *args, int count);
 };
 
+static_assert(COMMAND_LINE_BENCH_DEPTH == 13, "the help of bench names its depth");
+
 // The options, in the order the help lists them.  One line each.
 constexpr OptionEntry OPTION_TABLE[] = {
     {"--book", nullptr, "FILE", 1, 0, "use FILE as the opening book",
      [](Options &o, const char *const *a, int) -> const char * {
          o.book_file = a[0];
+         return nullptr;
+     }},
+    {"--book-seed", nullptr, "N", 1, 0, "draw the book's moves from seed N (default: the clock)",
+     [](Options &o, const char *const *a, int) -> const char * {
+         int seed;
+         if (!read_count(a[0], 0, MAX_BOOK_SEED, seed))
+             return range_error("N", 0, MAX_BOOK_SEED);
+         o.book_seed_given = true;
+         o.book_seed = static_cast<uint64_t>(seed);
          return nullptr;
      }},
     {"--annotate", nullptr, "IN OUT [SIDE] [BUDGET]", 2, 3,
@@ -116,6 +129,17 @@ constexpr OptionEntry OPTION_TABLE[] = {
     {"--eval-file", nullptr, "FILE", 1, 0, "read the network from FILE instead of the built-in one",
      [](Options &o, const char *const *a, int) -> const char * {
          o.eval_file = a[0];
+         return nullptr;
+     }},
+    {"bench", nullptr, "[DEPTH]", 0, 1,
+     "search a fixed set of positions with the modern search\n"
+     "(one thread, 16 MB) to DEPTH (default 13) and exit;\n"
+     "the last line is \"N nodes R nps\"",
+     [](Options &o, const char *const *a, int count) -> const char * {
+         o.action = OPTIONS_BENCH;
+         o.bench_depth = COMMAND_LINE_BENCH_DEPTH;
+         if (count == 1 && !read_count(a[0], 1, COMMAND_LINE_BENCH_MAX_DEPTH, o.bench_depth))
+             return range_error("DEPTH", 1, COMMAND_LINE_BENCH_MAX_DEPTH);
          return nullptr;
      }},
     {"--help", "-h", "", 0, 0, "show this help and exit",
@@ -252,7 +276,8 @@ void print_usage(FILE *out)
         fprintf(out, "book.txt in the current folder, else %s.\n", engine.book.installed_path);
     else
         fprintf(out, "book.txt in the current folder.\n");
-    fprintf(out, "Without a book the engine searches every move.\n");
+    fprintf(out, "A FILE whose name ends in .bin is read as a polyglot book.  Without a\n");
+    fprintf(out, "book the engine searches every move.\n");
 }
 
 int apply_options(const Options &options)
@@ -274,17 +299,19 @@ int apply_options(const Options &options)
     case OPTIONS_ANNOTATE:
         start_search(options);
         return annotate_for_command_line(options.annotate_in, options.annotate_out, options.annotate_budget);
+    case OPTIONS_BENCH: return run_command_line_bench(options.bench_depth);
     case OPTIONS_PLAY: break;
     }
     start_search(options);
     if (options.book_file) {
-        FILE *const book = open_regular_file(options.book_file);
-        if (!book) {
-            fprintf(stderr, "vexa: cannot read the opening book %s: %s\n", options.book_file, strerror(errno));
+        char why[256];
+        if (!check_book_file(options.book_file, why, sizeof why)) {
+            fprintf(stderr, "vexa: cannot read the opening book %s: %s\n", options.book_file, why);
             return EXIT_USAGE;
         }
-        fclose(book);
         engine.book.named_path = options.book_file;
     }
+    engine.book.seed_given = options.book_seed_given;
+    engine.book.given_seed = options.book_seed;
     return -1;
 }

@@ -1,9 +1,11 @@
-// The command line: "--book FILE", "--annotate IN OUT ...", "--search
-// classic|modern", "--hash N", "--threads N", "--evaluation network|hand-written",
-// "--eval-file FILE", "--help", "--version".  With
-// no arguments the engine starts at its console prompt.
+// The command line: "--book FILE", "--book-seed N", "--annotate IN OUT
+// ...", "--search classic|modern", "--hash N", "--threads N",
+// "--evaluation network|hand-written", "--eval-file FILE", "bench
+// [DEPTH]", "--help", "--version".  With no arguments the engine starts at
+// its console prompt.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "frontend/annotate.h"
@@ -13,11 +15,15 @@
 constexpr int EXIT_USAGE = 2;
 
 // What the command line asks for.
-enum OptionsAction { OPTIONS_PLAY, OPTIONS_HELP, OPTIONS_VERSION, OPTIONS_ANNOTATE, OPTIONS_BAD };
+enum OptionsAction { OPTIONS_PLAY, OPTIONS_HELP, OPTIONS_VERSION, OPTIONS_ANNOTATE, OPTIONS_BENCH, OPTIONS_BAD };
 
 struct Options {
     OptionsAction action = OPTIONS_PLAY;
     const char *book_file = nullptr;  // --book FILE
+    // --book-seed N: the seed of the book's draws (see BookFile::seed).
+    bool book_seed_given = false;
+    uint64_t book_seed = 0;
+    int bench_depth = 0;  // bench [DEPTH]
     // --annotate IN OUT [white|black] [SECONDS | depth N]
     const char *annotate_in = nullptr;
     const char *annotate_out = nullptr;
@@ -45,8 +51,8 @@ struct Options {
 Options parse_options(int argc, const char *const *argv);
 
 // Acts on what needs no game: prints the help or the version on standard
-// output, or the error and the usage on standard error, annotates, and names
-// the book.  Before it plays or annotates, it makes the modern search's
+// output, or the error and the usage on standard error, annotates, runs the
+// benchmark, and names the book.  Before it plays or annotates, it makes the modern search's
 // tables (with the settings given) and chooses the search named.  Returns the exit status when the engine is not to start (0,
 // EXIT_USAGE for a bad command line or a book that cannot be read, or what
 // the annotation returns), else -1.

@@ -403,24 +403,58 @@ void write_pgn_tag(FILE *out, const char *name, const char *value)
     fprintf(out, "\"]\n");
 }
 
-void write_pgn_record(FILE *out, const GameRecord &record, const char *result)
+namespace {
+
+// The seven tag roster, in its order, with the value of a game nobody
+// named; the date is today's.
+struct RosterTag {
+    const char *name;
+    const char *unknown;
+};
+const RosterTag roster[] = {{"Event", "?"}, {"Site", "?"},  {"Date", nullptr},  {"Round", "-"},
+                            {"White", "?"}, {"Black", "?"}, {"Result", nullptr}};
+
+const PgnTag *find_tag(const PgnTag *tags, int count, const char *name)
+{
+    for (int i = 0; i < count; i++)
+        if (!strcmp(tags[i].name, name))
+            return &tags[i];
+    return nullptr;
+}
+
+// Tags the writer makes itself.
+bool written_by_writer(const char *name)
+{
+    for (const RosterTag &tag : roster)
+        if (!strcmp(name, tag.name))
+            return true;
+    return !strcmp(name, "SetUp") || !strcmp(name, "FEN");
+}
+
+}  // namespace
+
+void write_pgn_record(FILE *out, const GameRecord &record, const char *result, const PgnTag *tags, int tag_count)
 {
     char date[16] = "????.??.??";
     const time_t now = time(nullptr);
     struct tm local {};
     if (localtime_r(&now, &local))
         strftime(date, sizeof date, "%Y.%m.%d", &local);
-    write_pgn_tag(out, "Event", "?");
-    write_pgn_tag(out, "Site", "?");
-    write_pgn_tag(out, "Date", date);
-    write_pgn_tag(out, "Round", "-");
-    write_pgn_tag(out, "White", "?");
-    write_pgn_tag(out, "Black", "?");
-    write_pgn_tag(out, "Result", result);
+    for (const RosterTag &tag : roster) {
+        const PgnTag *given = find_tag(tags, tag_count, tag.name);
+        const char *value = !strcmp(tag.name, "Result") ? result
+                            : given                     ? given->value
+                            : tag.unknown               ? tag.unknown
+                                                        : date;
+        write_pgn_tag(out, tag.name, value);
+    }
     if (!record.from_initial) {
         write_pgn_tag(out, "SetUp", "1");
         write_pgn_tag(out, "FEN", record.start_fen);
     }
+    for (int i = 0; i < tag_count; i++)
+        if (!written_by_writer(tags[i].name))
+            write_pgn_tag(out, tags[i].name, tags[i].value);
     fputc('\n', out);
     TextWrap wrap{out, 0, false};
     put_record_moves(wrap, record);

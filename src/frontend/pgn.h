@@ -69,7 +69,10 @@ const char *pgn_tag(const PgnGame &game, const char *name);
 const char *position_result();
 // Writes a tag pair, escaping quotes and backslashes.
 void write_pgn_tag(FILE *out, const char *name, const char *value);
-// Writes the game so far as one PGN game: the seven tags (today's date,
-// unknown names), SetUp and FEN when it did not start at the initial
-// position, the moves and the result.
-void write_pgn_record(FILE *out, const GameRecord &record, const char *result);
+// Writes the game so far as one PGN game: the seven tags, SetUp and FEN
+// when it did not start at the initial position, the other tags, the moves
+// and the result.  The seven take their values from `tags` where it has
+// them (else today's date and unknown names); its other tags follow in
+// their order, less SetUp and FEN, which come from the record.
+void write_pgn_record(FILE *out, const GameRecord &record, const char *result, const PgnTag *tags = nullptr,
+                      int tag_count = 0);

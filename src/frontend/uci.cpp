@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "eval/network/network.h"
 #include "frontend/budget.h"
+#include "frontend/display.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
@@ -30,6 +31,10 @@ constexpr const char *EMBEDDED_NETWORK = "<embedded>";
 // What the driver keeps from one command to the next.
 struct UciSession {
     bool own_book = true;  // the OwnBook option
+    // The BookFile option's file, and the book the session started with
+    // (the command line's, or nullptr for the engine's own search for one).
+    char book_path[4096] = "";
+    const char *first_book = nullptr;
     // What the session started with: the defaults "uci" shows.
     SearchKind first_search = SEARCH_MODERN;
     ModernSettings first_settings;
@@ -41,6 +46,7 @@ void print_identity(const UciSession &session)
     printf("id name " VEXA_NAME " " VEXA_VERSION "\n");
     printf("id author " VEXA_AUTHORS "\n");
     printf("option name OwnBook type check default true\n");
+    printf("option name BookFile type string default <empty>\n");
     printf("option name Ponder type check default false\n");
     printf("option name Search type combo default %s var classic var modern\n", search_name(session.first_search));
     printf("option name Hash type spin default %d min %d max %d\n", first.hash_mb, MODERN_MIN_HASH_MB,
@@ -271,6 +277,25 @@ void set_search_option(const char *setting)
         printf("info string Search: the modern search is not available\n");
 }
 
+// BookFile: the book to play from, by the same rules as --book (a name
+// ending in ".bin" is a polyglot book); "<empty>" or no value goes back to
+// the book the session started with.  A file that cannot be read leaves
+// the engine without a book, and says why.
+void set_book_option(UciSession &session, char *value)
+{
+    const char *path = value ? squeeze_blanks(value) : "";
+    if (!*path || !strcmp(path, "<empty>")) {
+        engine.book.named_path = session.first_book;
+        find_book_file(engine.book);
+        return;
+    }
+    snprintf(session.book_path, sizeof session.book_path, "%s", path);
+    engine.book.named_path = session.book_path;
+    char why[256];
+    if (!open_book_at(engine.book, session.book_path, why, sizeof why))
+        printf("info string cannot read the opening book %s: %s; playing without a book\n", session.book_path, why);
+}
+
 // setoption name <name> [value <value>], the name in any case.  OwnBook
 // and Ponder as always (a value they do not take is passed over); Ponder
 // tells the engine whether the GUI will let it ponder, and the GUI starts
@@ -292,6 +317,10 @@ void run_setoption(UciSession &session, char *args)
     const char *option = squeeze_blanks(name);
     if (!strcasecmp(option, "EvalFile")) {
         set_eval_file(value);
+        return;
+    }
+    if (!strcasecmp(option, "BookFile")) {
+        set_book_option(session, value);
         return;
     }
     const char *setting = value ? next_word(value) : nullptr;
@@ -480,6 +509,15 @@ void identify(UciSession &session, char *) { print_identity(session); }
 
 void answer_isready(UciSession &, char *) { printf("readyok\n"); }
 
+// d: the board as the console draws it, and its FEN.
+void show_position(UciSession &, char *)
+{
+    char fen[FEN_TEXT_SIZE];
+    write_fen(engine.pos, fen);
+    show_board();
+    printf("Fen: %s\n", fen);
+}
+
 void new_game(UciSession &, char *)
 {
     if (engine.modern)
@@ -498,7 +536,7 @@ struct UciCommand {
 // Any other word is passed over, as a blank line is.
 const UciCommand commands[] = {
     {"uci", identify}, {"isready", answer_isready},  {"ucinewgame", new_game}, {"position", run_position},
-    {"go", run_go},    {"setoption", run_setoption}, {"quit", nullptr},
+    {"go", run_go},    {"setoption", run_setoption}, {"d", show_position},     {"quit", nullptr},
 };
 
 }  // namespace
@@ -507,6 +545,7 @@ void run_uci_mode()
 {
     printf("\n");
     UciSession session;
+    session.first_book = engine.book.named_path;
     session.first_search = starting_search(SEARCH_MODERN);
     if (engine.modern)
         session.first_settings = modern_settings(*engine.modern);

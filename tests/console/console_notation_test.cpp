@@ -43,16 +43,18 @@ TEST(ConsoleNotation, PlaysStandardNotationAndListsTheMoves)
     EXPECT_EQ(r.output, S + P + P + P + P + P + P + P + P + P + P + RUY_FEN + P + RUY_MOVES + P);
 }
 
-TEST(ConsoleNotation, WordsThatNameNoSingleMoveKeepTodaysReplies)
+// A word shaped like a move that names none is an illegal move, one that
+// names two is ambiguous, and a word of no notation stays unknown.
+TEST(ConsoleNotation, WordsThatNameNoSingleMove)
 {
     const engine_test::SessionResult r =
-        run("sb 4k3/8/8/8/8/1N3N2/8/4K3 w - -\nNd2\nNbd2\ne5\nO-O\nKe8\nE4\nnf3\nd2d4\na9a8\nd1e1+\nfen\nmoves\n");
+        run("sb 4k3/8/8/8/8/1N3N2/8/4K3 w - -\nNd2\nNbd2\ne5\nO-O\nKe8\nE4\nnf3\nNf6\nd2d4\na9a8\nd1e1+\nfen\nmoves\n");
     ASSERT_TRUE(engine_test::ran_cleanly(r));
-    EXPECT_EQ(r.output, S + "4k3/8/8/8/8/1N3N2/8/4K3 w - -\n" + P + "Error (unknown command): Nd2\n" + P + P +
-                            "Error (unknown command): e5\n" + P + "Error (unknown command): O-O\n" + P +
-                            "Error (unknown command): Ke8\n" + P + "Error (unknown command): E4\n" + P +
-                            "Error (unknown command): nf3\n" + P + "Illegal move.\n" + P + "Illegal move.\n" + P +
-                            "Illegal move.\n" + P + "4k3/8/8/8/8/5N2/3N4/4K3 b - - 1 1\n" + P + "1. Nbd2\n" + P);
+    EXPECT_EQ(r.output, S + "4k3/8/8/8/8/1N3N2/8/4K3 w - -\n" + P + "Illegal move (ambiguous): Nd2\n" + P + P +
+                            "Illegal move.\n" + P + "Illegal move.\n" + P + "Illegal move.\n" + P +
+                            "Error (unknown command): E4\n" + P + "Error (unknown command): nf3\n" + P +
+                            "Illegal move.\n" + P + "Illegal move.\n" + P + "Illegal move.\n" + P + "Illegal move.\n" +
+                            P + "4k3/8/8/8/8/5N2/3N4/4K3 b - - 1 1\n" + P + "1. Nbd2\n" + P);
 }
 
 TEST(ConsoleNotation, MovesOfAGameBlackBegan)
@@ -103,11 +105,11 @@ TEST(ConsoleNotation, LoadFailuresLeaveTheGameAlone)
             "save no/such/dir.pgn\nfen\nload two.pgn 2\nmoves\n",
             {{"two.pgn", two}, {"bad.pgn", bad}});
     ASSERT_TRUE(engine_test::ran_cleanly(r));
-    EXPECT_EQ(r.output, S + P + "Error (cannot open file): missing.pgn\n" + P +
+    EXPECT_EQ(r.output, S + P + "Error (cannot open file): missing.pgn: No such file or directory\n" + P +
                             "Error (malformed PGN): bad.pgn line 4: illegal move Nf3\n" + P +
                             "Error (no game 3 in file): two.pgn\n" + P + "Error (bad game number): x\n" + P +
                             "Error (no file given): load\n" + P + "Error (no file given): save\n" + P +
-                            "Error (cannot open file): no/such/dir.pgn\n" + P +
+                            "Error (cannot open file): no/such/dir.pgn: No such file or directory\n" + P +
                             "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n" + P +
                             "Loaded game 2 of two.pgn (3 half-moves)\n" + P + "1. c4 e5 2. Nc3\n" + P);
 }

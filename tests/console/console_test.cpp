@@ -46,6 +46,7 @@ const std::string START_BOARD = board_picture({
     "RNBQKBNR",
 });
 
+// The seed's lines, unchanged, then the commands added since.
 const std::string HELP = "on     - computer plays for the side to move\n"
                          "off    - computer stops playing\n"
                          "st n   - search for n seconds per move\n"
@@ -59,7 +60,17 @@ const std::string HELP = "on     - computer plays for the side to move\n"
                          "sb s   - set board position using s (fen notation)\n"
                          "fen    - print the board position as a fen string\n"
                          "search - show the search in use; search classic|modern chooses it\n"
-                         "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
+                         "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n"
+                         "or in standard notation, e.g., e4, Nf3, O-O, e8=Q\n"
+                         "perft n - count the positions n ply deep, by first move\n"
+                         "eval   - show the evaluation of the search in use, term by term\n"
+                         "moves  - list the game's moves in standard notation\n"
+                         "save f - save the game to file f (PGN; \"a name\" may have blanks)\n"
+                         "load f [n] - load game n (default 1) of the PGN file f\n"
+                         "annotate in out [white|black] [s | depth n] - annotate the games of in into out\n"
+                         "uci    - switch to UCI mode\n"
+                         "quit   - exit the program\n"
+                         "help   - show this list\n";
 
 const std::string TABLE_HEADER = "ply      nodes  score  pv\n";
 const std::string INSUFFICIENT = "1/2-1/2 {Insufficient material}\n";
@@ -212,8 +223,8 @@ std::vector<Session> console_sessions()
         {"bye_says_goodbye", "bye\nfen\n", S + "Share and enjoy!\n"},
         {"last_line_without_line_end", "fen", S + START_FEN_TEXT + "\n" + P},
         {"illegal_move_lines", "e2e5\ne1e2\na1\ni2i4\ne9e4\nfen\n",
-         S + "Illegal move.\n" + P + "Illegal move.\n" + P + "Error (unknown command): a1\n" + P +
-             "Error (unknown command): i2i4\n" + P + "Illegal move.\n" + P + START_FEN_TEXT + "\n" + P},
+         S + "Illegal move.\n" + P + "Illegal move.\n" + P + "Illegal move.\n" + P + "Error (unknown command): i2i4\n" +
+             P + "Illegal move.\n" + P + START_FEN_TEXT + "\n" + P},
         {"move_into_check_is_illegal", "sb 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1\ne2d3\ne1d1\nfen\n",
          S + "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1\n" + P + "Illegal move.\n" + P + P +
              "4k3/4r3/8/8/8/8/4B3/3K4 b - - 1 1\n" + P},

@@ -158,11 +158,20 @@ int finish(TerminalRun &run, std::string *file_output = nullptr)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The tests of the line editor need it built in; a build without libedit
+// reads the terminal plainly (TerminalPlain below).
+#define SKIP_WITHOUT_LINE_EDITING()                                                                                    \
+    do {                                                                                                               \
+        if (!VEXA_LINE_EDITING)                                                                                        \
+            GTEST_SKIP() << "built without line editing (libedit missing or switched off)";                            \
+    } while (0)
+
 }  // namespace
 
 // Left arrow twice and two more characters turn "e4" into "e2e4".
 TEST(TerminalEditing, CursorKeysEditTheLine)
 {
+    SKIP_WITHOUT_LINE_EDITING();
     TerminalRun run;
     ASSERT_TRUE(start(run, true, true));
     ASSERT_TRUE(shows(run, "vexa> "));
@@ -180,6 +189,7 @@ TEST(TerminalEditing, CursorKeysEditTheLine)
 // and the engine searches one ply again.
 TEST(TerminalEditing, HistoryBringsBackAnEarlierLine)
 {
+    SKIP_WITHOUT_LINE_EDITING();
     TerminalRun run;
     ASSERT_TRUE(start(run, true, true));
     ASSERT_TRUE(shows(run, "vexa> "));
@@ -204,6 +214,7 @@ TEST(TerminalEditing, HistoryBringsBackAnEarlierLine)
 // driver as its bytes instead of repeating the last line.
 TEST(TerminalEditing, XboardReadsTheTerminalPlainly)
 {
+    SKIP_WITHOUT_LINE_EDITING();
     TerminalRun run;
     ASSERT_TRUE(start(run, true, true));
     ASSERT_TRUE(shows(run, "vexa> "));
@@ -222,6 +233,7 @@ TEST(TerminalEditing, XboardReadsTheTerminalPlainly)
 // input, as it is through a pipe.
 TEST(TerminalEditing, RestOfTheLineGoesToTheDriver)
 {
+    SKIP_WITHOUT_LINE_EDITING();
     for (const bool uci : {false, true}) {
         const std::string line = uci ? "uci isready" : "xboard ping 3";
         const std::string answer = uci ? "readyok" : "pong 3";
@@ -237,6 +249,24 @@ TEST(TerminalEditing, RestOfTheLineGoesToTheDriver)
         type(run, "quit\n");
         EXPECT_EQ(finish(run), 0);
     }
+}
+
+// Built without line editing, a person at a terminal types plain lines: the
+// terminal's own line mode, and the same replies.
+TEST(TerminalPlain, WithoutLineEditingTheTerminalReadsPlainLines)
+{
+    if (VEXA_LINE_EDITING)
+        GTEST_SKIP() << "built with line editing (TerminalEditing tests it)";
+    TerminalRun run;
+    ASSERT_TRUE(start(run, true, true));
+    ASSERT_TRUE(shows(run, "vexa> "));
+    type(run, "e2e4\r");
+    ASSERT_TRUE(shows(run, "vexa> ", 2));
+    type(run, "fen\r");
+    ASSERT_TRUE(shows(run, AFTER_E2E4_FEN));
+    type(run, "quit\r");
+    EXPECT_EQ(finish(run), 0);
+    EXPECT_EQ(count_of(run.shown, "Error"), 0) << run.shown;
 }
 
 // With only one end on a terminal nothing is edited: the bytes written are

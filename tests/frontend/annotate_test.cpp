@@ -138,7 +138,7 @@ TEST(Annotate, RefusesMalformedInputAndWritesNothing)
     EXPECT_EQ(printed_by([&] {
                   done = annotate_file("/nonexistent/in.pgn", out.c_str(), {0, 2});
               }),
-              "Error (cannot open file): /nonexistent/in.pgn\n");
+              "Error (cannot open file): /nonexistent/in.pgn: No such file or directory\n");
     EXPECT_FALSE(done);
 }
 
@@ -209,7 +209,7 @@ TEST(Annotate, AFailedWriteLeavesTheOldOutput)
     signal(SIGXFSZ, saved_handler);
 
     EXPECT_FALSE(done);
-    EXPECT_EQ(printed, "Annotating game 1, move 1/1\nError (cannot write file): " + out + "\n");
+    EXPECT_EQ(printed, "Annotating game 1, move 1/1\nError (cannot write file): " + out + ": File too large\n");
     EXPECT_EQ(read_text(out), "old\n");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.pgn", "out.pgn"}));
 }

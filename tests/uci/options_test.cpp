@@ -116,6 +116,7 @@ TEST(UciOptions, ListedWithTheStartingChoice)
         const SessionResult r = run_session("uci\nquit\n", options);
         EXPECT_TRUE(engine_test::ran_cleanly(r));
         std::vector<std::string> expected = {"option name OwnBook type check default true",
+                                             "option name BookFile type string default <empty>",
                                              "option name Ponder type check default false"};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         EXPECT_EQ(option_lines(r.output), expected) << r.output;

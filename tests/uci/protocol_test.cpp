@@ -96,6 +96,7 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
         "id name VEXA 1.81d\n"
         "id author Quillon by Brundell\n"
         "option name OwnBook type check default true\n"
+        "option name BookFile type string default <empty>\n"
         "option name Ponder type check default false\n"
         "option name Search type combo default modern var classic var modern\n"
         "option name Hash type spin default 16 min 1 max 4096\n"
