@@ -23,6 +23,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/movetext.h"
+#include "position/verify.h"
 #include "search/classic/ordering.h"
 #include "search/search.h"
 
@@ -137,6 +138,11 @@ void set_board(ConsoleSession &)
         return;
     }
     printf("%s\n", text);
+    const char *reason;
+    if (!fen_position_can_occur(text, &reason)) {
+        printf("Error (illegal position): %s\n", reason);
+        return;
+    }
     set_position(engine.pos, text);
     regenerate_root_moves();
     forget_loaded_game();

@@ -75,8 +75,8 @@ constexpr int HISTORY_ROOM = 100;
 
 bool game_history_full()
 {
-    if (engine.search_kind == SEARCH_MODERN && engine.pos.game_ply >= UNDO_STACK_SIZE - HISTORY_ROOM &&
-        drop_old_history(engine.pos))
+    const int room = engine.search_kind == SEARCH_MODERN ? HISTORY_ROOM : 0;
+    if (engine.pos.game_ply >= UNDO_STACK_SIZE - room && drop_old_history(engine.pos))
         regenerate_root_moves();
     return engine.pos.game_ply >= UNDO_STACK_SIZE;
 }

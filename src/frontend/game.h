@@ -69,10 +69,12 @@ bool read_search_name(const char *word, SearchKind &kind, bool any_case);
 // Generates the moves of the current position at ply 0, where move entry,
 // the book and the game-end test read them.
 void regenerate_root_moves();
-// True when the history has no room for another move.  With the modern
-// search chosen, a history that is nearly full is first shortened to the
-// moves since the last capture or pawn move (position/history.h), so that
-// its games are never too long; the classic search keeps every move.
+// True when the history has no room for another move.  A history that is
+// full, or with the modern search chosen nearly full, is first shortened
+// to the moves since the last capture or pawn move (position/history.h),
+// so that games are not too long; the classic search keeps every move of
+// a game's first UNDO_STACK_SIZE half-moves, so those play as they always
+// have.
 bool game_history_full();
 // Plays a move in the game: make_move, then the moves of the new position
 // and the game-end announcement under the front end's rules.  False, with

@@ -221,6 +221,7 @@ bool load_game()
     }
     PgnReader reader;
     start_pgn_reader(reader, in);
+    reader.long_games = true;
     take_snapshot(before_load);
     char error[PGN_ERROR_SIZE];
     PgnStatus status = PGN_GAME;

@@ -1,12 +1,14 @@
 #include "frontend/interrupt.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
 #include "search/clock.h"
 
+#include "frontend/budget.h"
 #include "frontend/game.h"
 #include "frontend/words.h"
 
@@ -153,7 +155,27 @@ enum LineAction {
     STOP_AND_KEEP,    // ends the search and waits for the front end
     PONDER_HIT,       // removed; the ponder search becomes a timed one
     PRINT_STATUS,     // XBoard "." in analysis: answered and removed
+    XBOARD_REPLY,     // the reply XBoard's ponder search expects: removed
 };
+
+// The number after the first word of pending[from..to), or -1 when there is
+// none (capped far beyond any clock).
+int number_after_word(int from, int to)
+{
+    while (from < to && is_blank(pending[from]))
+        from++;
+    while (from < to && !is_blank(pending[from]))
+        from++;
+    while (from < to && is_blank(pending[from]))
+        from++;
+    long long n = -1;
+    for (; from < to && pending[from] >= '0' && pending[from] <= '9'; from++) {
+        n = (n < 0 ? 0 : n) * 10 + (pending[from] - '0');
+        if (n > INT_MAX)
+            n = INT_MAX;
+    }
+    return static_cast<int>(n);
+}
 
 bool ends_own_move_search(int from, int to)
 {
@@ -185,6 +207,16 @@ LineAction classify(Listener &listener, int from, int to)
         }
         return KEEP;
     case LISTEN_XBOARD_ANALYSIS: return first_word_is(from, to, ".") ? PRINT_STATUS : STOP_AND_KEEP;
+    case LISTEN_XBOARD_PONDER:
+        if (first_word_is(from, to, "time")) {
+            const int clock = number_after_word(from, to);
+            if (clock >= 0)
+                listener.ponder_clock_cs = clock;
+            return KEEP;
+        }
+        if (first_word_is(from, to, "otim"))
+            return KEEP;
+        return first_word_is(from, to, listener.ponder_reply) ? XBOARD_REPLY : STOP_AND_KEEP;
     }
     return KEEP;
 }
@@ -267,6 +299,19 @@ void scan(Listener &listener, SearchContext &search)
         case PRINT_STATUS:
             remove_bytes(pos, next);
             print_status(search);
+            break;
+        case XBOARD_REPLY:
+            // The reply on the board is the GUI's move now: the search is
+            // the engine's own, under the budget of its clock.
+            remove_bytes(pos, next);
+            if (listener.ponder_clock_cs >= 0) {
+                // As "time" sets the budget of a move.
+                listener.ponderhit_time_limit_ms =
+                    xboard_time_budget_ms(listener.ponder_clock_cs, listener.ponder_increment_ms);
+                listener.ponderhit_depth_limit = TIMED_SEARCH_DEPTH;
+            }
+            listener.mode = LISTEN_XBOARD_MOVE;
+            hit_ponder(listener, search);
             break;
         }
     }

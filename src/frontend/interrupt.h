@@ -19,6 +19,13 @@
 //                          white, black and analyze end it without.
 //   LISTEN_XBOARD_ANALYSIS "." prints a stat01 line at once; any other line
 //                          ends the search.
+//   LISTEN_XBOARD_PONDER   the engine thinks on the reply it expects, made
+//                          on the board: that reply (ponder_reply) turns the
+//                          search into the engine's own move, timed from
+//                          then on by the clock of the last "time" line heard
+//                          (or the budget kept for it), and the listener
+//                          goes on as LISTEN_XBOARD_MOVE; "time" and "otim"
+//                          wait; every other line ends the search.
 //
 // Every other line stays in the buffer, in order, for the front end to run
 // after the search; so does the line that ended it, except "stop".
@@ -45,7 +52,10 @@ constexpr int INPUT_BUFFER_SIZE = 65536;
 constexpr int INPUT_RESERVE = 512;
 constexpr long long NO_NODE_LIMIT = 0x7fffffffffffffffLL;
 
-enum InputListener { LISTEN_UCI, LISTEN_XBOARD_MOVE, LISTEN_XBOARD_ANALYSIS };
+enum InputListener { LISTEN_UCI, LISTEN_XBOARD_MOVE, LISTEN_XBOARD_ANALYSIS, LISTEN_XBOARD_PONDER };
+
+// Room for a move's coordinate text and its end.
+constexpr int PONDER_REPLY_SIZE = 8;
 
 // What the search's stop hook listens for, and what it has heard.  The
 // front end that drives a search owns one (the game's, Engine::listener)
@@ -80,6 +90,14 @@ struct Listener {
     int ponderhit_depth_limit = 0;
     long long ponderhit_node_limit = NO_NODE_LIMIT;
     bool ponderhit_answer_on_stop_only = false;
+
+    // XBoard pondering (with pondering and answer_on_stop_only above): the
+    // reply expected, as the GUI writes it; the engine's clock of the last
+    // "time" line heard meanwhile (-1: none), from which the budget at the
+    // reply is reckoned with this increment.
+    char ponder_reply[PONDER_REPLY_SIZE] = "";
+    int ponder_clock_cs = -1;
+    int ponder_increment_ms = 0;
 };
 
 // Takes the input from the stream's file descriptor from now on (from the
@@ -97,10 +115,11 @@ void begin_search_input(Listener &listener);
 // The search's stop hook (see above); also enforces the listener's
 // node_limit.  True when the search is to end.
 bool poll_input(Listener &listener, SearchContext &search);
-// UCI, after a search: returns at once unless answer_on_stop_only is set;
+// After a search: returns at once unless answer_on_stop_only is set;
 // otherwise blocks until "stop", "quit" or (when that ends the wait)
 // "ponderhit" arrives, or the input ends, answering "isready" meanwhile and
-// keeping every other line.
+// keeping every other line (UCI); for XBoard's pondering, until the
+// expected reply or a line that ends the search.
 void wait_for_stop(Listener &listener, SearchContext &search);
 // The next whole line, without its line end, into line (room for
 // INPUT_BUFFER_SIZE characters).  Blocks until one is there; false when the

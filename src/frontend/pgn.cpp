@@ -9,10 +9,12 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gameend.h"
+#include "position/history.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/movetext.h"
 #include "position/san.h"
+#include "position/verify.h"
 
 namespace {
 
@@ -225,24 +227,25 @@ bool read_tag(PgnReader &r, PgnGame &game, char *error)
     return true;
 }
 
-// The game's start: its FEN tag when it has one, checked for what a game
-// can start from (one king each, a side to move, the side that just moved
-// not in check).
+// The game's start: its FEN tag when it has one, if that position can
+// occur (position/verify.h).
 bool set_up_start(const PgnGame &game, int line, char *error)
 {
     const char *fen = game.fen[0] ? game.fen : nullptr;
+    if (fen && !fen_position_can_occur(fen))
+        return fail(error, line, "bad FEN tag");
     set_position(engine.pos, fen ? fen : START_FEN);
     engine.pos.search_ply = 0;
-    if (fen && (engine.pos.piece_count[WHITE][KING] != 1 || engine.pos.piece_count[BLACK][KING] != 1 ||
-                (engine.pos.side_to_move != WHITE && engine.pos.side_to_move != BLACK) ||
-                side_in_check(engine.pos, engine.pos.side_waiting)))
-        return fail(error, line, "bad FEN tag");
     return true;
 }
 
-bool play_word(const char *word, int line, PgnGame &game, char *error)
+// The most half-moves the reader takes.
+int ply_limit(const PgnReader &r) { return r.long_games ? PGN_MAX_PLIES : UNDO_STACK_SIZE; }
+
+bool play_word(const PgnReader &r, const char *word, int line, PgnGame &game, char *error)
 {
-    if (game.move_count >= UNDO_STACK_SIZE)
+    if (game.move_count >= ply_limit(r) ||
+        (engine.pos.game_ply >= UNDO_STACK_SIZE && (!r.long_games || !drop_old_history(engine.pos))))
         return fail(error, line, "game too long at", word);
     Move move = 0;
     switch (parse_san(engine.pos, word, move)) {
@@ -358,9 +361,9 @@ PgnStatus read_pgn_game(PgnReader &r, PgnGame &game, bool play, char *error)
                 return PGN_GAME;
             }
             if (play) {
-                if (!play_word(r.token, line, game, error))
+                if (!play_word(r, r.token, line, game, error))
                     return PGN_ERROR;
-            } else if (game.move_count < UNDO_STACK_SIZE) {
+            } else if (game.move_count < ply_limit(r)) {
                 game.move_count++;
             }
             break;

@@ -19,6 +19,10 @@ constexpr int PGN_TAG_NAME_SIZE = 64;
 constexpr int PGN_TAG_VALUE_SIZE = 256;
 constexpr int PGN_TOKEN_SIZE = 256;
 constexpr int PGN_ERROR_SIZE = 320;
+// Half-moves a game may have when read for "load" (the history keeps the
+// moves that can still matter, position/history.h); a reader that walks a
+// game back to its start takes at most UNDO_STACK_SIZE.
+constexpr int PGN_MAX_PLIES = 12000;
 
 struct PgnTag {
     char name[PGN_TAG_NAME_SIZE];
@@ -32,7 +36,7 @@ struct PgnGame {
     PgnTag tags[PGN_MAX_TAGS];
     char fen[PGN_TAG_VALUE_SIZE];  // the FEN tag's value, or empty
     int move_count;
-    Move moves[UNDO_STACK_SIZE];
+    Move moves[PGN_MAX_PLIES];
     char result[8];
 };
 
@@ -48,6 +52,10 @@ struct PgnReader {
     int token_type;
     int token_line;
     char token[PGN_TOKEN_SIZE];
+    // Games longer than the history are read (up to PGN_MAX_PLIES), the
+    // history shortened on the way; the game then cannot be walked back to
+    // its start.  Off after start_pgn_reader.
+    bool long_games;
 };
 void start_pgn_reader(PgnReader &reader, FILE *in);
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+// XBoard's score of a mate in 0 moves; N moves more add N.
+constexpr int XBOARD_MATE_SCORE = 100000;
+
 void print_moves(const Move *line, int length)
 {
     for (int k = 0; k < length; k++)
@@ -67,11 +70,18 @@ void report_console(const SearchContext &, const SearchReport &report, void *)
 }
 
 // XBoard's thinking output: depth, score, time in centiseconds, nodes.
-void report_post(const SearchContext &, const SearchReport &report, void *)
+// The modern search writes a mate in N moves as 100000 + N and being mated
+// in N as -100000 - N, the form XBoard shows as a mate; the classic search
+// keeps its own figures.
+void report_post(const SearchContext &, const SearchReport &report, void *user)
 {
     if (!shown_in_table(report))
         return;
-    printf("%d %d %lld %lld", report.depth, report.score, static_cast<long long>(report.elapsed_ms / 10), report.nodes);
+    const ThinkingView &view = *static_cast<const ThinkingView *>(user);
+    int score = report.score;
+    if (!view.classic_units && (score > MATE_BOUND || score < -MATE_BOUND))
+        score = score > 0 ? XBOARD_MATE_SCORE + mate_in_moves(score) : -XBOARD_MATE_SCORE - mate_in_moves(score);
+    printf("%d %d %lld %lld", report.depth, score, static_cast<long long>(report.elapsed_ms / 10), report.nodes);
     print_moves(report.line, report.line_length);
 }
 

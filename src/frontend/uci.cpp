@@ -19,6 +19,7 @@
 #include "position/fen.h"
 #include "position/makemove.h"
 #include "position/movetext.h"
+#include "position/verify.h"
 #include "search/classic/ordering.h"
 #include "search/modern/modern.h"
 #include "search/search.h"
@@ -159,12 +160,19 @@ void run_position(UciSession &, char *args)
         *moves = '\0';
         moves += 5;
     }
-    if (!strcmp(kind, "startpos"))
+    const char *reason;
+    if (!strcmp(kind, "startpos")) {
         set_position(engine.pos, START_FEN);
-    else if (!strcmp(kind, "fen"))
-        set_position(engine.pos, squeeze_blanks(args));
-    else
+    } else if (!strcmp(kind, "fen")) {
+        const char *text = squeeze_blanks(args);
+        if (!fen_position_can_occur(text, &reason)) {
+            printf("info string illegal position: %s\n", reason);
+            return;
+        }
+        set_position(engine.pos, text);
+    } else {
         return;
+    }
     regenerate_root_moves();
     if (!moves)
         return;

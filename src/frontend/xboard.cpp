@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "frontend/budget.h"
+#include "frontend/display.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/interrupt.h"
@@ -16,10 +17,14 @@
 #include "frontend/words.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/gameend.h"
 #include "position/hash.h"
 #include "position/makemove.h"
 #include "position/movetext.h"
+#include "position/verify.h"
 #include "search/classic/ordering.h"
+#include "search/modern/modern.h"
+#include "search/score.h"
 #include "search/search.h"
 
 namespace {
@@ -41,6 +46,16 @@ const char *const feature_lines[] = {
     "feature done=1\n",
 };
 
+// With the modern search the list says more (before "done=1"): ping is
+// answered, "memory" and "cores" set its table and threads, and its
+// settings are options (the choices, then the current values, written by
+// list_features).
+const char *const MODERN_PING_FEATURE = "feature ping=1\n";
+const char *const modern_feature_lines[] = {
+    "feature memory=1\n",
+    "feature smp=1\n",
+};
+
 // What the driver keeps from one command to the next.
 struct XBoardSession {
     int engine_side = EMPTY;  // the side the engine plays, EMPTY for none
@@ -51,6 +66,18 @@ struct XBoardSession {
     // next line is read.
     bool analysis_due = false;
     bool on_ics = false;
+    // Started with the modern search: the features, commands and pondering
+    // that come with it (see list_features), kept for the whole session.
+    bool modern = false;
+    // "hard": think on the expected reply after each own move.
+    bool ponder = false;
+    // The reply the last own move's line expects, 0 for none; pondered on
+    // once.
+    Move expected_reply = 0;
+    // The score of the last own move's search, for the side that played it
+    // (a book move has none).
+    bool has_own_score = false;
+    int own_score = 0;
 };
 
 // The cursor just after the first word of the line.
@@ -58,6 +85,32 @@ const char *after_first_word(const char *line) { return word_end(skip_blanks(lin
 
 // The second word of the line, at most size - 1 characters; false if none.
 bool second_word(const char *line, char *word, int size) { return copy_first_word(after_first_word(line), word, size); }
+
+// After the search of the engine's own move: the move played, unless a
+// line other than "?" ended the search.  True when a line ended it.  With
+// the modern search the move's score and the reply its line expects are
+// kept, for "draw" and for pondering.
+bool finish_engine_move(XBoardSession &session)
+{
+    const SearchResult &result = engine.search.result;
+    const Move m = result.move;
+    if (engine.listener.stop_requested && !engine.listener.move_now_requested) {
+        regenerate_root_moves();
+        return true;
+    }
+    if (m == 0) {
+        session.engine_side = EMPTY;
+        regenerate_root_moves();
+        return engine.listener.stop_requested;
+    }
+    const bool modern_search = session.modern && engine.search_kind == SEARCH_MODERN;
+    session.has_own_score = modern_search && result.completed_depth > 0;
+    session.own_score = result.completed_score;
+    session.expected_reply = modern_search && result.line_length >= 2 && result.line[0] == m ? result.line[1] : 0;
+    printf("move %s\n", format_move(m).text);
+    play_game_move(m, PROTOCOL_RULES);
+    return engine.listener.stop_requested;
+}
 
 // The engine's own move.  The search listens: true when a line ended it;
 // that line and the lines before it are left for the caller to run.
@@ -74,19 +127,86 @@ bool play_engine_move(XBoardSession &session)
     engine.listener.polling = true;
     find_best_move(engine, session.output_mode);
     engine.listener.polling = false;
-    const Move m = engine.search.result.move;
-    if (engine.listener.stop_requested && !engine.listener.move_now_requested) {
+    return finish_engine_move(session);
+}
+
+// True when the move is one of the legal moves of the position.
+bool is_legal_reply(Move m)
+{
+    for (int i = engine.pos.ply_first_move[0]; i < engine.pos.ply_first_move[1]; i++)
+        if (engine.pos.move_list[i].move == m && make_move(engine.pos, m)) {
+            take_back(engine.pos);
+            return true;
+        }
+    return false;
+}
+
+// Pondering ("hard", the modern search): after its move the engine makes
+// the reply it expects on the board and searches on, without a budget,
+// while it listens.  When the GUI plays that reply, the search goes on as
+// the engine's own move, timed from then on with the clock the GUI sent
+// meanwhile (or the budget it had), and ends as a search of its own move
+// does.  Any other line but "time" and "otim" (another move, "force",
+// "quit", ...) ends it: the expected reply is taken back and the lines run
+// as after the engine's own search.  A search that ends by itself (a
+// mate, the deepest depth) waits for the reply.  True when a line ended it.
+bool ponder_on_reply(XBoardSession &session)
+{
+    // 1. The reply on the board, when it is legal and leaves a game to play.
+    const Move reply = session.expected_reply;
+    session.expected_reply = 0;
+    if (game_history_full() || !is_legal_reply(reply))
+        return false;
+    make_move(engine.pos, reply);
+    regenerate_root_moves();
+    if (game_end(engine.pos, PROTOCOL_RULES) != GAME_GOES_ON) {
+        take_back_game_move(engine.pos);
         regenerate_root_moves();
-        return true;
+        return false;
     }
-    if (m == 0) {
-        session.engine_side = EMPTY;
+
+    // 2. Search without a budget; the own move's budget waits for the
+    // reply.
+    Listener &listener = engine.listener;
+    SearchContext &search = engine.search;
+    const int own_time_ms = search.time_limit_ms, own_depth = search.depth_limit;
+    const int own_soft_time_ms = engine.modern_soft_time_ms;
+    snprintf(listener.ponder_reply, sizeof listener.ponder_reply, "%s", format_move(reply).text);
+    listener.ponder_clock_cs = -1;
+    listener.ponder_increment_ms = session.level_increment_ms;
+    listener.ponderhit_time_limit_ms = own_time_ms;
+    listener.ponderhit_depth_limit = own_depth;
+    listener.ponderhit_node_limit = NO_NODE_LIMIT;
+    listener.ponderhit_answer_on_stop_only = false;
+    listener.pondering = true;
+    listener.answer_on_stop_only = true;
+    search.time_limit_ms = NO_TIME_LIMIT_MS;
+    search.depth_limit = MAX_SEARCH_DEPTH;
+    engine.modern_soft_time_ms = 0;
+    listener.mode = LISTEN_XBOARD_PONDER;
+    listener.stop_at_input_end = true;
+    begin_search_input(listener);
+    listener.polling = true;
+    find_best_move(engine, session.output_mode, false);
+    if (listener.pondering && !listener.stop_requested)
+        wait_for_stop(listener, search);
+    listener.polling = false;
+    const bool hit = !listener.pondering;
+    listener.pondering = false;
+    listener.answer_on_stop_only = false;
+    search.time_limit_ms = own_time_ms;
+    search.depth_limit = own_depth;
+    engine.modern_soft_time_ms = own_soft_time_ms;
+
+    // 3. The reply played: announced as a move of the GUI's is, then the
+    // search's move.  Otherwise the reply is taken back.
+    if (!hit) {
+        take_back_game_move(engine.pos);
         regenerate_root_moves();
-        return engine.listener.stop_requested;
+        return listener.stop_requested;
     }
-    printf("move %s\n", format_move(m).text);
-    play_game_move(m, PROTOCOL_RULES);
-    return engine.listener.stop_requested;
+    announce_game_end(engine.pos, PROTOCOL_RULES);
+    return finish_engine_move(session);
 }
 
 // The analysis search on the position as it stands, with the budgets of
@@ -150,6 +270,8 @@ void new_game(XBoardSession &session, const char *)
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
     session.engine_side = BLACK;
+    session.has_own_score = false;
+    session.expected_reply = 0;
 }
 
 // "force" and "result": the engine plays neither side.
@@ -194,10 +316,114 @@ void set_level(XBoardSession &session, const char *line)
         session.level_increment_ms = increment;
 }
 
-void list_features(XBoardSession &, const char *)
+// The modern search's settings as options: the choices, then what is set.
+void list_modern_options()
 {
-    for (const char *feature : feature_lines)
+    const ModernSettings &settings = modern_settings(*engine.modern);
+    printf("feature option=\"Search -combo %sclassic /// %smodern\"\n", engine.search_kind == SEARCH_CLASSIC ? "*" : "",
+           engine.search_kind == SEARCH_MODERN ? "*" : "");
+    printf("feature option=\"MultiPV -spin %d 1 %d\"\n", settings.multipv, MODERN_MAX_MULTIPV);
+    printf("feature option=\"Limit Strength -check %d\"\n", settings.limit_strength ? 1 : 0);
+    printf("feature option=\"Elo -spin %d %d %d\"\n", settings.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
+    printf("feature option=\"Clear Hash -button\"\n");
+}
+
+void list_features(XBoardSession &session, const char *)
+{
+    for (const char *feature : feature_lines) {
+        if (session.modern && !strcmp(feature, "feature ping=0\n")) {
+            printf("%s", MODERN_PING_FEATURE);
+            continue;
+        }
+        if (session.modern && !strcmp(feature, "feature done=1\n")) {
+            for (const char *line : modern_feature_lines)
+                printf("%s", line);
+            list_modern_options();
+        }
         printf("%s", feature);
+    }
+}
+
+// The modern search's settings changed through one of its commands; a
+// table that cannot be had is told to the user.
+void apply_modern_settings(const ModernSettings &settings)
+{
+    if (!configure_modern_search(*engine.modern, settings))
+        report_table_size(stdout, "telluser ", settings.hash_mb);
+}
+
+// memory MEGABYTES: the table (clamped to the sizes it may have).
+void set_memory(XBoardSession &, const char *line)
+{
+    const char *args = after_first_word(line);
+    int n;
+    if (!scan_clamped_number(args, n, MODERN_MIN_HASH_MB, MODERN_MAX_HASH_MB))
+        return;
+    ModernSettings settings = modern_settings(*engine.modern);
+    settings.hash_mb = n;
+    apply_modern_settings(settings);
+}
+
+// cores N: the threads (clamped to 1 up to the most it may have).
+void set_cores(XBoardSession &, const char *line)
+{
+    const char *args = after_first_word(line);
+    int n;
+    if (!scan_clamped_number(args, n, 1, MODERN_MAX_THREADS))
+        return;
+    ModernSettings settings = modern_settings(*engine.modern);
+    settings.threads = n;
+    apply_modern_settings(settings);
+}
+
+// option NAME[=VALUE]: one of the options of list_modern_options.  A
+// value that cannot be read, or an unknown name, is told to the user.
+void set_option(XBoardSession &, const char *line)
+{
+    char text[INPUT_LINE_SIZE];
+    snprintf(text, sizeof text, "%s", skip_blanks(after_first_word(line)));
+    text[strcspn(text, "\r\n")] = '\0';
+    char *value = strchr(text, '=');
+    if (value)
+        *value++ = '\0';
+    ModernSettings settings = modern_settings(*engine.modern);
+    const char *cursor = value;
+    int n;
+    const bool number = cursor && scan_clamped_number(cursor, n, INT_MIN, INT_MAX);
+    SearchKind kind;
+    if (!strcmp(text, "Search") && value && read_search_name(value, kind, true)) {
+        choose_search(kind);
+        return;
+    }
+    if (!strcmp(text, "Clear Hash")) {
+        clear_modern_search(*engine.modern);
+        return;
+    }
+    if (!strcmp(text, "MultiPV") && number)
+        settings.multipv = clamp_number(n, 1, MODERN_MAX_MULTIPV);
+    else if (!strcmp(text, "Limit Strength") && number)
+        settings.limit_strength = n != 0;
+    else if (!strcmp(text, "Elo") && number)
+        settings.elo = clamp_number(n, MODERN_MIN_ELO, MODERN_MAX_ELO);
+    else {
+        printf("telluser bad option: %.64s\n", text);
+        return;
+    }
+    apply_modern_settings(settings);
+}
+
+// "hard" and "easy": pondering on and off.
+void ponder_on(XBoardSession &session, const char *) { session.ponder = session.modern; }
+
+void ponder_off(XBoardSession &session, const char *) { session.ponder = false; }
+
+// draw: the opponent offers one.  Taken ("offer draw" accepts it) only
+// when the last own move's search saw no more than a draw for the engine;
+// otherwise passed over in silence.
+void answer_draw(XBoardSession &session, const char *)
+{
+    if (session.has_own_score && session.own_score <= 0)
+        printf("offer draw\n");
 }
 
 void note_opponent(XBoardSession &session, const char *line)
@@ -225,14 +451,20 @@ void answer_ping(XBoardSession &, const char *line)
         printf("pong %d\n", n);
 }
 
-void set_board(XBoardSession &, const char *line)
+// setboard FEN: a position that cannot occur leaves the game as it was.
+void set_board(XBoardSession &session, const char *line)
 {
-    close_book_file(engine.book);
     char word[INPUT_LINE_SIZE];
     const char *text = "";
     if (second_word(line, word, sizeof word))
         text = strstr(after_first_word(line), word);
+    if (!fen_position_can_occur(text)) {
+        printf("tellusererror Illegal position\n");
+        return;
+    }
+    close_book_file(engine.book);
     set_position(engine.pos, text);
+    session.has_own_score = false;
     regenerate_root_moves();
 }
 
@@ -257,10 +489,21 @@ void note_ics(XBoardSession &session, const char *line) { session.on_ics = !(str
 // The engine plays the side to move.
 void play_side_to_move(XBoardSession &session, const char *) { session.engine_side = engine.pos.side_to_move; }
 
-void give_hint(XBoardSession &, const char *)
+// The move the engine would play, searched with the budget of its own
+// moves.  The search listens as the engine's own search does (in analysis
+// mode as the analysis does, the end of the input included), so that a
+// hint that waited behind the engine's move never holds up a "quit" or a
+// "new" behind it; a hint cut short by such a line is not given.
+void give_hint(XBoardSession &session, const char *)
 {
+    engine.listener.mode = session.analyzing ? LISTEN_XBOARD_ANALYSIS : LISTEN_XBOARD_MOVE;
+    engine.listener.stop_at_input_end = session.analyzing;
+    begin_search_input(engine.listener);
+    engine.listener.polling = true;
     find_best_move(engine, OUTPUT_SILENT);
-    if (engine.search.result.move != 0)
+    engine.listener.polling = false;
+    const bool cut_short = engine.listener.stop_requested && !engine.listener.move_now_requested;
+    if (engine.search.result.move != 0 && !cut_short)
         printf("Hint: %s\n", format_move(engine.search.result.move).text);
     regenerate_root_moves();
 }
@@ -294,6 +537,9 @@ struct XBoardCommand {
     void (*run)(XBoardSession &session, const char *line);
     // Only while analysing; otherwise the word is read as a move.
     bool analysis_only = false;
+    // Only in a session started with the modern search; otherwise the word
+    // is read as a move.
+    bool modern_only = false;
 };
 
 const XBoardCommand commands[] = {
@@ -330,9 +576,13 @@ const XBoardCommand commands[] = {
     {"accepted", ignore_line},
     {"rejected", ignore_line},
     {"computer", ignore_line},
-    {"hard", ignore_line},
+    {"hard", ponder_on},
     {".", ignore_line},
-    {"easy", ignore_line},
+    {"easy", ponder_off},
+    {"memory", set_memory, false, true},
+    {"cores", set_cores, false, true},
+    {"option", set_option, false, true},
+    {"draw", answer_draw, false, true},
     {"?", ignore_line},
     {"random", ignore_line},
 };
@@ -341,7 +591,9 @@ const XBoardCommand commands[] = {
 const XBoardCommand *command_named(const XBoardSession &session, const char *word)
 {
     const XBoardCommand *command = find_command(commands, word);
-    return command && (!command->analysis_only || session.analyzing) ? command : nullptr;
+    return command && (!command->analysis_only || session.analyzing) && (!command->modern_only || session.modern)
+               ? command
+               : nullptr;
 }
 
 // The next line as the driver takes it: at most INPUT_LINE_SIZE - 1
@@ -374,6 +626,8 @@ bool run_line(XBoardSession &session, const char *line)
     const bool has_word = copy_first_word(line, word, sizeof word);
     if (has_word && !strcmp(word, "quit"))
         return false;
+    // The engine ponders right after its move or not at all.
+    session.expected_reply = 0;
     if (has_word) {
         if (const XBoardCommand *command = command_named(session, word))
             command->run(session, line);
@@ -408,6 +662,7 @@ void run_xboard_mode()
     set_position(engine.pos, START_FEN);
     regenerate_root_moves();
     XBoardSession session;
+    session.modern = engine.search_kind == SEARCH_MODERN;
 
     // The rest of the line that held "xboard" is read as it was typed, with
     // stdio (or the console's line editor); from then on the input comes
@@ -428,6 +683,12 @@ void run_xboard_mode()
             // A line that ended the search: it and the lines before it run
             // now, with no engine turn between them.
             if (play_engine_move(session) && !run_heard_lines(session))
+                return;
+            continue;
+        }
+        if (session.ponder && session.expected_reply && session.engine_side == engine.pos.side_waiting &&
+            !session.analyzing && engine.search_kind == SEARCH_MODERN && !input_exhausted()) {
+            if (ponder_on_reply(session) && !run_heard_lines(session))
                 return;
             continue;
         }

@@ -1,7 +1,10 @@
 #include "position/verify.h"
 
+#include <cstring>
+
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/fen.h"
 #include "position/hash.h"
 #include "position/piecevalues.h"
 
@@ -140,4 +143,154 @@ bool position_is_consistent(const Position &pos, const char **why)
     if (why)
         *why = "hash differs from a fresh computation";
     return false;
+}
+
+namespace {
+
+// The FEN fields the check reads: the board, the side, castling, en
+// passant and the two counters, each as its start and length.
+constexpr int FEN_FIELDS_READ = 6;
+
+struct FenFields {
+    const char *text;
+    const char *start[FEN_FIELDS_READ];
+    int length[FEN_FIELDS_READ];
+    int count;
+};
+
+bool is_fen_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+FenFields split_fen(const char *text)
+{
+    FenFields f{};
+    f.text = text;
+    const char *p = text;
+    while (f.count < FEN_FIELDS_READ) {
+        while (is_fen_blank(*p))
+            p++;
+        if (!*p)
+            break;
+        f.start[f.count] = p;
+        while (*p && !is_fen_blank(*p))
+            p++;
+        f.length[f.count] = static_cast<int>(p - f.start[f.count]);
+        f.count++;
+    }
+    return f;
+}
+
+bool field_is(const FenFields &f, int k, const char *word)
+{
+    return f.length[k] == static_cast<int>(strlen(word)) && !memcmp(f.start[k], word, strlen(word));
+}
+
+// Eight ranks of eight squares, each a piece letter or a count of empty
+// squares; no pawn on the first or last rank.
+const char *board_field_fault(const char *board, int length)
+{
+    int rank = 0, file = 0;
+    for (int i = 0; i < length; i++) {
+        const char c = board[i];
+        if (c == '/') {
+            if (file != 8 || rank == 7)
+                return "the board field is not eight ranks of eight squares";
+            rank++;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else if (c && strchr("pnbrqkPNBRQK", c)) {
+            if ((c == 'p' || c == 'P') && (rank == 0 || rank == 7))
+                return "a pawn on the first or last rank";
+            file++;
+        } else {
+            return "an unknown letter in the board field";
+        }
+        if (file > 8)
+            return "the board field is not eight ranks of eight squares";
+    }
+    if (rank != 7 || file != 8)
+        return "the board field is not eight ranks of eight squares";
+    return nullptr;
+}
+
+const char *castling_field_fault(const char *field, int length)
+{
+    if (length == 1 && field[0] == '-')
+        return nullptr;
+    for (int i = 0; i < length; i++)
+        if (!strchr("KQkqABCDEFGHabcdefgh", field[i]) || !field[i])
+            return "an unknown letter in the castling field";
+    return nullptr;
+}
+
+// "-" or the square behind a pawn of the side that just moved: the third
+// rank when Black is to move, the sixth when White is.
+const char *ep_field_fault(const char *field, int length, bool white_to_move)
+{
+    if (length == 1 && field[0] == '-')
+        return nullptr;
+    if (length != 2 || field[0] < 'a' || field[0] > 'h' || field[1] != (white_to_move ? '6' : '3'))
+        return "a bad en-passant square";
+    return nullptr;
+}
+
+bool all_digits(const char *field, int length)
+{
+    for (int i = 0; i < length; i++)
+        if (field[i] < '0' || field[i] > '9')
+            return false;
+    return true;
+}
+
+// The fields as text, in order; nullptr when the text is well formed.
+const char *fen_text_fault(const FenFields &f)
+{
+    if (f.count == 0)
+        return "no board field";
+    if (f.start[0] != f.text)
+        return "blanks before the board field";
+    if (const char *fault = board_field_fault(f.start[0], f.length[0]))
+        return fault;
+    if (f.count < 2 || (!field_is(f, 1, "w") && !field_is(f, 1, "b")))
+        return "no side to move";
+    if (f.count > 2)
+        if (const char *fault = castling_field_fault(f.start[2], f.length[2]))
+            return fault;
+    if (f.count > 3)
+        if (const char *fault = ep_field_fault(f.start[3], f.length[3], field_is(f, 1, "w")))
+            return fault;
+    for (int k = 4; k < f.count; k++)
+        if (!all_digits(f.start[k], f.length[k]))
+            return "a move counter that is no number";
+    return nullptr;
+}
+
+}  // namespace
+
+bool fen_position_can_occur(const char *text, const char **reason)
+{
+    // 1. The text: fields and their letters.
+    const FenFields fields = split_fen(text);
+    const char *fault = fen_text_fault(fields);
+
+    // 2. The position as the reader takes it.  What the reader keeps of the
+    // castling and en-passant fields, set_position must keep too: it drops
+    // only what the board cannot support.
+    Position pos;
+    if (!fault) {
+        parse_fen(pos, text);
+        const int rights = pos.castle_rights, ep_square = pos.ep_square;
+        set_position(pos, text);
+        if (pos.piece_count[WHITE][KING] != 1 || pos.piece_count[BLACK][KING] != 1)
+            fault = "not one king a side";
+        else if (pos.castle_rights != rights)
+            fault = "castling rights without their king and rook";
+        else if (pos.ep_square != ep_square)
+            fault = "an en-passant square with no pawn that has just moved two squares";
+        else if (side_in_check(pos, pos.side_waiting))
+            fault = "the side not to move is in check";
+    }
+    if (reason)
+        *reason = fault;
+    return !fault;
 }

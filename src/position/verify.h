@@ -20,3 +20,15 @@ bool board_is_consistent(const Position &pos, const char **why = nullptr);
 // while the search has passed a turn (the null move: position_hash keeps
 // the key from before the pass), so take_back can only assert the board.
 bool position_is_consistent(const Position &pos, const char **why = nullptr);
+
+// Whether FEN text sets up a position that can occur in a game: a board
+// field of eight ranks of eight squares, one king a side, no pawn on the
+// first or last rank, a side to move ("w" or "b"), castling rights only
+// where their king and rook stand, an en-passant square only behind a pawn
+// that has just made its double step, and the side not to move not in
+// check.  The castling and en-passant fields may be left out (none), so
+// may the two move counters (numbers when they are there); text after them
+// is not read.  An en-passant square where no pawn can capture is taken:
+// writers put it after every double step.  The front ends call this before
+// set_position; on false, `reason` (if given) says what is wrong.
+bool fen_position_can_occur(const char *text, const char **reason = nullptr);

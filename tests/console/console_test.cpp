@@ -169,7 +169,11 @@ std::vector<Session> console_sessions()
         // Only the one blank after "sb" is skipped; a text starting with a
         // blank has an empty board field and no side.
         {"sb_skips_one_blank_only", "sb   8/8/8/8/8/8/8/K6k b - - 3 9\nfen\n",
-         S + "  8/8/8/8/8/8/8/K6k b - - 3 9\n" + P + "8/8/8/8/8/8/8/8 b - - 0 1\n" + P},
+         S + "  8/8/8/8/8/8/8/K6k b - - 3 9\nError (illegal position): blanks before the board field\n" + P +
+             START_FEN_TEXT + "\n" + P},
+        {"sb_refuses_impossible_positions", "e2e4\nsb 4k3/8/8/8/8/8/8/4R1K1 w - -\nsb 4k3/8/8/8/8/8/8/4K3\nfen\n",
+         S + P + "4k3/8/8/8/8/8/8/4R1K1 w - -\nError (illegal position): the side not to move is in check\n" + P +
+             "4k3/8/8/8/8/8/8/4K3\nError (illegal position): no side to move\n" + P + AFTER_E2E4_FEN + "\n" + P},
         {"sb_without_text", "sb\nsb \nfen\n",
          S + "Error (no position given): sb\n" + P + "Error (no position given): sb\n" + P + START_FEN_TEXT + "\n" + P},
         {"sb_too_long_keeps_position", long_sb_refused(),

@@ -1,5 +1,5 @@
-// A game longer than the history holds: the modern search plays on, the
-// classic one stops where it always has.
+// A game longer than the history holds: both searches play on, the classic
+// one shortening the history only once it is full.
 #include <string>
 #include <vector>
 
@@ -55,16 +55,31 @@ TEST(LongHistory, TheModernSearchDropsWhatCanNoLongerMatter)
     engine.search_kind = SEARCH_CLASSIC;
 }
 
-TEST(LongHistory, TheClassicSearchKeepsEveryMove)
+// The classic search keeps every move while the history has room, so
+// that the first 400 plies play as they always have; then it too keeps
+// only what can still matter, and plays on.
+TEST(LongHistory, TheClassicSearchKeepsEveryMoveUntilTheHistoryIsFull)
 {
     engine.search_kind = SEARCH_CLASSIC;
     load_position(START_FEN);
     const std::vector<std::string> moves = long_game();
-    size_t played = 0;
-    while (played < moves.size() && !game_history_full())
-        ASSERT_EQ(play_typed_move(moves[played++].c_str(), PROTOCOL_RULES), MOVE_PLAYED);
-    EXPECT_EQ(played, static_cast<size_t>(UNDO_STACK_SIZE));
-    EXPECT_EQ(play_typed_move(moves[played].c_str(), PROTOCOL_RULES), MOVE_GAME_TOO_LONG);
+    for (size_t played = 0; played < moves.size(); played++) {
+        if (played <= static_cast<size_t>(UNDO_STACK_SIZE))
+            ASSERT_EQ(engine.pos.game_ply, static_cast<int>(played));
+        else
+            ASSERT_LT(engine.pos.game_ply, UNDO_STACK_SIZE);
+        ASSERT_FALSE(game_history_full()) << moves[played];
+        ASSERT_EQ(play_typed_move(moves[played].c_str(), PROTOCOL_RULES), MOVE_PLAYED) << moves[played];
+    }
+    char fen[FEN_TEXT_SIZE];
+    write_fen(engine.pos, fen);
+    const std::string board = "rnbqkbnr/5p2/8/ppppp1pp/PPPPP1PP/8/5P2/RNBQKBNR w ";
+    EXPECT_EQ(std::string(fen).substr(0, board.size()), board);
+    EXPECT_GE(count_repetitions(engine.pos), 2);
+    engine.search.depth_limit = 4;
+    engine.search.time_limit_ms = NO_TIME_LIMIT_MS;
+    find_best_move(engine, OUTPUT_SILENT, false);
+    EXPECT_TRUE(is_legal_root_move(engine.search.result.move));
 }
 
 }  // namespace

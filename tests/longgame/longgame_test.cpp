@@ -2,8 +2,10 @@
 // loop and through the XBoard loop, past the undo stack's bound of 400 plies
 // where the game allows, with take backs and illegal moves mixed in.  After
 // every command the position must be consistent and equal to the one its
-// move history leads to from the starting FEN; the replies to moves at the
-// bound must be the refusals, and mate and stalemate must be announced.
+// move history leads to from the starting FEN; a move at the bound is
+// played after the history has been shortened to the moves since the last
+// capture or pawn move (the model does the same), and mate and stalemate
+// must be announced.
 #include <sys/types.h>
 
 #include <algorithm>
@@ -37,6 +39,7 @@ struct Totals {
     int games = 0;
     int reached_bound = 0;
     int bound_refusals = 0;
+    int bound_crossings = 0;
     int take_backs = 0;
     int engine_moves = 0;
     int ended_by_rules = 0;
@@ -47,6 +50,7 @@ struct Totals {
         games++;
         reached_bound += game.max_ply() == UNDO_STACK_SIZE;
         bound_refusals += game.bound_refusals();
+        bound_crossings += game.bound_crossings();
         take_backs += game.take_backs();
         engine_moves += game.engine_moves();
         ended_by_rules += game.ended_by_rules();
@@ -58,17 +62,17 @@ struct Totals {
     {
         EXPECT_EQ(first_failure, "");
         EXPECT_EQ(games, GAMES);
-        // Random play mostly runs into the bound; some games end in mate or
-        // stalemate, and every game that reaches the bound is refused there.
+        // Random play mostly runs into the bound, and mostly plays on past
+        // it; some games end in mate or stalemate.
         EXPECT_GT(reached_bound, GAMES / 2);
-        EXPECT_GE(bound_refusals, reached_bound);
+        EXPECT_GT(bound_crossings, reached_bound / 2);
         EXPECT_GT(ended_by_rules, 0);
         EXPECT_GT(take_backs, GAMES);
         EXPECT_GT(engine_moves, GAMES / 10);
-        printf("%s: %d games, %d reached %d plies (%d refusals there), %d ended in mate or stalemate, "
-               "%d take backs, %d engine moves at ply %d\n",
-               name, games, reached_bound, UNDO_STACK_SIZE, bound_refusals, ended_by_rules, take_backs, engine_moves,
-               UNDO_STACK_SIZE - 1);
+        printf("%s: %d games, %d reached %d plies (%d moves past it, %d refusals there), %d ended in mate or "
+               "stalemate, %d take backs, %d engine moves at ply %d or past the bound\n",
+               name, games, reached_bound, UNDO_STACK_SIZE, bound_crossings, bound_refusals, ended_by_rules, take_backs,
+               engine_moves, UNDO_STACK_SIZE - 1);
     }
 };
 

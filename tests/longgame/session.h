@@ -215,6 +215,7 @@ public:
     const std::string &failure() const { return failure_; }
     int max_ply() const { return max_ply_; }
     int bound_refusals() const { return bound_refusals_; }
+    int bound_crossings() const { return bound_crossings_; }
     int take_backs() const { return take_backs_; }
     int engine_moves() const { return engine_moves_; }
     bool ended_by_rules() const { return ended_by_rules_; }
@@ -246,6 +247,7 @@ private:
             replay_.resize(history_.size() + 1);
     }
     bool rebuild_from_start();
+    void shorten_history();
     bool take_engine_move(const std::string &output);
 
     Frontend frontend_;
@@ -261,6 +263,7 @@ private:
     int steps_ = 0;
     int max_ply_ = 0;
     int bound_refusals_ = 0;
+    int bound_crossings_ = 0;
     int take_backs_ = 0;
     int engine_moves_ = 0;
     int steps_at_bound_ = 0;
@@ -409,22 +412,55 @@ inline bool RandomGame::rebuild_from_start()
     return true;
 }
 
+// A move at the bound: the engine first starts the game afresh at the last
+// capture or pawn move and keeps the moves since.  So does the model: its
+// start becomes the replayed position there, and its history those moves.
+inline void RandomGame::shorten_history()
+{
+    const size_t keep = static_cast<size_t>(replay_.back().halfmove_clock);
+    const size_t dropped = history_.size() - keep;
+    EngineState saved;
+    saved.save();
+    replay_[dropped].put(static_cast<int>(dropped));
+    char fen[FEN_TEXT_SIZE];
+    write_fen(pos, fen);
+    saved.restore();
+    start_fen_ = fen;
+    history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    replay_.clear();
+    bound_crossings_++;
+}
+
 inline std::string RandomGame::pick_command()
 {
     std::uniform_int_distribution<int> percent(0, 99);
     const int roll = percent(random_);
     if (pos.game_ply == UNDO_STACK_SIZE) {
-        // At the bound: the engine refuses moves and its own turn; after a
-        // few steps there the game is over.
+        // At the bound: a move, the user's or the engine's, is played once
+        // the history has been shortened; when every move of it is
+        // reversible, nothing can be dropped and the engine refuses moves and
+        // its own turn.  After a few steps there the game is over.
         if (++steps_at_bound_ > 6)
             return "";
+        const bool can_shorten = pos.halfmove_clock < pos.game_ply;
         if (!legal_.empty() && roll < 60) {
+            const Move m = legal_[static_cast<size_t>(random_() % legal_.size())];
             expect_ = REFUSED_GAME_TOO_LONG;
-            return format_move(legal_[static_cast<size_t>(random_() % legal_.size())]).text;
+            if (can_shorten) {
+                shorten_history();
+                history_.push_back(m);
+                expect_ = PLAYED;
+            }
+            return format_move(m).text;
         }
-        if (roll < 75) {
+        if (roll < 75 && !can_shorten) {
             expect_ = ENGINE_TOO_LONG;
             return frontend_ == CONSOLE ? "on" : "go";
+        }
+        if (roll < 75 && !legal_.empty()) {
+            shorten_history();
+            expect_ = ENGINE_MOVE;
+            return frontend_ == CONSOLE ? "on\noff" : "go\nforce";
         }
         if (roll < 85) {
             // perft has no room left; a hint searches a root that cannot

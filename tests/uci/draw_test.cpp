@@ -20,8 +20,8 @@ namespace {
 // lone king, ending in 2k5/8/4q3/1K6/8/8/8/8 w with the count at 99.  No
 // position one ply on has occurred before.
 const char *const LONE_KING_GAME =
-    "position fen k7/8/8/3q4/8/8/8/7K b - - 0 1 moves "
-    "d5d6 h1g1 a8b8 g1f2 b8a8 f2f3 a8a7 f3e4 a7b7 e4e3 b7a8 e3e4 a8b8 e4f5 b8a8 f5g4 a8a7 g4g5 a7a8 g5f5 "
+    "position fen k7/8/8/8/3q4/8/8/7K b - - 0 1 moves "
+    "d4d6 h1g1 a8b8 g1f2 b8a8 f2f3 a8a7 f3e4 a7b7 e4e3 b7a8 e3e4 a8b8 e4f5 b8a8 f5g4 a8a7 g4g5 a7a8 g5f5 "
     "d6c7 f5e6 a8b8 e6d5 b8a8 d5d4 a8b8 d4e3 c7f7 e3d4 b8b7 d4e3 b7a8 e3e2 a8b8 e2e3 b8a7 e3e4 a7a8 e4d4 "
     "f7e8 d4c5 a8a7 c5b4 e8d8 b4c5 d8g8 c5b4 g8f7 b4b5 a7b8 b5a6 b8c8 a6b6 c8d8 b6c5 f7g8 c5d6 g8h8 d6c6 "
     "d8e8 c6b7 e8f8 b7c7 f8e8 c7b8 h8f8 b8b7 e8d8 b7a8 d8c8 a8a7 f8e8 a7a8 e8g8 a8a7 c8c7 a7a6 g8e8 a6a7 "

@@ -259,6 +259,17 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          {"info depth 6*"},
          -1,
          nullptr},
+        // The position stays as it was, moves after the text are not
+        // played, and the next search is Black's after 1. e4.
+        {"a position that cannot occur is refused",
+         "position startpos moves e2e4\nposition fen 4k3/8/8/8/8/8/8/4R1K1 w - - moves e1e2\ngo depth 1\n"
+         "position fen garbage\ngo depth 1\n",
+         {"info string illegal position: the side not to move is in check", "info depth 1 * pv [a-h][78]*",
+          "bestmove [a-h][78]*", "info string illegal position: an unknown letter in the board field",
+          "info depth 1 * pv [a-h][78]*", "bestmove [a-h][78]*"},
+         {},
+         -1,
+         nullptr},
         {"a mate for the side to move",
          "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -\ngo depth 4\n",
          {info(1, "cp 594", 21, "d1d7"), info(2, "mate 1", 70, "d1d8"), "bestmove d1d8"},
@@ -269,8 +280,8 @@ TEST(UciProtocol, SessionsWrittenAtOnce)
          "position fen 3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - -\ngo depth 3\n"
          "position fen 7k/5Q2/6K1/8/8/8/8/8 b - -\ngo depth 3\n"
          "position fen\ngo depth 3\n",
-         {info(1, "mate 0", 1, ""), "bestmove 0000", info(1, "cp 0", 1, ""), "bestmove 0000", info(1, "mate 0", 1, ""),
-          "bestmove 0000"},
+         {info(1, "mate 0", 1, ""), "bestmove 0000", info(1, "cp 0", 1, ""), "bestmove 0000",
+          "info string illegal position: no board field", info(1, "cp 0", 1, ""), "bestmove 0000"},
          {},
          -1,
          nullptr},

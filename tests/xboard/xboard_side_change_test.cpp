@@ -57,15 +57,16 @@ TEST(XboardSideChange, TakeBackAcrossASideChangeIsRefused)
         // keeps the engine from playing the side "white" gives it).
         {"new\nforce\ne2e4\nwhite\nforce\nundo\n", 1, WHITE, "e4"},
         {"new\nforce\ne2e4\ne7e5\nblack\nforce\nremove\n", 2, BLACK, "e4"},
-        // A pawn on the first rank, the case that read past the board.
-        {"setboard 4k3/8/8/8/8/8/8/P3K3 w - -\na1a3\nwhite\nforce\nundo\nundo\n", 1, WHITE, "a3"},
+        // A pawn's double step, the case that once put a black pawn where it
+        // had no moves (then on the first rank, and read past the board).
+        {"setboard 4k3/8/8/8/8/8/P7/4K3 w - -\na2a4\nwhite\nforce\nundo\nundo\n", 1, WHITE, "a4"},
         // Moves made after the side change can be taken back; "remove"
         // takes back both moves or neither.
         {"new\nforce\ne2e4\nwhite\nforce\nd2d4\nundo\n", 1, WHITE, "e4"},
         {"new\nforce\ne2e4\nwhite\nforce\nd2d4\nremove\n", 2, BLACK, "e4"},
         // Handing the turn back restores the history.
         {"new\nforce\ne2e4\nwhite\nforce\nblack\nforce\nundo\n", 0, WHITE, "e2"},
-        {"setboard 4k3/8/8/8/8/8/8/P3K3 w - -\na1a3\nwhite\nforce\nblack\nforce\nundo\n", 0, WHITE, "a1"},
+        {"setboard 4k3/8/8/8/8/8/P7/4K3 w - -\na2a4\nwhite\nforce\nblack\nforce\nundo\n", 0, WHITE, "a2"},
     };
     for (const SideChangeCase &c : cases) {
         SCOPED_TRACE(c.script);

@@ -69,7 +69,14 @@ std::vector<Session> xboard_sessions()
         // matched against it.
         {"setboard_then_undo_and_a_move", "xboard\nforce\ne2e4\ne7e5\nsetboard " + mate_in_one + "\nundo\ne2e4\na1a8\n",
          X + "Illegal move.\n1-0 {White mates}\n"},
-        {"setboard_without_fen", "xboard\nsetboard\ne2e4\ngo\nping 1\n", X + "Illegal move.\npong 1\n"},
+        {"setboard_without_fen", "xboard\nsetboard\ne2e4\nping 1\n", X + "tellusererror Illegal position\npong 1\n"},
+        // Positions that cannot occur leave the game as it was: Black's
+        // reply is still legal, and a White move is not.
+        {"setboard_refuses_impossible_positions",
+         "xboard\nforce\ne2e4\nsetboard 8/8/8/8/8/8/8/8 w - -\nsetboard 4k3/8/8/8/8/8/8/4R1K1 w - -\n"
+         "setboard 4k3/8/8/8/8/8/8/4K3 x - -\nsetboard 4kP2/8/8/8/8/8/8/4K3 w - -\nd2d4\ne7e5\nping 1\n",
+         X + "tellusererror Illegal position\ntellusererror Illegal position\ntellusererror Illegal position\n"
+             "tellusererror Illegal position\nIllegal move.\npong 1\n"},
         {"ics_and_name", "xboard\nics -\nname Smith\nics freechess.org\nname Smith\nname\n",
          X + "opponent's name is Smith\nopponent's name is Smith\ntellics say Vexa is playing Smith\n"},
         // The text after "told " is kibitzed with its line end.
@@ -235,9 +242,9 @@ TEST(XBoardClock, LevelIncrementReachesTheNextSearch)
     EXPECT_LE(run.elapsed_ms, 700);
 }
 
-// 400 plies of knight moves fill the game.  Beyond that a move is refused,
-// the engine tells the GUI and stops; "undo" gives back a ply and the
-// engine plays it.  Plies 8 to 11 repeat a position for the third time and
+// 400 plies of knight moves fill the game, none of which can be dropped.
+// Beyond that a move is refused, the engine tells the GUI and stops; "undo"
+// gives back a ply and the engine plays it.  Plies 8 to 11 repeat a position for the third time and
 // from ply 100 on the fifty-move rule holds.
 TEST(XBoardLongGame, FourHundredPliesThenRefusals)
 {
@@ -252,12 +259,13 @@ TEST(XBoardLongGame, FourHundredPliesThenRefusals)
     }
     input += "g1f3\ngo\nping 1\nundo\nsd 1\ngo\ng1f3\nping 2\n";
     // The engine's reply at ply 399 is a pawn move, which ends the
-    // fifty-move count: no announcement follows it.
+    // fifty-move count: no announcement follows it.  The history can now
+    // start afresh there, so the game goes on.
     expected += "Illegal move (game too long): g1f3\n"
                 "tellusererror Game too long: no room for more moves\n"
                 "pong 1\n"
                 "move d7d5\n"
-                "Illegal move (game too long): g1f3\n"
+                "move b8c6\n"
                 "pong 2\n";
     const engine_test::SessionResult run = engine_test::run_session(input);
     ASSERT_TRUE(engine_test::ran_cleanly(run));
