@@ -1,6 +1,7 @@
 #include "eval/network/network.h"
 
 #include <bit>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "position/squareset.h"
 
 Network network_in_use;
+bool network_always_refresh = false;
 char network_in_use_name[256] = "";
 
 namespace {
@@ -247,6 +249,10 @@ int network_output(const Network &net, const Accumulator &acc, const Position &p
 int network_evaluate_ply(const Network &net, NetworkPly *plies, int ply, const Position &pos, int limit)
 {
     NetworkPly &here = plies[ply];
+    if (network_always_refresh) {
+        network_refresh(net, pos, here.acc);
+        here.ready = true;
+    }
     if (!here.ready) {
         // The nearest ply below that is computed, unless a refresh comes
         // first (the root's is marked so).
@@ -263,6 +269,13 @@ int network_evaluate_ply(const Network &net, NetworkPly *plies, int ply, const P
         }
         here.ready = true;
     }
+#ifndef NDEBUG
+    // Debug builds prove every accumulator the search evaluates with
+    // against one made from scratch.
+    Accumulator fresh;
+    network_refresh(net, pos, fresh);
+    assert(!memcmp(&fresh, &here.acc, sizeof fresh));
+#endif
     const int score = network_output(net, here.acc, pos);
     return score > limit ? limit : score < -limit ? -limit : score;
 }

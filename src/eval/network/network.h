@@ -117,7 +117,9 @@ inline void network_mark_pass(NetworkPly &child)
     child.delta.refresh = false;
 }
 // The score of `pos`, the position at ply `ply` of `plies`, within
-// +-limit.
+// +-limit.  With network_always_refresh (for the tests) every accumulator
+// is made from scratch instead, which must change no score.
 int network_evaluate_ply(const Network &net, NetworkPly *plies, int ply, const Position &pos, int limit);
+extern bool network_always_refresh;
 // The score of a position on its own (the console's eval, the tests).
 int network_evaluate(const Network &net, const Position &pos, int limit);
