@@ -236,7 +236,8 @@ const ModernOption modern_options[] = {
 // stays.
 void set_eval_file(char *value)
 {
-    char *path = value ? value : const_cast<char *>("");
+    char none[1] = "";
+    char *path = value ? value : none;
     while (is_blank(*path))
         path++;
     char *end = path + strlen(path);
