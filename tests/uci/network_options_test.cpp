@@ -152,7 +152,9 @@ TEST(UciNetwork, AFileThatCannotBeUsedIsNamedWithItsReasonAndTheNetworkStays)
         std::string reason;
     } cases[] = {
         {missing, "cannot open " + missing + ": No such file or directory"},
-        {short_file, "401982 bytes, a network of 8 buckets has 401984"},
+        {short_file, std::to_string(shipped_network().size() - 2) + " bytes, a network of " +
+                         std::to_string(static_cast<unsigned char>(shipped_network()[16])) + " buckets has " +
+                         std::to_string(shipped_network().size())},
         {text, "14 bytes, too short for a network's header"},
         {dir, "cannot read " + dir},
     };
@@ -169,7 +171,9 @@ TEST(UciNetwork, AFileThatCannotBeUsedIsNamedWithItsReasonAndTheNetworkStays)
     // On the command line such a file is a usage error.
     const SessionResult r = run_session("quit\n", with_args({"--eval-file", short_file}));
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_NE(r.errors.find("vexa: cannot use the network " + short_file + ": 401982 bytes"), std::string::npos)
+    EXPECT_NE(r.errors.find("vexa: cannot use the network " + short_file + ": " +
+                            std::to_string(shipped_network().size() - 2) + " bytes"),
+              std::string::npos)
         << r.errors;
     EXPECT_EQ(run_session("quit\n", with_args({"--evaluation", "learned"})).exit_status, 2);
 }

@@ -256,10 +256,11 @@ TEST(NetworkInference, IntegersFollowTheFloatingPointNetwork)
     }
 }
 
-TEST(NetworkInference, ClampedToTheLimitAndSymmetricForTheMaterialNeurons)
+TEST(NetworkInference, ClampedToTheLimitAndTheSameWithTheColoursExchanged)
 {
-    // The embedded network reads material: a queen up is far ahead, and
-    // the same for the other side is the same score.
+    // A queen up is far ahead (the placeholder counts material, a trained
+    // network learns it), and the same for the other side is the same
+    // score: each side's view of its own pieces is the same inputs.
     load_position("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
     const int ahead = network_evaluate(network_in_use, pos, 1 << 20);
     EXPECT_GT(ahead, 500);
@@ -381,9 +382,15 @@ TEST(NetworkFile, BrokenFilesAreRefusedForTheirReason)
          },
          "output weight 7 is -128"},
     };
+    // The damage is done to a network of eight buckets of the test's own,
+    // whatever network is shipped.
+    FloatNetwork rounded;
+    const std::vector<unsigned char> good = quantise(random_float_network(8, 5), rounded);
     static Network net;
+    char good_reason[200] = "";
+    ASSERT_TRUE(network_read(net, good.data(), good.size(), good_reason, sizeof good_reason)) << good_reason;
     for (const Case &c : cases) {
-        std::vector<unsigned char> bytes = embedded_bytes();
+        std::vector<unsigned char> bytes = good;
         c.damage(bytes);
         char reason[200] = "";
         EXPECT_FALSE(network_read(net, bytes.data(), bytes.size(), reason, sizeof reason)) << c.name;
