@@ -139,7 +139,7 @@ void set_board(ConsoleSession &)
     }
     printf("%s\n", text);
     const char *reason;
-    if (!fen_position_can_occur(text, &reason)) {
+    if (!fen_position_can_occur(text, engine.pos.chess960, &reason)) {
         printf("Error (illegal position): %s\n", reason);
         return;
     }

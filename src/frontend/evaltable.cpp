@@ -6,6 +6,7 @@
 
 #include "eval/classic/evaluate.h"
 #include "eval/modern/evaluate.h"
+#include "eval/network/network.h"
 #include "position/board.h"
 
 namespace {
@@ -150,4 +151,10 @@ void show_evaluation()
     for (const EvaluationTable &table : evaluation_tables)
         if (table.search == engine.search_kind)
             table.show();
+
+    // Under either table: the network's score of the same position, in
+    // centipawns, from the same side's view as the table's score.
+    const int view = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
+    printf("Network: %d for %s (%s)\n", network_evaluate(network_in_use, engine.pos, MODERN_EVAL_LIMIT),
+           side_names[view], network_in_use_name[0] ? network_in_use_name : "the built-in network");
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "eval/network/network.h"
 #include "frontend/bench.h"
 #include "frontend/numbers.h"
 #include "frontend/version.h"
@@ -124,6 +125,20 @@ constexpr OptionEntry OPTION_TABLE[] = {
          }
          return nullptr;
      }},
+    {"--evaluation", nullptr, "KIND", 1, 0,
+     "evaluate with KIND in the modern search: network\n"
+     "or hand-written (default: hand-written)",
+     [](Options &o, const char *const *a, int) -> const char * {
+         if (strcmp(a[0], "network") && strcmp(a[0], "hand-written"))
+             return "KIND must be network or hand-written";
+         o.use_network = !strcmp(a[0], "network");
+         return nullptr;
+     }},
+    {"--eval-file", nullptr, "FILE", 1, 0, "read the network from FILE instead of the built-in one",
+     [](Options &o, const char *const *a, int) -> const char * {
+         o.eval_file = a[0];
+         return nullptr;
+     }},
     {"bench", nullptr, "[DEPTH]", 0, 1,
      "search a fixed set of positions with the modern search\n"
      "(one thread, 16 MB) to DEPTH (default 13) and exit;\n"
@@ -192,7 +207,9 @@ void start_search(const Options &options)
     if (options.threads)
         settings.threads = options.threads;
     settings.disabled_parts = options.disabled_parts;
-    if (start_modern_search(ModernSettings{}) && (options.hash_mb || options.threads || options.disabled_parts))
+    settings.use_network = options.use_network;
+    if (start_modern_search(ModernSettings{}) &&
+        (options.hash_mb || options.threads || options.disabled_parts || options.use_network))
         start_modern_search(settings);
     engine.search_named = options.search_named;
     engine.named_search = options.search;
@@ -277,6 +294,13 @@ void print_usage(FILE *out)
 
 int apply_options(const Options &options)
 {
+    if (options.eval_file && (options.action == OPTIONS_PLAY || options.action == OPTIONS_ANNOTATE)) {
+        char reason[256];
+        if (!network_load_file(options.eval_file, reason, sizeof reason)) {
+            fprintf(stderr, "vexa: cannot use the network %s: %s\n", options.eval_file, reason);
+            return EXIT_USAGE;
+        }
+    }
     switch (options.action) {
     case OPTIONS_HELP: print_usage(stdout); return 0;
     case OPTIONS_VERSION: printf("vexa %s\n", VEXA_VERSION); return 0;

@@ -1,7 +1,8 @@
 // The command line: "--book FILE", "--book-seed N", "--annotate IN OUT
 // ...", "--search classic|modern", "--hash N", "--threads N",
-// "--move-overhead MS", "bench [DEPTH]", "--help", "--version".  With no
-// arguments the engine starts at its console prompt.
+// "--move-overhead MS", "--evaluation network|hand-written", "--eval-file
+// FILE", "bench [DEPTH]", "--help", "--version".  With no arguments the
+// engine starts at its console prompt.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,10 @@ struct Options {
     // --without PART,PART...: parts of the modern search switched off, for
     // measuring them (see ModernPart).
     unsigned disabled_parts = 0;
+    // --evaluation network|hand-written for the modern search, and
+    // --eval-file FILE: the network to use instead of the embedded one.
+    bool use_network = false;
+    const char *eval_file = nullptr;
     char error[256] = "";  // what is wrong, for OPTIONS_BAD
 };
 

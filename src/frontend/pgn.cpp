@@ -232,7 +232,7 @@ bool read_tag(PgnReader &r, PgnGame &game, char *error)
 bool set_up_start(const PgnGame &game, int line, char *error)
 {
     const char *fen = game.fen[0] ? game.fen : nullptr;
-    if (fen && !fen_position_can_occur(fen))
+    if (fen && !fen_position_can_occur(fen, engine.pos.chess960))
         return fail(error, line, "bad FEN tag");
     set_position(engine.pos, fen ? fen : START_FEN);
     engine.pos.search_ply = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "book/book.h"
+#include "eval/network/wdl.h"
 #include "frontend/game.h"
 #include "frontend/interrupt.h"
 #include "position/movetext.h"
@@ -32,7 +33,24 @@ struct ThinkingView {
     bool show_multipv;
     // What the stop hook listens with.
     Listener *listener;
+    // UCI_ShowWDL: the root position, whose material the model reads.
+    const Position *root;
 };
+
+// UCI_ShowWDL.
+bool show_wdl = false;
+
+void print_wdl(const ThinkingView &view, int score)
+{
+    WinDrawLoss wdl;
+    if (score > MATE_BOUND)
+        wdl = {1000, 0, 0};
+    else if (score < -MATE_BOUND)
+        wdl = {0, 0, 1000};
+    else
+        wdl = wdl_of_score(view.classic_units ? score * 100 / 90 : score, wdl_material(*view.root));
+    printf(" wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+}
 
 // The console and XBoard show only the best line of each iteration, once
 // its score is exact (a bound met on the way there is not shown): the
@@ -95,6 +113,8 @@ void report_uci(const SearchContext &, const SearchReport &report, void *user)
         printf(" lowerbound");
     else if (report.bound == BOUND_UPPER)
         printf(" upperbound");
+    if (show_wdl)
+        print_wdl(view, score);
     if (report.hashfull == REPORT_EMPTY)
         printf(" nodes %lld time %lld nps %lld", report.nodes, ms, nps);
     else
@@ -120,6 +140,8 @@ constexpr ReportHook report_hooks[] = {nullptr, report_console, report_post, rep
 constexpr CurrentMoveHook current_move_hooks[] = {nullptr, nullptr, nullptr, report_current_move_uci};
 
 }  // namespace
+
+void set_show_wdl(bool on) { show_wdl = on; }
 
 bool find_best_move(Engine &game, OutputMode output_mode, bool use_book)
 {
@@ -161,7 +183,7 @@ bool find_best_move(Engine &game, OutputMode output_mode, bool use_book)
     // them).
     const bool lines_numbered =
         modern && (modern_settings(*game.modern).multipv > 1 || modern_settings(*game.modern).limit_strength);
-    ThinkingView view{!modern, lines_numbered, &game.listener};
+    ThinkingView view{!modern, lines_numbered, &game.listener, &game.pos};
     search.hooks = {report_hooks[output_mode], current_move_hooks[output_mode],
                     game.listener.polling ? poll_stop : nullptr, &view};
     if (modern) {

@@ -17,3 +17,7 @@ enum OutputMode { OUTPUT_SILENT = 0, OUTPUT_CONSOLE = 1, OUTPUT_POST = 2, OUTPUT
 // lines; UCI's shows a book move as a line of depth 1 and an "info
 // string".  True when the move is the book's.
 bool find_best_move(Engine &engine, OutputMode output_mode, bool use_book = true);
+
+// UCI_ShowWDL: whether UCI's lines with a score add "wdl W D L", the
+// chances per mille of a win, a draw and a loss (eval/network/wdl.h).
+void set_show_wdl(bool on);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "book/book.h"
+#include "eval/network/network.h"
 #include "frontend/budget.h"
 #include "frontend/display.h"
 #include "frontend/game.h"
@@ -25,6 +26,9 @@
 #include "search/search.h"
 
 namespace {
+
+// EvalFile's value for the network built into the engine.
+constexpr const char *EMBEDDED_NETWORK = "<embedded>";
 
 // What the driver keeps from one command to the next.
 struct UciSession {
@@ -58,6 +62,11 @@ void print_identity(const UciSession &session)
     printf("option name UCI_LimitStrength type check default %s\n", first.limit_strength ? "true" : "false");
     printf("option name UCI_Elo type spin default %d min %d max %d\n", first.elo, MODERN_MIN_ELO, MODERN_MAX_ELO);
     printf("option name UCI_Chess960 type check default false\n");
+    printf("option name UCI_ShowWDL type check default false\n");
+    printf("option name EvalFile type string default %s\n",
+           network_in_use_name[0] ? network_in_use_name : EMBEDDED_NETWORK);
+    printf("option name Evaluation type combo default %s var network var hand-written\n",
+           first.use_network ? "network" : "hand-written");
     printf("uciok\n");
 }
 
@@ -161,7 +170,7 @@ void run_position(UciSession &, char *args)
         set_position(engine.pos, START_FEN);
     } else if (!strcmp(kind, "fen")) {
         const char *text = squeeze_blanks(args);
-        if (!fen_position_can_occur(text, &reason)) {
+        if (!fen_position_can_occur(text, engine.pos.chess960, &reason)) {
             printf("info string illegal position: %s\n", reason);
             return;
         }
@@ -228,7 +237,38 @@ const ModernOption modern_options[] = {
     {"UCI_LimitStrength", [](const char *v, ModernSettings &s) { return v && read_check(v, s.limit_strength); }},
     {"UCI_Elo",
      [](const char *v, ModernSettings &s) { return v && read_spin(v, MODERN_MIN_ELO, MODERN_MAX_ELO, s.elo); }},
+    {"Evaluation",
+     [](const char *v, ModernSettings &s) {
+         if (!v || (strcasecmp(v, "network") && strcasecmp(v, "hand-written")))
+             return false;
+         s.use_network = !strcasecmp(v, "network");
+         return true;
+     }},
 };
+
+// EvalFile: the network read from the file named (the whole value, blanks
+// inside kept), or the embedded one for "<embedded>" or no value.  A file
+// that cannot be used is named with the reason, and the network in use
+// stays.
+void set_eval_file(char *value)
+{
+    char none[1] = "";
+    char *path = value ? value : none;
+    while (is_blank(*path))
+        path++;
+    char *end = path + strlen(path);
+    while (end > path && is_blank(end[-1]))
+        *--end = '\0';
+    if (!*path || !strcmp(path, EMBEDDED_NETWORK)) {
+        network_use_embedded();
+        return;
+    }
+    char reason[256];
+    if (!network_load_file(path, reason, sizeof reason))
+        printf("info string EvalFile %.200s not used: %s; the network in use stays\n", path, reason);
+    else
+        printf("info string EvalFile %.200s in use\n", path);
+}
 
 // One option of the modern search set to its value (the first word after
 // "value", or nullptr).
@@ -322,6 +362,10 @@ void run_setoption(UciSession &session, char *args)
         value += 5;
     }
     const char *option = squeeze_blanks(name);
+    if (!strcasecmp(option, "EvalFile")) {
+        set_eval_file(value);
+        return;
+    }
     if (!strcasecmp(option, "BookFile")) {
         set_book_option(session, value);
         return;
@@ -343,6 +387,14 @@ void run_setoption(UciSession &session, char *args)
     }
     if (!strcasecmp(option, "UCI_Chess960")) {
         set_chess960_option(setting);
+        return;
+    }
+    if (!strcasecmp(option, "UCI_ShowWDL")) {
+        bool on;
+        if (setting && read_check(setting, on))
+            set_show_wdl(on);
+        else
+            printf("info string bad value %.64s for option UCI_ShowWDL\n", setting ? setting : "");
         return;
     }
     if (!strcasecmp(option, "Clear Hash")) {

@@ -524,7 +524,7 @@ void set_board(XBoardSession &session, const char *line)
     const char *text = "";
     if (second_word(line, word, sizeof word))
         text = strstr(after_first_word(line), word);
-    if (!fen_position_can_occur(text)) {
+    if (!fen_position_can_occur(text, engine.pos.chess960)) {
         printf("tellusererror Illegal position\n");
         return;
     }

@@ -267,7 +267,7 @@ const char *fen_text_fault(const FenFields &f)
 
 }  // namespace
 
-bool fen_position_can_occur(const char *text, const char **reason)
+bool fen_position_can_occur(const char *text, bool chess960, const char **reason)
 {
     // 1. The text: fields and their letters.
     const FenFields fields = split_fen(text);
@@ -277,6 +277,7 @@ bool fen_position_can_occur(const char *text, const char **reason)
     // castling and en-passant fields, set_position must keep too: it drops
     // only what the board cannot support.
     Position pos;
+    pos.chess960 = chess960;
     if (!fault) {
         parse_fen(pos, text);
         const int rights = pos.castle_rights, ep_square = pos.ep_square;

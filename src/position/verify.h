@@ -30,5 +30,7 @@ bool position_is_consistent(const Position &pos, const char **why = nullptr);
 // may the two move counters (numbers when they are there); text after them
 // is not read.  An en-passant square where no pawn can capture is taken:
 // writers put it after every double step.  The front ends call this before
-// set_position; on false, `reason` (if given) says what is wrong.
-bool fen_position_can_occur(const char *text, const char **reason = nullptr);
+// set_position; on false, `reason` (if given) says what is wrong.  The
+// castling letters are read as a game of Chess960 reads them when
+// `chess960` is set (fen.h).
+bool fen_position_can_occur(const char *text, bool chess960, const char **reason = nullptr);

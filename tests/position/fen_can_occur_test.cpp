@@ -67,10 +67,25 @@ TEST(FenCanOccur, EachFaultIsNamed)
     };
     for (const OccurCase &c : cases) {
         const char *reason = "untouched";
-        const bool ok = fen_position_can_occur(c.fen, &reason);
+        const bool ok = fen_position_can_occur(c.fen, false, &reason);
         EXPECT_EQ(ok, c.reason == nullptr) << c.fen;
         EXPECT_STREQ(reason, c.reason) << c.fen;
     }
+}
+
+// In Chess960 the castling letters name the outermost rook on the king's
+// side or the queen's, so a right that standard chess refuses may stand,
+// and the published Chess960 start positions with all rights can occur.
+TEST(FenCanOccur, ChessNineSixtyReadsItsOwnCastlingLetters)
+{
+    const char *reason = "untouched";
+    EXPECT_FALSE(fen_position_can_occur("r3k2r/8/8/8/8/8/8/R3K1R1 w K -", false, &reason));
+    EXPECT_TRUE(fen_position_can_occur("r3k2r/8/8/8/8/8/8/R3K1R1 w K -", true, &reason)) << reason;
+    EXPECT_TRUE(
+        fen_position_can_occur("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true, &reason))
+        << reason;
+    EXPECT_TRUE(fen_position_can_occur("nrbbqknr/pppppppp/8/8/8/8/PPPPPPPP/NRBBQKNR w KQkq - 0 1", true, &reason))
+        << reason;
 }
 
 // Every position of the perft suite can occur.
@@ -83,7 +98,7 @@ TEST(FenCanOccur, PerftSuiteIsTaken)
     while (std::getline(in, line)) {
         const std::string fen = line.substr(0, line.find(';'));
         const char *reason = nullptr;
-        EXPECT_TRUE(fen_position_can_occur(fen.c_str(), &reason)) << fen << ": " << reason;
+        EXPECT_TRUE(fen_position_can_occur(fen.c_str(), false, &reason)) << fen << ": " << reason;
         count++;
     }
     EXPECT_EQ(count, 128);

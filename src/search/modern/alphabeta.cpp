@@ -35,6 +35,8 @@ int null_move_score(SearchThread &t, int beta, int depth, int ply, bool cut_node
     TurnPassRecord record;
     t.key[ply + 1] = modern_key_after_pass(pos, t.key[ply]);
     pass_turn(pos, record);
+    if (t.use_network)
+        network_mark_pass(t.network[ply + 1]);
     t.stack[ply].move = 0;
     t.stack[ply].moved = 0;
     const int score = -principal_search(t, -beta, -beta + 1, depth - 1 - r, ply + 1, !cut_node);
@@ -91,6 +93,10 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     Position &pos = t.pos;
     const bool pv_node = beta - alpha > 1;
     const bool root = ply == 0;
+    if (root) {
+        t.use_network = owner_of(t)->settings.use_network;
+        network_mark_root(t.network[0]);
+    }
 
     // 1. Check extension, and the quiescence search at depth 0.
     const bool in_check = side_in_check(pos, pos.side_to_move);
@@ -116,7 +122,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
         if (pos.halfmove_clock >= FIFTY_MOVE_LIMIT)
             return fifty_move_score(t, ply);
         if (ply >= MODERN_MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
-            return in_check ? 0 : modern_evaluate(pos);
+            return in_check ? 0 : static_evaluation(t, ply);
         alpha = std::max(alpha, -MATE_SCORE + ply);
         beta = std::min(beta, MATE_SCORE - ply - 1);
         if (alpha >= beta)
@@ -147,7 +153,7 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     int static_eval = 0;
     bool improving = false;
     if (!in_check) {
-        static_eval = modern_evaluate(pos);
+        static_eval = static_evaluation(t, ply);
         if (hit) {
             const int s = score_from_table(entry.score, ply);
             if ((entry.bound == BOUND_LOWER && s > static_eval) || (entry.bound == BOUND_UPPER && s < static_eval) ||

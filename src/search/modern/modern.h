@@ -73,6 +73,9 @@ struct ModernSettings {
     bool limit_strength = false;
     int elo = MODERN_MAX_ELO;     // the strength asked for, while limit_strength
     unsigned disabled_parts = 0;  // ModernPart bits switched off
+    // The network (eval/network/network.h) instead of the hand-written
+    // evaluation.
+    bool use_network = false;
 };
 
 // What one search is asked beyond the SearchContext's budgets.

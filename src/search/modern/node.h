@@ -6,6 +6,8 @@
 
 #include <cassert>
 
+#include "eval/modern/evaluate.h"
+#include "eval/network/network.h"
 #include "position/board.h"
 #include "position/gameend.h"
 #include "position/key64.h"
@@ -31,6 +33,8 @@ inline bool make_searched_move(SearchThread &t, int ply, Move m)
     Position &pos = t.pos;
     const uint64_t next = modern_key_after(pos, t.key[ply], m);
     const int moved = moved_index(pos, m);
+    if (t.use_network)
+        network_mark_move(t.network[ply + 1], pos, m);
     if (!make_move(pos, m))
         return false;
     t.key[ply + 1] = next;
@@ -38,6 +42,15 @@ inline bool make_searched_move(SearchThread &t, int ply, Move m)
     t.stack[ply].move = m;
     t.stack[ply].moved = (move_flags(m) & MOVE_PROMOTION) ? (moved / 6) * 6 + move_promotion(m) : moved;
     return true;
+}
+
+// The static evaluation of the position at `ply`: the network's or the
+// hand-written one's, both within MODERN_EVAL_LIMIT.
+inline int static_evaluation(SearchThread &t, int ply)
+{
+    if (t.use_network)
+        return network_evaluate_ply(network_in_use, t.network, ply, t.pos, MODERN_EVAL_LIMIT);
+    return modern_evaluate(t.pos);
 }
 
 // The best line from `ply`: `m`, then the best line found from the next ply.

@@ -46,7 +46,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
         return fifty_move_score(t, ply);
     const bool in_check = side_in_check(pos, pos.side_to_move);
     if (ply >= MODERN_MAX_PLY - 1 || pos.game_ply >= UNDO_STACK_SIZE)
-        return in_check ? 0 : modern_evaluate(pos);
+        return in_check ? 0 : static_evaluation(t, ply);
 
     // 3. The table: a bound that settles the node.
     TableEntry entry{};
@@ -62,7 +62,7 @@ int quiescence(SearchThread &t, int alpha, int beta, int ply)
     int best = -INFINITE_SCORE;
     int stand_pat = 0;
     if (!in_check) {
-        stand_pat = modern_evaluate(pos);
+        stand_pat = static_evaluation(t, ply);
         if (stand_pat >= beta)
             return stand_pat;
         if (stand_pat > alpha)

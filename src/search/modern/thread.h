@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "eval/network/network.h"
 #include "position/board.h"
 #include "search/clock.h"
 #include "search/modern/history.h"
@@ -54,6 +55,11 @@ struct SearchThread {
     // key[ply]: the 64-bit key of the position at this ply.
     uint64_t key[MODERN_MAX_PLY + 2];
     StackEntry stack[MODERN_MAX_PLY + 4];
+    // network[ply]: the network's accumulator of the position at this ply,
+    // made when it is needed (use_network: the search evaluates with the
+    // network, from the settings at the root).
+    NetworkPly network[MODERN_MAX_PLY + 2];
+    bool use_network = false;
     // moves[ply]: the moves of the node at this ply with their scores.
     ScoredEntry moves[MODERN_MAX_PLY][MAX_MOVES];
     MoveHistory history;
