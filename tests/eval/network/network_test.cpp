@@ -120,6 +120,27 @@ TEST(NetworkAccumulators, MoveByMoveEqualsFromScratchOverThePerftSuite)
     EXPECT_GT(w.promotions, 0);
 }
 
+// Chess960: castlings with king and rook on any files, some of them the
+// king taking its own rook, keep the accumulators right as well.
+TEST(NetworkAccumulators, MoveByMoveEqualsFromScratchInChessNineSixty)
+{
+    static Walk w;
+    std::ifstream suite(VEXA_TEST_DATA "/perft_chess960.epd");
+    ASSERT_TRUE(suite.good());
+    for (const std::string &fen : suite_fens(suite)) {
+        pos.chess960 = true;
+        load_position(fen.c_str());
+        network_mark_root(w.plies[0]);
+        w.evaluate(0);
+        w.walk(3, 0);
+        if (HasFatalFailure())
+            break;
+    }
+    pos.chess960 = false;
+    EXPECT_GT(w.compared, 100000);
+    EXPECT_GT(w.castles, 100);
+}
+
 // ---- The integer inference against floating point ----
 
 namespace {
