@@ -155,6 +155,6 @@ void show_evaluation()
     // Under either table: the network's score of the same position, in
     // centipawns, from the same side's view as the table's score.
     const int view = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
-    printf("Network: %d for %s (%s)\n", network_evaluate(network_in_use, engine.pos, MODERN_EVAL_LIMIT),
-           side_names[view], network_in_use_name[0] ? network_in_use_name : "the built-in network");
+    printf("Network: %d for %s (%s)\n", network_evaluate(game_network(), engine.pos, MODERN_EVAL_LIMIT),
+           side_names[view], engine.network_name[0] ? engine.network_name : "the built-in network");
 }

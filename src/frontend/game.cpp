@@ -23,6 +23,26 @@ void report_table_size(FILE *out, const char *prefix, int asked_mb)
         fprintf(out, "%sHash %d MB could not be had, nor any smaller table\n", prefix, asked_mb);
 }
 
+Network &game_network()
+{
+    if (!engine.network_read) {
+        char reason[160];
+        if (!network_read_embedded(engine.network, reason, sizeof reason))
+            // Only a broken build gets here; the tests read the same bytes.
+            printf("info string the embedded network is unusable: %s\n", reason);
+        engine.network_read = true;
+    }
+    return engine.network;
+}
+
+bool load_game_network(const char *path, char *reason, size_t reason_size)
+{
+    if (!network_load_file(game_network(), path, reason, reason_size))
+        return false;
+    snprintf(engine.network_name, sizeof engine.network_name, "%s", path);
+    return true;
+}
+
 bool start_modern_search(const ModernSettings &settings)
 {
     if (engine.modern) {
@@ -32,8 +52,10 @@ bool start_modern_search(const ModernSettings &settings)
         return false;
     }
     engine.modern = create_modern_search(settings);
-    if (engine.modern)
+    if (engine.modern) {
+        set_modern_network(*engine.modern, &game_network());
         return true;
+    }
     fprintf(stderr, "vexa: no memory for the modern search: only the classic search plays\n");
     return false;
 }

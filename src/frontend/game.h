@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "book/book.h"
+#include "eval/network/network.h"
 #include "frontend/interrupt.h"
 #include "position/board.h"
 #include "position/gameend.h"
@@ -54,8 +55,20 @@ struct Engine {
     Listener listener;
     // The opening book the engine plays from.
     BookFile book;
+    // The network the modern search and "eval" use (read from the
+    // embedded copy by game_network the first time it is asked for), and
+    // the file it came from ("" for the embedded one).
+    Network network;
+    bool network_read = false;
+    char network_name[256] = "";
 };
 extern Engine engine;
+
+// The game's network, read from the embedded copy the first time.
+Network &game_network();
+// Reads the game's network from a file and names it; false with the
+// reason, and the network kept, when the file cannot be used.
+bool load_game_network(const char *path, char *reason, size_t reason_size);
 
 // Makes the modern search's tables with these settings, unless they are
 // made already (then the settings are applied to them).  False, with a

@@ -296,7 +296,7 @@ int apply_options(const Options &options)
 {
     if (options.eval_file && (options.action == OPTIONS_PLAY || options.action == OPTIONS_ANNOTATE)) {
         char reason[256];
-        if (!network_load_file(options.eval_file, reason, sizeof reason)) {
+        if (!load_game_network(options.eval_file, reason, sizeof reason)) {
             fprintf(stderr, "vexa: cannot use the network %s: %s\n", options.eval_file, reason);
             return EXIT_USAGE;
         }

@@ -64,7 +64,7 @@ void print_identity(const UciSession &session)
     printf("option name UCI_Chess960 type check default false\n");
     printf("option name UCI_ShowWDL type check default false\n");
     printf("option name EvalFile type string default %s\n",
-           network_in_use_name[0] ? network_in_use_name : EMBEDDED_NETWORK);
+           engine.network_name[0] ? engine.network_name : EMBEDDED_NETWORK);
     printf("option name Evaluation type combo default %s var network var hand-written\n",
            first.use_network ? "network" : "hand-written");
     printf("uciok\n");
@@ -259,12 +259,13 @@ void set_eval_file(char *value)
     char *end = path + strlen(path);
     while (end > path && is_blank(end[-1]))
         *--end = '\0';
+    char reason[256];
     if (!*path || !strcmp(path, EMBEDDED_NETWORK)) {
-        network_use_embedded();
+        network_read_embedded(game_network(), reason, sizeof reason);
+        engine.network_name[0] = '\0';
         return;
     }
-    char reason[256];
-    if (!network_load_file(path, reason, sizeof reason))
+    if (!load_game_network(path, reason, sizeof reason))
         printf("info string EvalFile %.200s not used: %s; the network in use stays\n", path, reason);
     else
         printf("info string EvalFile %.200s in use\n", path);

@@ -108,11 +108,13 @@ std::string eval_table(int white_squares, int black_squares, int white_total, in
 std::string network_line(const char *fen, const char *side)
 {
     static Position p;
-    network_use_embedded();  // whatever the order in which files are initialised
+    static Network net;
+    char reason[160] = "";
+    EXPECT_TRUE(network_read_embedded(net, reason, sizeof reason)) << reason;
     set_position(p, fen);
     char line[96];
     snprintf(line, sizeof line, "Network: %d for %s (the built-in network)\n",
-             network_evaluate(network_in_use, p, MODERN_EVAL_LIMIT), side);
+             network_evaluate(net, p, MODERN_EVAL_LIMIT), side);
     return line;
 }
 

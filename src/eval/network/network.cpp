@@ -5,12 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "position/squareset.h"
-
-Network network_in_use;
-bool network_always_refresh = false;
-char network_in_use_name[256] = "";
 
 namespace {
 
@@ -43,22 +41,6 @@ bool read_block(const unsigned char *&p, int16_t *out, size_t count, int limit, 
     }
     return true;
 }
-
-// The network read while a file is checked, so that a bad one leaves the
-// network in use alone.
-Network candidate;
-
-bool read_embedded()
-{
-    char reason[160];
-    if (network_read(network_in_use, network_embedded, network_embedded_end - network_embedded, reason, sizeof reason))
-        return true;
-    // Only a broken build gets here; the tests read the same bytes.
-    printf("info string the embedded network is unusable: %s\n", reason);
-    return false;
-}
-
-const bool embedded_read = read_embedded();
 
 }  // namespace
 
@@ -125,10 +107,18 @@ bool network_read(Network &net, const unsigned char *bytes, size_t size, char *r
         memset(net.output_weights[b], 0, sizeof net.output_weights[b]);
         net.output_bias[b] = 0;
     }
+    net.kernels = &network_best_kernels();
+    net.always_refresh = false;
     return true;
 }
 
-bool network_load_file(const char *path, char *reason, size_t reason_size)
+bool network_read_embedded(Network &net, char *reason, size_t reason_size)
+{
+    return network_read(net, network_embedded, static_cast<size_t>(network_embedded_end - network_embedded), reason,
+                        reason_size);
+}
+
+bool network_load_file(Network &net, const char *path, char *reason, size_t reason_size)
 {
     FILE *f = fopen(path, "rb");
     if (!f) {
@@ -136,26 +126,22 @@ bool network_load_file(const char *path, char *reason, size_t reason_size)
         return false;
     }
     // One byte more than the largest network, to tell a longer file.
-    static unsigned char bytes[NETWORK_HEADER_SIZE + sizeof(int16_t) * (NETWORK_INPUTS + 1) * NETWORK_HIDDEN +
-                               NETWORK_MAX_BUCKETS * (sizeof(int16_t) * 2 * NETWORK_HIDDEN + sizeof(int32_t)) + 1];
-    const size_t size = fread(bytes, 1, sizeof bytes, f);
+    std::vector<unsigned char> bytes(NETWORK_HEADER_SIZE + sizeof(int16_t) * (NETWORK_INPUTS + 1) * NETWORK_HIDDEN +
+                                     NETWORK_MAX_BUCKETS * (sizeof(int16_t) * 2 * NETWORK_HIDDEN + sizeof(int32_t)) +
+                                     1);
+    const size_t size = fread(bytes.data(), 1, bytes.size(), f);
     const bool failed = ferror(f);
     fclose(f);
     if (failed) {
         snprintf(reason, reason_size, "cannot read %.200s", path);
         return false;
     }
-    if (!network_read(candidate, bytes, size, reason, reason_size))
+    // Read aside first, so that a bad file leaves `net` alone.
+    const std::unique_ptr<Network> candidate(new Network);
+    if (!network_read(*candidate, bytes.data(), size, reason, reason_size))
         return false;
-    network_in_use = candidate;
-    snprintf(network_in_use_name, sizeof network_in_use_name, "%s", path);
+    net = *candidate;
     return true;
-}
-
-void network_use_embedded()
-{
-    read_embedded();
-    network_in_use_name[0] = '\0';
 }
 
 const NetworkKernels &network_best_kernels()
@@ -169,15 +155,6 @@ const NetworkKernels &network_best_kernels()
 #endif
     return kernels_plain;
 }
-
-// The plain loops from the start (so that even code run before this file's
-// initialisation finds loops to call), then the best of this processor.
-const NetworkKernels *network_kernels = &kernels_plain;
-namespace {
-const bool kernels_chosen = (network_kernels = &network_best_kernels(), true);
-}  // namespace
-
-void network_choose_kernels(const NetworkKernels &kernels) { network_kernels = &kernels; }
 
 void network_delta_of_move(const Position &pos, Move m, NetworkDelta &delta)
 {
@@ -220,7 +197,7 @@ void network_refresh(const Network &net, const Position &pos, Accumulator &acc)
             for (int kind = 0; kind < 6; kind++)
                 for (SquareSet set = pos.piece_squares[colour][kind]; set;)
                     rows[count++] = feature_row(net, perspective, colour * 6 + kind, pop_lowest_square(set));
-        network_kernels->update(acc.half[perspective], net.feature_bias, rows, count, nullptr, 0);
+        net.kernels->update(acc.half[perspective], net.feature_bias, rows, count, nullptr, 0);
     }
 }
 
@@ -232,7 +209,7 @@ void network_apply(const Network &net, const Accumulator &parent, const NetworkD
             add[k] = feature_row(net, perspective, delta.add_piece[k], delta.add_square[k]);
         for (int k = 0; k < delta.subs; k++)
             sub[k] = feature_row(net, perspective, delta.sub_piece[k], delta.sub_square[k]);
-        network_kernels->update(child.half[perspective], parent.half[perspective], add, delta.adds, sub, delta.subs);
+        net.kernels->update(child.half[perspective], parent.half[perspective], add, delta.adds, sub, delta.subs);
     }
 }
 
@@ -241,7 +218,7 @@ int network_output(const Network &net, const Accumulator &acc, const Position &p
     const int us = pos.side_to_move == BLACK ? BLACK : WHITE;
     const int pieces = std::popcount(pos.colour_squares[WHITE] | pos.colour_squares[BLACK]);
     const int bucket = network_bucket(pieces < 2 ? 2 : pieces > 32 ? 32 : pieces, net.buckets);
-    const int32_t sum = network_kernels->output(acc.half[us], acc.half[us ^ 1], net.output_weights[bucket]);
+    const int32_t sum = net.kernels->output(acc.half[us], acc.half[us ^ 1], net.output_weights[bucket]);
     const int64_t total = int64_t{sum} + net.output_bias[bucket];
     return static_cast<int>(total * net.scale / (NETWORK_QA * NETWORK_QB));
 }
@@ -249,7 +226,7 @@ int network_output(const Network &net, const Accumulator &acc, const Position &p
 int network_evaluate_ply(const Network &net, NetworkPly *plies, int ply, const Position &pos, int limit)
 {
     NetworkPly &here = plies[ply];
-    if (network_always_refresh) {
+    if (net.always_refresh) {
         network_refresh(net, pos, here.acc);
         here.ready = true;
     }

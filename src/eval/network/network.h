@@ -40,31 +40,31 @@ struct Network {
     int32_t output_bias[NETWORK_MAX_BUCKETS];
     int buckets;
     int scale;  // centipawns per unit of output
+    // The loops it is computed with: network_read chooses the best of this
+    // processor (network_best_kernels); the tests try each.
+    const NetworkKernels *kernels;
+    // For the tests: every accumulator made from scratch instead of from
+    // its parent's, which must change no score.
+    bool always_refresh;
 };
 
-// The network the engine evaluates with: the embedded one until a file
-// replaces it (network_load_file), and the copy built into the binary.
-extern Network network_in_use;
+// The copy of the shipped network built into the binary.
 extern const unsigned char network_embedded[];
 extern const unsigned char network_embedded_end[];
-// The file name of the network in use, or "" for the embedded one.
-extern char network_in_use_name[256];
 
 // Reads a network from the bytes of a file; false, with the reason in
 // `reason`, when they are not one this engine can use (`net` is then
 // left as it may have been partly written).
 bool network_read(Network &net, const unsigned char *bytes, size_t size, char *reason, size_t reason_size);
-// Reads the file into network_in_use; false with the reason, and the
-// network in use kept, when it cannot be read or is not a network.
-bool network_load_file(const char *path, char *reason, size_t reason_size);
-// Goes back to the embedded network.
-void network_use_embedded();
+// Reads the embedded network into `net` (false only in a broken build).
+bool network_read_embedded(Network &net, char *reason, size_t reason_size);
+// Reads the file into `net`; false with the reason, and `net` kept, when
+// it cannot be read or is not a network.
+bool network_load_file(Network &net, const char *path, char *reason, size_t reason_size);
 
-// The loops in use: AVX2 where the processor has it, else SSE2, else the
-// plain ones.  network_choose_kernels changes them (the tests try each).
-extern const NetworkKernels *network_kernels;
+// The best loops of this processor: AVX2 where it has them, else SSE2,
+// else the plain ones.
 const NetworkKernels &network_best_kernels();
-void network_choose_kernels(const NetworkKernels &kernels);
 
 struct alignas(64) Accumulator {
     int16_t half[2][NETWORK_HIDDEN];  // [perspective]: that side's view
@@ -117,9 +117,7 @@ inline void network_mark_pass(NetworkPly &child)
     child.delta.refresh = false;
 }
 // The score of `pos`, the position at ply `ply` of `plies`, within
-// +-limit.  With network_always_refresh (for the tests) every accumulator
-// is made from scratch instead, which must change no score.
+// +-limit.
 int network_evaluate_ply(const Network &net, NetworkPly *plies, int ply, const Position &pos, int limit);
-extern bool network_always_refresh;
 // The score of a position on its own (the console's eval, the tests).
 int network_evaluate(const Network &net, const Position &pos, int limit);

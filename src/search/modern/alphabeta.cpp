@@ -35,7 +35,7 @@ int null_move_score(SearchThread &t, int beta, int depth, int ply, bool cut_node
     TurnPassRecord record;
     t.key[ply + 1] = modern_key_after_pass(pos, t.key[ply]);
     pass_turn(pos, record);
-    if (t.use_network)
+    if (t.evaluation_network)
         network_mark_pass(t.network[ply + 1]);
     t.stack[ply].move = 0;
     t.stack[ply].moved = 0;
@@ -94,7 +94,8 @@ int principal_search(SearchThread &t, int alpha, int beta, int depth, int ply, b
     const bool pv_node = beta - alpha > 1;
     const bool root = ply == 0;
     if (root) {
-        t.use_network = owner_of(t)->settings.use_network;
+        const ModernSearch &owner = *owner_of(t);
+        t.evaluation_network = owner.settings.use_network ? owner.network : nullptr;
         network_mark_root(t.network[0]);
     }
 

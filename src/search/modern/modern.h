@@ -73,7 +73,7 @@ struct ModernSettings {
     bool limit_strength = false;
     int elo = MODERN_MAX_ELO;     // the strength asked for, while limit_strength
     unsigned disabled_parts = 0;  // ModernPart bits switched off
-    // The network (eval/network/network.h) instead of the hand-written
+    // The network (set_modern_network) instead of the hand-written
     // evaluation.
     bool use_network = false;
 };
@@ -93,6 +93,8 @@ struct ModernRequest {
 };
 
 struct ModernSearch;
+// A network of eval/network/network.h.
+struct Network;
 
 // A modern search with these settings; nullptr when the memory could not
 // be had.  Its table and threads are made later, by the first search (or
@@ -116,6 +118,10 @@ const ModernSettings &modern_settings(const ModernSearch &modern);
 void clear_modern_search(ModernSearch &modern);
 // Per mille of the table's entries written by recent searches.
 int modern_hashfull(const ModernSearch &modern);
+// The network the search evaluates with while its settings ask for one
+// (use_network); it belongs to the caller and must outlive the searches.
+// Without one the search keeps to the hand-written evaluation.
+void set_modern_network(ModernSearch &modern, const Network *network);
 
 // Searches the position within the budgets of `search`; see above.  The
 // position is as before the call.  Builds the search first when it is not

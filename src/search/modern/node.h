@@ -33,7 +33,7 @@ inline bool make_searched_move(SearchThread &t, int ply, Move m)
     Position &pos = t.pos;
     const uint64_t next = modern_key_after(pos, t.key[ply], m);
     const int moved = moved_index(pos, m);
-    if (t.use_network)
+    if (t.evaluation_network)
         network_mark_move(t.network[ply + 1], pos, m);
     if (!make_move(pos, m))
         return false;
@@ -48,8 +48,8 @@ inline bool make_searched_move(SearchThread &t, int ply, Move m)
 // hand-written one's, both within MODERN_EVAL_LIMIT.
 inline int static_evaluation(SearchThread &t, int ply)
 {
-    if (t.use_network)
-        return network_evaluate_ply(network_in_use, t.network, ply, t.pos, MODERN_EVAL_LIMIT);
+    if (t.evaluation_network)
+        return network_evaluate_ply(*t.evaluation_network, t.network, ply, t.pos, MODERN_EVAL_LIMIT);
     return modern_evaluate(t.pos);
 }
 

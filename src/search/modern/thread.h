@@ -56,10 +56,10 @@ struct SearchThread {
     uint64_t key[MODERN_MAX_PLY + 2];
     StackEntry stack[MODERN_MAX_PLY + 4];
     // network[ply]: the network's accumulator of the position at this ply,
-    // made when it is needed (use_network: the search evaluates with the
-    // network, from the settings at the root).
+    // made when it is needed, while evaluation_network is set (at the
+    // root, from the search's network and settings).
     NetworkPly network[MODERN_MAX_PLY + 2];
-    bool use_network = false;
+    const Network *evaluation_network = nullptr;
     // moves[ply]: the moves of the node at this ply with their scores.
     ScoredEntry moves[MODERN_MAX_PLY][MAX_MOVES];
     MoveHistory history;
@@ -120,7 +120,8 @@ struct ModernSearch {
     int search_generation = 0;
     int running = 0;
     bool quitting = false;
-    uint32_t random_state = 1;  // the weakened search's draws (never 0)
+    uint32_t random_state = 1;         // the weakened search's draws (never 0)
+    const Network *network = nullptr;  // set_modern_network's
 };
 
 inline bool stopped(const SearchThread &t) { return t.shared->stop.load(std::memory_order_relaxed); }

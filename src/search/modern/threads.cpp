@@ -226,3 +226,5 @@ void clear_modern_search(ModernSearch &ms)
 }
 
 int modern_hashfull(const ModernSearch &ms) { return table_fill(ms.shared.table); }
+
+void set_modern_network(ModernSearch &ms, const Network *network) { ms.network = network; }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,10 +41,23 @@ std::vector<const NetworkKernels *> available_kernels()
     return k;
 }
 
-// Restores the loops the engine chose when a test that changes them ends.
+// The shipped network as the engine reads it.
+Network &shipped()
+{
+    static Network *const net = [] {
+        Network *n = new Network;
+        char reason[160] = "";
+        EXPECT_TRUE(network_read_embedded(*n, reason, sizeof reason)) << reason;
+        return n;
+    }();
+    return *net;
+}
+
+// Restores the loops the network was read with when a test that changes
+// them ends.
 struct KernelsKept {
-    const NetworkKernels *kept = network_kernels;
-    ~KernelsKept() { network_choose_kernels(*kept); }
+    const NetworkKernels *kept = shipped().kernels;
+    ~KernelsKept() { shipped().kernels = kept; }
 };
 
 bool same(const Accumulator &a, const Accumulator &b) { return !memcmp(&a, &b, sizeof a); }
@@ -59,15 +73,15 @@ struct Walk {
     void expect_fresh(int ply, const char *what)
     {
         Accumulator fresh;
-        network_refresh(network_in_use, pos, fresh);
+        network_refresh(shipped(), pos, fresh);
         ASSERT_TRUE(same(plies[ply].acc, fresh)) << what << " at ply " << ply;
         compared++;
     }
 
     void evaluate(int ply)
     {
-        const int lazy = network_evaluate_ply(network_in_use, plies, ply, pos, 1 << 20);
-        EXPECT_EQ(lazy, network_evaluate(network_in_use, pos, 1 << 20));
+        const int lazy = network_evaluate_ply(shipped(), plies, ply, pos, 1 << 20);
+        EXPECT_EQ(lazy, network_evaluate(shipped(), pos, 1 << 20));
         expect_fresh(ply, "after the move");
     }
 
@@ -283,13 +297,13 @@ TEST(NetworkInference, ClampedToTheLimitAndTheSameWithTheColoursExchanged)
     // network learns it), and the same for the other side is the same
     // score: each side's view of its own pieces is the same inputs.
     load_position("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-    const int ahead = network_evaluate(network_in_use, pos, 1 << 20);
+    const int ahead = network_evaluate(shipped(), pos, 1 << 20);
     EXPECT_GT(ahead, 500);
-    EXPECT_EQ(network_evaluate(network_in_use, pos, 300), 300);
+    EXPECT_EQ(network_evaluate(shipped(), pos, 300), 300);
     load_position("3qk3/8/8/8/8/8/8/4K3 b - - 0 1");
-    EXPECT_EQ(network_evaluate(network_in_use, pos, 1 << 20), ahead);
+    EXPECT_EQ(network_evaluate(shipped(), pos, 1 << 20), ahead);
     load_position("3qk3/8/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(network_evaluate(network_in_use, pos, 300), -300);
+    EXPECT_EQ(network_evaluate(shipped(), pos, 300), -300);
 }
 
 // ---- The SIMD paths ----
@@ -328,11 +342,11 @@ TEST(NetworkSimd, EveryPathGivesThePlainOnesIntegers)
     KernelsKept kept;
     for (const std::string &fen : perft_suite()) {
         load_position(fen.c_str());
-        network_choose_kernels(kernels_plain);
-        const int plain = network_evaluate(network_in_use, pos, 1 << 20);
+        shipped().kernels = &kernels_plain;
+        const int plain = network_evaluate(shipped(), pos, 1 << 20);
         for (const NetworkKernels *k : paths) {
-            network_choose_kernels(*k);
-            EXPECT_EQ(network_evaluate(network_in_use, pos, 1 << 20), plain) << k->name << " " << fen;
+            shipped().kernels = k;
+            EXPECT_EQ(network_evaluate(shipped(), pos, 1 << 20), plain) << k->name << " " << fen;
         }
     }
 }
@@ -345,7 +359,7 @@ TEST(NetworkSimd, TheBestPathOfThisProcessorIsChosen)
     } else if (__builtin_cpu_supports("sse2")) {
         EXPECT_STREQ(best.name, "sse2");
     }
-    EXPECT_EQ(network_kernels, &best);
+    EXPECT_EQ(shipped().kernels, &best);
 }
 
 // ---- Network files ----
@@ -422,7 +436,8 @@ TEST(NetworkFile, BrokenFilesAreRefusedForTheirReason)
 TEST(NetworkFile, AFileThatCannotBeUsedLeavesTheNetworkInUse)
 {
     load_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    const int before = network_evaluate(network_in_use, pos, 1 << 20);
+    const std::unique_ptr<Network> net(new Network(shipped()));
+    const int before = network_evaluate(*net, pos, 1 << 20);
     const std::string dir = ::testing::TempDir();
     const std::string broken = dir + "/broken.nnue";
     std::vector<unsigned char> bytes = embedded_bytes();
@@ -437,10 +452,9 @@ TEST(NetworkFile, AFileThatCannotBeUsedLeavesTheNetworkInUse)
     } cases[] = {{dir + "/missing.nnue", "cannot open"}, {dir, "cannot read"}, {broken, "bytes, a network of"}};
     for (const auto &c : cases) {
         char reason[256] = "";
-        EXPECT_FALSE(network_load_file(c.path.c_str(), reason, sizeof reason)) << c.path;
+        EXPECT_FALSE(network_load_file(*net, c.path.c_str(), reason, sizeof reason)) << c.path;
         EXPECT_NE(strstr(reason, c.reason), nullptr) << c.path << ": " << reason;
-        EXPECT_EQ(network_evaluate(network_in_use, pos, 1 << 20), before);
-        EXPECT_STREQ(network_in_use_name, "");
+        EXPECT_EQ(network_evaluate(*net, pos, 1 << 20), before);
     }
 
     // A good file with other weights is taken, and the embedded one comes back.
@@ -452,11 +466,10 @@ TEST(NetworkFile, AFileThatCannotBeUsedLeavesTheNetworkInUse)
     fwrite(other.data(), 1, other.size(), f);
     fclose(f);
     char reason[256] = "";
-    ASSERT_TRUE(network_load_file(good.c_str(), reason, sizeof reason)) << reason;
-    EXPECT_STREQ(network_in_use_name, good.c_str());
-    EXPECT_NEAR(network_evaluate(network_in_use, pos, 1 << 20), float_evaluate(rounded, pos), 1.0);
-    network_use_embedded();
-    EXPECT_EQ(network_evaluate(network_in_use, pos, 1 << 20), before);
+    ASSERT_TRUE(network_load_file(*net, good.c_str(), reason, sizeof reason)) << reason;
+    EXPECT_NEAR(network_evaluate(*net, pos, 1 << 20), float_evaluate(rounded, pos), 1.0);
+    ASSERT_TRUE(network_read_embedded(*net, reason, sizeof reason)) << reason;
+    EXPECT_EQ(network_evaluate(*net, pos, 1 << 20), before);
     remove(broken.c_str());
     remove(good.c_str());
 }

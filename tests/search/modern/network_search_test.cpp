@@ -42,18 +42,32 @@ const char *const FENS[] = {
 
 }  // namespace
 
+// The shipped network, as the engine reads it.
+Network &shipped_network()
+{
+    static Network *const net = [] {
+        Network *n = new Network;
+        char reason[160] = "";
+        EXPECT_TRUE(network_read_embedded(*n, reason, sizeof reason)) << reason;
+        return n;
+    }();
+    return *net;
+}
+
 TEST(ModernNetworkSearch, TheStackedAccumulatorsGiveTheTreeOfAccumulatorsFromScratch)
 {
     ModernSettings settings;
     settings.use_network = true;
     ModernSearch *ms = create_modern_search(settings);
     ASSERT_NE(ms, nullptr);
+    Network &net = shipped_network();
+    set_modern_network(*ms, &net);
     for (const char *fen : FENS) {
-        network_always_refresh = false;
+        net.always_refresh = false;
         const Searched kept = search_with(*ms, fen, 7);
-        network_always_refresh = true;
+        net.always_refresh = true;
         const Searched fresh = search_with(*ms, fen, 7);
-        network_always_refresh = false;
+        net.always_refresh = false;
         EXPECT_EQ(kept, fresh) << fen << ": " << kept.nodes << " nodes against " << fresh.nodes;
         EXPECT_GT(kept.nodes, 1000) << fen;
     }
@@ -67,6 +81,7 @@ TEST(ModernNetworkSearch, TheHandWrittenEvaluationUnlessTheNetworkIsChosen)
     settings.use_network = true;
     ModernSearch *network = create_modern_search(settings);
     ASSERT_TRUE(hand && network);
+    set_modern_network(*network, &shipped_network());
     int differ = 0;
     for (const char *fen : FENS)
         differ += !(search_with(*hand, fen, 6) == search_with(*network, fen, 6));
