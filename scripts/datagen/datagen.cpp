@@ -152,8 +152,9 @@ TrainingRecord encode_record(const Position &pos, int white_score, uint8_t resul
         r.pieces[n / 2] |= static_cast<uint8_t>(code << (4 * (n & 1)));
         n++;
     }
-    const int clamped =
-        white_score > RECORD_SCORE_LIMIT ? RECORD_SCORE_LIMIT : white_score < -RECORD_SCORE_LIMIT ? -RECORD_SCORE_LIMIT : white_score;
+    const int clamped = white_score > RECORD_SCORE_LIMIT    ? RECORD_SCORE_LIMIT
+                        : white_score < -RECORD_SCORE_LIMIT ? -RECORD_SCORE_LIMIT
+                                                            : white_score;
     r.score = static_cast<int16_t>(clamped);
     r.result = result;
     r.side_to_move = static_cast<uint8_t>(pos.side_to_move);
@@ -205,6 +206,12 @@ bool decode_record(const TrainingRecord &record, char *fen)
     return true;
 }
 
+bool keeps_position(const Position &pos, Move best, int score)
+{
+    return !(move_flags(best) & (MOVE_CAPTURE | MOVE_PROMOTION)) && !is_mate_score(score) &&
+           !side_in_check(pos, pos.side_to_move);
+}
+
 bool play_game(const DatagenSettings &s, uint64_t seed, uint32_t game, ModernSearch &modern,
                std::vector<TrainingRecord> &records, GameSummary &summary)
 {
@@ -236,8 +243,7 @@ bool play_game(const DatagenSettings &s, uint64_t seed, uint32_t game, ModernSea
         if (m == 0)
             break;
         const int white = pos->side_to_move == WHITE ? score : -score;
-        const bool quiet = !(move_flags(m) & (MOVE_CAPTURE | MOVE_PROMOTION));
-        if (quiet && !is_mate_score(score) && !side_in_check(*pos, pos->side_to_move))
+        if (keeps_position(*pos, m, score))
             records.push_back(encode_record(*pos, white, RESULT_DRAW, game));
 
         // 3. Adjudication: a mate seen, both sides agreeing on a win for
@@ -394,7 +400,8 @@ int run_datagen(const DatagenSettings &s, const DatagenRun &run)
             ready.wait_for(guard, std::chrono::seconds(1));
             while (!stop.load() && finished.count(to_write)) {
                 const std::vector<TrainingRecord> &records = finished[to_write];
-                if (!records.empty() && std::fwrite(records.data(), sizeof(TrainingRecord), records.size(), out) != records.size())
+                if (!records.empty() &&
+                    std::fwrite(records.data(), sizeof(TrainingRecord), records.size(), out) != records.size())
                     write_error = true;
                 std::fflush(out);
                 written += static_cast<long long>(records.size());
@@ -410,9 +417,11 @@ int run_datagen(const DatagenSettings &s, const DatagenRun &run)
                 last_report = elapsed;
                 write_status(run.status, "running", written, to_write);
                 if (!run.quiet)
-                    std::fprintf(stderr, "vexa_datagen: %lld positions (%lld new, %lld games) in %.0f s: %.0f/s, %.0f/s a thread\n",
-                                 written, new_positions, games_written, elapsed, new_positions / elapsed,
-                                 new_positions / elapsed / run.threads);
+                    std::fprintf(
+                        stderr,
+                        "vexa_datagen: %lld positions (%lld new, %lld games) in %.0f s: %.0f/s, %.0f/s a thread\n",
+                        written, new_positions, games_written, elapsed, new_positions / elapsed,
+                        new_positions / elapsed / run.threads);
             }
             if (running == 0 || failed || stop.load())
                 break;
@@ -425,9 +434,11 @@ int run_datagen(const DatagenSettings &s, const DatagenRun &run)
     const double elapsed = seconds_since(start);
     write_status(run.status, "done", written, to_write);
     if (!run.quiet)
-        std::fprintf(stderr, "vexa_datagen: done: %lld positions in %s (%lld new, %lld games) in %.1f s: %.0f/s, %.0f/s a thread\n",
-                     written, run.out, new_positions, games_written, elapsed, new_positions / elapsed,
-                     new_positions / elapsed / run.threads);
+        std::fprintf(
+            stderr,
+            "vexa_datagen: done: %lld positions in %s (%lld new, %lld games) in %.1f s: %.0f/s, %.0f/s a thread\n",
+            written, run.out, new_positions, games_written, elapsed, new_positions / elapsed,
+            new_positions / elapsed / run.threads);
     if (write_error || failed) {
         std::fprintf(stderr, "vexa_datagen: %s\n", write_error ? "a write failed" : "no memory for a search");
         return 1;

@@ -16,7 +16,7 @@
 #include "record.h"
 
 struct DatagenSettings {
-    long long nodes = 5000;  // node budget of a move (the search looks every 1024 nodes)
+    long long nodes = 5000;    // node budget of a move (the search looks every 1024 nodes)
     int random_plies_min = 8;  // random legal plies from the initial position ...
     int random_plies_max = 9;  // ... at least the first and at most the second
     int start_margin = 300;    // a start whose short search scores beyond this (cp) is drawn again
@@ -43,11 +43,16 @@ TrainingRecord encode_record(const Position &pos, int white_score, uint8_t resul
 // that does not match the occupied squares).
 bool decode_record(const TrainingRecord &record, char *fen);
 
+// Whether a searched position is kept: the side to move is not in check,
+// the move chosen neither captures nor promotes, and the score (the side
+// to move's) is no mate.
+bool keeps_position(const Position &pos, Move best, int score);
+
 struct ModernSearch;
 
 // What became of one game.
 struct GameSummary {
-    int plies = 0;         // moves played after the random start
+    int plies = 0;           // moves played after the random start
     int start_attempts = 0;  // starts drawn until one was balanced
     uint8_t result = RESULT_DRAW;
 };

@@ -119,8 +119,9 @@ int main(int argc, char **argv)
             const std::string v = value();
             const size_t dash = v.find('-');
             s.random_plies_min = static_cast<int>(number(a, v.substr(0, dash).c_str(), 0, 100));
-            s.random_plies_max =
-                dash == std::string::npos ? s.random_plies_min : static_cast<int>(number(a, v.substr(dash + 1).c_str(), 0, 100));
+            s.random_plies_max = dash == std::string::npos
+                                     ? s.random_plies_min
+                                     : static_cast<int>(number(a, v.substr(dash + 1).c_str(), 0, 100));
             if (s.random_plies_max < s.random_plies_min)
                 usage_error("--random-plies A-B needs A <= B");
         } else if (a == "--start-margin")
