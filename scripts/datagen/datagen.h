@@ -14,6 +14,7 @@
 
 #include "position/board.h"
 #include "record.h"
+#include "record_fen.h"
 
 struct DatagenSettings {
     long long nodes = 5000;    // node budget of a move (the search looks every 1024 nodes)
@@ -37,11 +38,7 @@ constexpr uint8_t RESULT_WHITE_WINS = 2;
 // The record of a position (its pieces and side; castling rights, en
 // passant and the move counters are not kept).
 TrainingRecord encode_record(const Position &pos, int white_score, uint8_t result, uint32_t game);
-// The position of a record as FEN text (into FEN_TEXT_SIZE characters):
-// no castling rights, no en-passant square, counters "0 1".  False when the
-// record cannot stand for a position (a bad piece code, a nibble count
-// that does not match the occupied squares).
-bool decode_record(const TrainingRecord &record, char *fen);
+// decode_record (record_fen.h) turns a record back into FEN text.
 
 // Whether a searched position is kept: the side to move is not in check,
 // the move chosen neither captures nor promotes, and the score (the side

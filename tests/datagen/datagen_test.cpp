@@ -133,15 +133,16 @@ TEST(DatagenFilter, LeavesOutChecksCapturesPromotionsAndMates)
     };
     const Case cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", 20, true},
-        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "e4d5", 30, false},       // capture
+        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "e4d5", 30, false},  // capture
         {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "b1c3", 30, true},
-        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 900, false},                               // promotion
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", 900, false},  // promotion
         {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "e1d2", 900, true},
-        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", MATE_SCORE - 15, false},                       // mate score
-        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", -(MATE_SCORE - 8), false},                     // being mated
-        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", MATE_BOUND, true},                             // the largest evaluation
-        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3", "e1f2", 0, false},      // in check (mated, in fact)
-        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "e1d1", -500, false},                                 // in check
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", MATE_SCORE - 15, false},    // mate score
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", -(MATE_SCORE - 8), false},  // being mated
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", MATE_BOUND, true},          // the largest evaluation
+        {"rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3", "e1f2", 0,
+         false},                                                   // in check (mated, in fact)
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", "e1d1", -500, false},  // in check
     };
     auto pos = std::make_unique<Position>();
     for (const Case &c : cases) {
