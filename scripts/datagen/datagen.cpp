@@ -145,7 +145,9 @@ TrainingRecord encode_record(const Position &pos, int white_score, uint8_t resul
     TrainingRecord r{};
     int n = 0;
     for (int sq = 0; sq < 64; sq++) {
-        if (pos.square_color[sq] == EMPTY)
+        // A game from the initial position never has more than 32 pieces;
+        // a set-up position with more keeps its first 32.
+        if (pos.square_color[sq] == EMPTY || n == 32)
             continue;
         r.occupied |= uint64_t{1} << sq;
         const int code = pos.square_color[sq] * 6 + pos.square_piece[sq];

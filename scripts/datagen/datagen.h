@@ -36,7 +36,8 @@ constexpr uint8_t RESULT_DRAW = 1;
 constexpr uint8_t RESULT_WHITE_WINS = 2;
 
 // The record of a position (its pieces and side; castling rights, en
-// passant and the move counters are not kept).
+// passant and the move counters are not kept; of a position set up with
+// more than 32 pieces only the first 32 in square order).
 TrainingRecord encode_record(const Position &pos, int white_score, uint8_t result, uint32_t game);
 // decode_record (record_fen.h) turns a record back into FEN text.
 
