@@ -401,13 +401,13 @@ std::vector<Block> blocks()
 std::string weights_header(const ModernWeight *weights, const std::string &note)
 {
     std::string out;
-    out += "// The weights of the modern evaluation, by feature (see modern_eval.h).\n";
+    out += "// The weights of the modern evaluation, by feature (see evaluate.h).\n";
     for (size_t at = 0; at < note.size();) {
         const size_t end = note.find('\n', at);
         out += "// " + note.substr(at, end == std::string::npos ? std::string::npos : end - at) + "\n";
         at = end == std::string::npos ? note.size() : end + 1;
     }
-    out += "#pragma once\n\n#include \"eval/modern_eval.h\"\n\nnamespace modern_weights_detail {\n\n";
+    out += "#pragma once\n\n#include \"eval/modern/evaluate.h\"\n\nnamespace modern_weights_detail {\n\n";
     out += "// clang-format off\n";
     out += "inline constexpr ModernWeight table[] = {\n";
     int next = 0;

@@ -243,6 +243,13 @@ TEST(Tuner, HeaderHoldsTheWeightsInOrder)
     const std::vector<ModernWeight> w = random_weights(5);
     const std::string text = weights_header(w.data(), "a note\non two lines");
     EXPECT_NE(text.find("// a note\n// on two lines\n"), std::string::npos);
+    // It includes the header that declares what it defines, where that lies.
+    const size_t include = text.find("#include \"");
+    ASSERT_NE(include, std::string::npos);
+    const std::string included = text.substr(include + 10, text.find('"', include + 10) - include - 10);
+    EXPECT_EQ("eval/modern/evaluate.h", included);
+    std::ifstream declared(std::string(VEXA_SOURCE_DIR) + "/src/" + included);
+    EXPECT_TRUE(declared.good()) << included;
     EXPECT_NE(text.find("inline constexpr const ModernWeight *modern_weights = modern_weights_detail::table;"),
               std::string::npos);
     const std::string table = text.substr(text.find("table[] = {"));
