@@ -1,12 +1,15 @@
 #include "tuner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <istream>
 #include <stdexcept>
+#include <thread>
 
 #include "position/board.h"
 #include "position/fen.h"
+#include "record_fen.h"
 
 namespace {
 
@@ -55,6 +58,43 @@ size_t count_of(const TuneSet &set, const std::vector<uint32_t> &which)
     return which.empty() ? set.size() : which.size();
 }
 
+// Positions a thread is given at least: below that the threads cost more
+// than they save.
+constexpr size_t POSITIONS_PER_THREAD = 20000;
+
+// The number of parts for_parts cuts these positions into.
+int part_count(const TuneSet &set, const std::vector<uint32_t> &which)
+{
+    const size_t most = count_of(set, which) / POSITIONS_PER_THREAD + 1;
+    return static_cast<int>(std::min<size_t>(most, static_cast<size_t>(std::max(1, set.threads))));
+}
+
+// for_positions on set.threads threads at once: the positions cut into
+// part_count() runs in order, each(i, part) called for run `part` on its
+// own thread.  The same cut for the same set and count, so that sums
+// gathered by part and added up in order come out the same every time.
+template <typename Each>
+void for_parts(const TuneSet &set, const std::vector<uint32_t> &which, Each &&each)
+{
+    const int parts = part_count(set, which);
+    const size_t n = count_of(set, which);
+    auto run = [&](int part) {
+        const size_t from = n * part / parts, to = n * (part + 1) / parts;
+        for (size_t j = from; j < to; j++)
+            each(which.empty() ? j : which[j], part);
+    };
+    if (parts == 1) {
+        run(0);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; part++)
+        threads.emplace_back(run, part);
+    run(0);
+    for (std::thread &t : threads)
+        t.join();
+}
+
 }  // namespace
 
 void TuneSet::add(const ModernFeatures &features, double game_result)
@@ -100,6 +140,43 @@ bool read_positions(std::istream &in, TuneSet &set, std::string &error)
         }
         add_position(set, line.substr(0, cut).c_str(), value);
     }
+    return true;
+}
+
+bool read_records(const char *path, double share, uint64_t seed, TuneSet &set, RecordInfo &info, std::string &error)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        error = "cannot read the file";
+        return false;
+    }
+    // A record is taken when a hash of (seed, its index) falls under the share.
+    const uint64_t threshold = share >= 1 ? UINT64_MAX : static_cast<uint64_t>(share * 18446744073709551616.0);
+    constexpr size_t CHUNK = 4096;  // records read at once
+    std::vector<TrainingRecord> chunk(CHUNK);
+    char fen[FEN_TEXT_SIZE];
+    static const double results[3] = {0.0, 0.5, 1.0};
+    uint64_t index = 0;
+    size_t got;
+    while ((got = std::fread(chunk.data(), sizeof(TrainingRecord), CHUNK, f)) > 0) {
+        for (size_t j = 0; j < got; j++, index++) {
+            uint64_t h = (seed + 1) * 0x9e3779b97f4a7c15ULL + index * 0xbf58476d1ce4e5b9ULL;
+            h = (h ^ (h >> 31)) * 0x94d049bb133111ebULL;
+            h ^= h >> 29;
+            if (share < 1 && h >= threshold)
+                continue;
+            const TrainingRecord &r = chunk[j];
+            if (!decode_record(r, fen)) {
+                error = "record " + std::to_string(index) + " is broken";
+                std::fclose(f);
+                return false;
+            }
+            add_position(set, fen, results[r.result]);
+            info.game.push_back(r.game);
+            info.score.push_back(r.score);
+        }
+    }
+    std::fclose(f);
     return true;
 }
 
@@ -153,11 +230,14 @@ namespace {
 template <typename Score>
 double squared_error(const TuneSet &set, double k, const std::vector<uint32_t> &which, Score &&score_of)
 {
-    double total = 0;
-    for_positions(set, which, [&](size_t i) {
+    std::vector<double> totals(part_count(set, which), 0.0);
+    for_parts(set, which, [&](size_t i, int part) {
         const double d = set.result[i] - expected_result(score_of(i), k);
-        total += d * d;
+        totals[part] += d * d;
     });
+    double total = 0;
+    for (double t : totals)
+        total += t;
     const size_t n = count_of(set, which);
     return n ? total / n : 0.0;
 }
@@ -217,7 +297,9 @@ void error_gradient(const TuneSet &set, const TuneWeights &weights, double k, co
     const size_t n = count_of(set, which);
     if (n == 0)
         return;
-    for_positions(set, which, [&](size_t i) {
+    std::vector<std::vector<double>> parts(part_count(set, which), std::vector<double>(weights.size(), 0.0));
+    for_parts(set, which, [&](size_t i, int part) {
+        std::vector<double> &g = parts[part];
         const double score = blended(set, i, sums_of(set, i, weights));
         const double scale = static_cast<double>(scale_for(set, i, score)) / MODERN_SCALE_FULL;
         const double p = expected_result(score * scale, k);
@@ -227,10 +309,13 @@ void error_gradient(const TuneSet &set, const TuneWeights &weights, double k, co
         const double d_mg = d_score * scale * phase, d_eg = d_score * scale * (1.0 - phase);
         for (uint32_t e = set.first[i]; e < set.first[i + 1]; e++) {
             const TuneEntry &entry = set.entries[e];
-            gradient[2 * entry.feature] += entry.count * d_mg;
-            gradient[2 * entry.feature + 1] += entry.count * d_eg;
+            g[2 * entry.feature] += entry.count * d_mg;
+            g[2 * entry.feature + 1] += entry.count * d_eg;
         }
     });
+    for (const std::vector<double> &g : parts)
+        for (size_t j = 0; j < g.size(); j++)
+            gradient[j] += g[j];
     for (double &g : gradient)
         g /= static_cast<double>(n);
 }
@@ -316,13 +401,13 @@ std::vector<Block> blocks()
 std::string weights_header(const ModernWeight *weights, const std::string &note)
 {
     std::string out;
-    out += "// The weights of the modern evaluation, by feature (see modern_eval.h).\n";
+    out += "// The weights of the modern evaluation, by feature (see evaluate.h).\n";
     for (size_t at = 0; at < note.size();) {
         const size_t end = note.find('\n', at);
         out += "// " + note.substr(at, end == std::string::npos ? std::string::npos : end - at) + "\n";
         at = end == std::string::npos ? note.size() : end + 1;
     }
-    out += "#pragma once\n\n#include \"eval/modern_eval.h\"\n\nnamespace modern_weights_detail {\n\n";
+    out += "#pragma once\n\n#include \"eval/modern/evaluate.h\"\n\nnamespace modern_weights_detail {\n\n";
     out += "// clang-format off\n";
     out += "inline constexpr ModernWeight table[] = {\n";
     int next = 0;

@@ -25,7 +25,8 @@ struct TuneSet {
     std::vector<TuneEntry> entries;
     std::vector<uint32_t> first{0};  // position i's entries: [first[i], first[i + 1])
     std::vector<uint8_t> phase, scale, scale_black;
-    std::vector<float> result;  // 1, 0.5 or 0 from White's view
+    std::vector<float> result;  // 1, 0.5 or 0 from White's view (or a target between)
+    int threads = 1;            // threads the error and its gradient are summed on
 
     size_t size() const { return result.size(); }
     void add(const ModernFeatures &features, double game_result);
@@ -34,6 +35,18 @@ struct TuneSet {
 // Reads FEN;RESULT lines (RESULT 1.0, 0.5 or 0.0); blank lines are skipped.
 // False, with the line and what is wrong with it in error, on a bad line.
 bool read_positions(std::istream &in, TuneSet &set, std::string &error);
+// What a file of training records (scripts/datagen/record.h) holds beside
+// each position: the number of its game and the search's score (White's
+// view).
+struct RecordInfo {
+    std::vector<uint32_t> game;
+    std::vector<int16_t> score;
+};
+// Appends the positions of a file of training records, with the results
+// of their games; each record is taken with probability `share` (a draw
+// seeded by `seed` and the record's place in the file).  False, with what
+// is wrong in error, when the file cannot be read or a record is broken.
+bool read_records(const char *path, double share, uint64_t seed, TuneSet &set, RecordInfo &info, std::string &error);
 // Appends one position given as FEN text.
 void add_position(TuneSet &set, const char *fen, double game_result);
 

@@ -1,7 +1,11 @@
 // The tuner of the modern evaluation: the score it fits is the score the
 // engine plays with, its gradient is the slope of its error, a few steps
 // lower the error, and the header it writes holds the weights it was given.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "datagen.h"
 #include "eval/modern/evaluate.h"
 #include "support.h"
 #include "tuner.h"
@@ -238,6 +243,13 @@ TEST(Tuner, HeaderHoldsTheWeightsInOrder)
     const std::vector<ModernWeight> w = random_weights(5);
     const std::string text = weights_header(w.data(), "a note\non two lines");
     EXPECT_NE(text.find("// a note\n// on two lines\n"), std::string::npos);
+    // It includes the header that declares what it defines, where that lies.
+    const size_t include = text.find("#include \"");
+    ASSERT_NE(include, std::string::npos);
+    const std::string included = text.substr(include + 10, text.find('"', include + 10) - include - 10);
+    EXPECT_EQ("eval/modern/evaluate.h", included);
+    std::ifstream declared(std::string(VEXA_SOURCE_DIR) + "/src/" + included);
+    EXPECT_TRUE(declared.good()) << included;
     EXPECT_NE(text.find("inline constexpr const ModernWeight *modern_weights = modern_weights_detail::table;"),
               std::string::npos);
     const std::string table = text.substr(text.find("table[] = {"));
@@ -267,3 +279,106 @@ TEST(Tuner, RoundsToTheNearestAndClamps)
 }
 
 }  // namespace
+
+// The board and side of FEN text with neither castling rights nor an
+// en-passant square: what a training record keeps of a position.
+std::string without_rights(const std::string &fen)
+{
+    const size_t board_end = fen.find(' ');
+    return fen.substr(0, board_end + 2) + " - -";
+}
+
+TEST(TunerRecords, ReadsTheGeneratorsRecordsWithResultsScoresAndGames)
+{
+    // A record holds 32 pieces at most (the suite has a test position with 33).
+    std::vector<std::string> fens;
+    for (const std::string &fen : test_fens()) {
+        load_position(fen.c_str());
+        if (__builtin_popcountll(pos.colour_squares[WHITE] | pos.colour_squares[BLACK]) <= 32)
+            fens.push_back(fen);
+    }
+    const std::string path = std::string("/tmp/vexa_tuner_records_") + std::to_string(getpid());
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    for (size_t i = 0; i < fens.size(); i++) {
+        load_position(fens[i].c_str());
+        const TrainingRecord r =
+            encode_record(pos, static_cast<int>(i) - 200, static_cast<uint8_t>(i % 3), static_cast<uint32_t>(i / 5));
+        ASSERT_EQ(1u, std::fwrite(&r, sizeof r, 1, f));
+    }
+    std::fclose(f);
+
+    TuneSet set, expected;
+    RecordInfo info;
+    std::string error;
+    ASSERT_TRUE(read_records(path.c_str(), 1.0, 1, set, info, error)) << error;
+    ASSERT_EQ(fens.size(), set.size());
+    ASSERT_EQ(fens.size(), info.game.size());
+    const double results[3] = {0.0, 0.5, 1.0};
+    for (size_t i = 0; i < fens.size(); i++)
+        add_position(expected, without_rights(fens[i]).c_str(), results[i % 3]);
+    EXPECT_EQ(expected.entries.size(), set.entries.size());
+    for (size_t i = 0; i < fens.size(); i++) {
+        SCOPED_TRACE(fens[i]);
+        EXPECT_EQ(expected.result[i], set.result[i]);
+        EXPECT_EQ(static_cast<int>(i) - 200, info.score[i]);
+        EXPECT_EQ(i / 5, info.game[i]);
+        EXPECT_EQ(engine_score(expected, i, modern_default_weights()), engine_score(set, i, modern_default_weights()));
+    }
+
+    // A sample: about the share asked for, the same for the same seed.
+    TuneSet half, half_again, other;
+    RecordInfo hi, hi_again, oi;
+    ASSERT_TRUE(read_records(path.c_str(), 0.5, 1, half, hi, error));
+    ASSERT_TRUE(read_records(path.c_str(), 0.5, 1, half_again, hi_again, error));
+    ASSERT_TRUE(read_records(path.c_str(), 0.5, 2, other, oi, error));
+    EXPECT_GT(half.size(), fens.size() * 4 / 10);
+    EXPECT_LT(half.size(), fens.size() * 6 / 10);
+    EXPECT_EQ(hi.score, hi_again.score);
+    EXPECT_NE(hi.score, oi.score);
+
+    // A broken record is named.
+    f = std::fopen(path.c_str(), "ab");
+    TrainingRecord bad{};
+    bad.occupied = 1;
+    bad.pieces[0] = 0x0f;
+    std::fwrite(&bad, sizeof bad, 1, f);
+    std::fclose(f);
+    TuneSet rest;
+    RecordInfo ri;
+    EXPECT_FALSE(read_records(path.c_str(), 1.0, 1, rest, ri, error));
+    EXPECT_NE(std::string::npos, error.find("record " + std::to_string(fens.size()))) << error;
+    std::remove(path.c_str());
+    EXPECT_FALSE(read_records(path.c_str(), 1.0, 1, rest, ri, error));
+}
+
+TEST(Tuner, ThreadsSumTheSameErrorAndGradient)
+{
+    // Enough positions for several threads' parts.
+    const std::vector<std::string> fens = test_fens();
+    TuneSet set;
+    for (int copy = 0; set.size() < 90000; copy++)
+        for (size_t i = 0; i < fens.size(); i++)
+            add_position(set, fens[i].c_str(), (i + copy) % 3 * 0.5);
+    const TuneWeights w = tune_weights_of(modern_default_weights());
+    std::vector<uint32_t> some;
+    for (uint32_t i = 0; i < set.size(); i += 2)
+        some.push_back(i);
+    for (const std::vector<uint32_t> &which : {std::vector<uint32_t>{}, some}) {
+        set.threads = 1;
+        std::vector<double> one, four;
+        const double e1 = mean_error(set, w, 1.0, which);
+        error_gradient(set, w, 1.0, which, one);
+        set.threads = 4;
+        const double e4 = mean_error(set, w, 1.0, which);
+        error_gradient(set, w, 1.0, which, four);
+        EXPECT_NEAR(e1, e4, 1e-12);
+        ASSERT_EQ(one.size(), four.size());
+        double largest = 0;
+        for (size_t j = 0; j < one.size(); j++) {
+            largest = std::max(largest, std::fabs(one[j]));
+            EXPECT_NEAR(one[j], four[j], 1e-9 * (1 + std::fabs(one[j])));
+        }
+        EXPECT_GT(largest, 0.0);
+    }
+}

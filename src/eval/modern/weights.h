@@ -1,86 +1,127 @@
-// The weights of the modern evaluation, by feature (see modern_eval.h).
-// These are the starting values set by hand; scripts/tune/ fits them to
-// game results and writes this file anew.
+// The weights of the modern evaluation, by feature (see evaluate.h).
+// Fitted by scripts/tune/ (vexa_tune) to 5000056 positions of self-play records, 505709 of them held out
+// (seed 1); K 1.0794, 400 steps of Adam at rate 1, pull 0.  Error 0.101083, held out
+// 0.099400; with the starting weights 0.105983, 0.103598.
 #pragma once
 
 #include "eval/modern/evaluate.h"
 
 namespace modern_weights_detail {
 
-struct Table {
-    ModernWeight w[MODERN_FEATURE_COUNT];
+// clang-format off
+inline constexpr ModernWeight table[] = {
+    // Material: pawn, knight, bishop, rook, queen
+    {90, 97}, {307, 365}, {339, 359}, {402, 632}, {1112, 1055},
+    // Piece-square, pawn: a8 .. h8 first, a1 .. h1 last
+    {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+    {100, -37}, {-35, 29}, {-40, 40}, {35, 9}, {-9, 4}, {-14, 13}, {27, -3}, {79, -13},
+    {12, 27}, {-3, 20}, {-39, 38}, {16, 10}, {-17, 20}, {-5, 21}, {-5, 12}, {-3, 34},
+    {-27, 15}, {-22, 0}, {-27, -2}, {-13, -9}, {-17, -11}, {-21, -8}, {-15, -1}, {-25, 8},
+    {-32, 10}, {-33, 9}, {-22, 4}, {-15, -4}, {-20, 0}, {-17, 4}, {-30, 7}, {-34, 8},
+    {-33, -1}, {-39, 7}, {-28, 8}, {-36, 10}, {-34, 11}, {-29, 12}, {-20, -5}, {-30, 2},
+    {-37, 13}, {-26, 8}, {-30, 16}, {-34, 17}, {-37, 10}, {-22, 21}, {-13, 0}, {-34, -1},
+    {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+    // Piece-square, knight: a8 .. h8 first, a1 .. h1 last
+    {-92, -75}, {-102, 93}, {-124, 21}, {5, 8}, {33, -18}, {-149, 21}, {-131, 7}, {-10, -91},
+    {-52, 14}, {-27, 10}, {21, -5}, {21, 14}, {26, 8}, {30, -18}, {-59, 17}, {-40, -9},
+    {27, -9}, {31, 2}, {36, 43}, {74, 7}, {54, 36}, {29, 18}, {23, 5}, {6, -7},
+    {15, 9}, {7, 15}, {1, 31}, {31, 45}, {30, 48}, {37, 21}, {16, 17}, {25, -15},
+    {-3, -7}, {-10, 14}, {8, 43}, {14, 40}, {19, 42}, {16, 35}, {-6, 32}, {8, -8},
+    {-17, 2}, {-7, 22}, {-1, 15}, {13, 31}, {6, 23}, {7, 18}, {22, -11}, {-18, 5},
+    {-23, -18}, {-6, 13}, {3, -1}, {2, 10}, {7, 2}, {1, -10}, {25, -28}, {-4, -16},
+    {-61, -16}, {-25, -12}, {-29, 7}, {11, -8}, {-8, -11}, {-11, -4}, {-19, -17}, {-44, -41},
+    // Piece-square, bishop: a8 .. h8 first, a1 .. h1 last
+    {-9, 8}, {-70, 15}, {-101, 36}, {-93, 40}, {-95, 68}, {-163, 49}, {-65, 58}, {-44, 9},
+    {-36, 30}, {-21, 27}, {-27, 29}, {-69, 43}, {-56, 36}, {-40, 63}, {-7, 41}, {-55, 37},
+    {-29, 42}, {-10, 22}, {18, 36}, {19, 27}, {15, 48}, {8, 31}, {-13, 47}, {-2, 26},
+    {-35, 27}, {15, 31}, {14, 24}, {21, 57}, {6, 44}, {12, 23}, {5, 30}, {-10, 19},
+    {1, -13}, {-14, 26}, {-3, 44}, {16, 31}, {7, 51}, {-4, 31}, {-8, 45}, {-32, 40},
+    {0, 28}, {9, 22}, {2, 22}, {1, 29}, {-5, 28}, {11, 33}, {-6, 16}, {-7, 27},
+    {-32, 25}, {6, 18}, {5, 8}, {3, 6}, {5, 28}, {12, 5}, {15, 10}, {3, 17},
+    {-15, 41}, {-3, -8}, {-11, 19}, {5, 8}, {11, 1}, {-16, 15}, {-18, 8}, {-23, 26},
+    // Piece-square, rook: a8 .. h8 first, a1 .. h1 last
+    {52, 53}, {26, 62}, {92, 28}, {69, 37}, {46, 38}, {-9, 55}, {91, 32}, {49, 49},
+    {24, 22}, {-6, 28}, {22, 18}, {11, 18}, {24, 20}, {43, 5}, {-4, 19}, {-20, 33},
+    {36, 45}, {13, 48}, {25, 53}, {14, 51}, {51, 38}, {56, 29}, {16, 41}, {22, 51},
+    {1, 55}, {-11, 54}, {19, 54}, {16, 51}, {41, 36}, {30, 45}, {22, 40}, {-10, 51},
+    {-23, 53}, {-9, 51}, {-15, 56}, {-30, 54}, {-20, 41}, {-25, 56}, {-17, 52}, {-28, 46},
+    {-33, 42}, {-20, 30}, {-20, 53}, {-1, 33}, {-2, 14}, {-2, 23}, {-14, 33}, {-21, 28},
+    {-30, 38}, {-13, 23}, {-8, 34}, {3, 26}, {-2, 19}, {-10, 25}, {10, 9}, {-37, 21},
+    {-9, 31}, {-5, 21}, {8, 14}, {22, 11}, {26, 6}, {30, 11}, {-6, 24}, {-11, 24},
+    // Piece-square, queen: a8 .. h8 first, a1 .. h1 last
+    {-3, -19}, {8, 38}, {31, -8}, {103, -54}, {52, 25}, {26, 21}, {6, 29}, {2, -9},
+    {1, 12}, {-8, 9}, {-37, 79}, {-21, 70}, {30, 45}, {19, 49}, {50, 16}, {14, -1},
+    {-22, 41}, {13, 22}, {-2, 74}, {41, 32}, {4, 108}, {27, 44}, {19, 94}, {17, 47},
+    {-12, 23}, {-1, 30}, {1, 37}, {8, 50}, {9, 86}, {14, 73}, {4, 64}, {10, 23},
+    {12, -45}, {-3, 67}, {-1, 18}, {7, 52}, {14, 87}, {18, 32}, {4, 37}, {11, 34},
+    {-11, 16}, {11, -22}, {5, 17}, {14, 8}, {17, 12}, {14, 24}, {22, 12}, {6, 2},
+    {1, -64}, {17, -42}, {22, -59}, {34, -67}, {29, -13}, {34, -50}, {44, -73}, {-21, 60},
+    {20, -81}, {5, -26}, {17, -33}, {19, -40}, {22, -53}, {-14, -45}, {35, -138}, {23, -86},
+    // Piece-square, king: a8 .. h8 first, a1 .. h1 last
+    {-116, -166}, {283, -33}, {186, 23}, {250, -23}, {204, -29}, {134, 61}, {246, 19}, {-184, -173},
+    {197, -34}, {-192, 59}, {79, 41}, {49, 47}, {81, 12}, {137, 34}, {-109, 104}, {-72, -16},
+    {52, -26}, {-135, 64}, {-34, 53}, {-69, 56}, {-10, 42}, {-59, 61}, {-57, 76}, {-28, 11},
+    {-12, -26}, {63, 10}, {-17, 39}, {-73, 34}, {-89, 43}, {-37, 50}, {-27, 54}, {-185, 35},
+    {16, -35}, {-44, 22}, {15, 17}, {-65, 37}, {-67, 31}, {-39, 31}, {-14, 27}, {-100, 4},
+    {-7, -29}, {-8, 1}, {-43, 19}, {-46, 26}, {-25, 28}, {-46, 27}, {-29, 14}, {13, -17},
+    {54, -47}, {9, -3}, {-1, 2}, {-15, 13}, {-15, 12}, {1, 9}, {16, 1}, {-11, -6},
+    {-2, -29}, {26, -27}, {25, -24}, {-21, -5}, {11, -16}, {-14, -9}, {20, -18}, {8, -23},
+    // Knight mobility: 0 .. 8 squares
+    {-36, -65}, {-19, -13}, {-10, 18}, {-4, 21}, {4, 31}, {8, 38}, {14, 37}, {27, 24},
+    {40, 6},
+    // Bishop mobility: 0 .. 13 squares
+    {-39, -59}, {-25, -21}, {-17, -3}, {-8, 15}, {-6, 31}, {-4, 39}, {-1, 44},
+    {3, 47}, {5, 50}, {11, 49}, {28, 39}, {21, 52}, {45, 14}, {-18, 45},
+    // Rook mobility: 0 .. 14 squares
+    {-28, -37}, {-16, -1}, {-13, 8}, {-9, 24}, {0, 28}, {1, 40}, {2, 46}, {12, 50},
+    {8, 60}, {12, 62}, {18, 64}, {22, 66}, {30, 69}, {28, 67}, {72, 45},
+    // Queen mobility: 0 .. 27 squares
+    {-5, -130}, {1, -31}, {2, -20}, {6, -22}, {11, -41}, {12, 20}, {16, 14},
+    {20, 21}, {20, 63}, {23, 70}, {24, 84}, {23, 104}, {26, 98}, {24, 124},
+    {28, 115}, {33, 127}, {38, 120}, {36, 117}, {62, 88}, {86, 59}, {138, -1},
+    {241, -125}, {265, -135}, {354, -289}, {177, -196}, {121, -318}, {152, -262}, {-251, -340},
+    // Squares of the enemy king's zone attacked: by knight, bishop, rook, queen
+    {2, -8}, {8, -2}, {5, -4}, {9, 15},
+    // Pieces attacking the enemy king's zone: 0 .. 7
+    {9, -4}, {-5, 1}, {8, 1}, {57, 22}, {118, -19}, {221, 101}, {150, 0}, {180, 0},
+    // King shelter: own pawns one and two steps ahead
+    {11, -8}, {3, -5},
+    // Files at the king without own pawn: with an enemy pawn, without any
+    {-16, 1}, {-25, -17},
+    // Passed pawns by rank
+    {0, 0}, {-7, 17}, {11, -3}, {17, 10}, {26, 37}, {64, 42}, {94, 84}, {0, 0},
+    // Passed pawns with the square ahead empty, by rank
+    {0, 0}, {14, 0}, {1, 8}, {8, 7}, {24, 13}, {5, 45}, {100, 81}, {0, 0},
+    // Passed pawns: own and enemy king's distance to the square ahead, times rank
+    {0, -5}, {-4, 11},
+    // Doubled pawn
+    {-10, -8},
+    // Isolated pawn
+    {-5, -15},
+    // Backward pawn
+    {-5, -18},
+    // Connected pawns by rank
+    {0, 0}, {3, -1}, {9, 7}, {10, 11}, {13, 32}, {21, 78}, {111, 99}, {0, 0},
+    // Bishop pair
+    {14, 85},
+    // Rook on an open file
+    {41, -1},
+    // Rook on a half-open file
+    {16, 19},
+    // Rook on the seventh rank
+    {23, 43},
+    // Knight outpost
+    {25, 25},
+    // Two minor pieces for a rook
+    {35, -45},
+    // Piece attacked by an enemy pawn
+    {-55, -51},
+    // Tempo: the side to move
+    {13, 5},
 };
-
-constexpr int centre_distance(int sq)
-{
-    const int r = sq >> 3, f = sq & 7;
-    const int dr = r < 4 ? 3 - r : r - 4, df = f < 4 ? 3 - f : f - 4;
-    return dr > df ? dr : df;
-}
-
-constexpr Table make_table()
-{
-    Table t{};
-    auto set = [&t](int i, int mg, int eg) { t.w[i] = {static_cast<int16_t>(mg), static_cast<int16_t>(eg)}; };
-    const int material[5][2] = {{90, 110}, {330, 300}, {340, 310}, {460, 540}, {980, 1000}};
-    for (int p = 0; p < 5; p++)
-        set(MF_MATERIAL + p, material[p][0], material[p][1]);
-    for (int sq = 0; sq < 64; sq++) {
-        const int rank = 7 - (sq >> 3), file = sq & 7, c = centre_distance(sq);
-        const int centre_file = file >= 2 && file <= 5 ? (file >= 3 && file <= 4 ? 2 : 1) : 0;
-        set(MF_PIECE_SQUARE + 0 * 64 + sq, rank >= 1 && rank <= 6 ? (rank - 1) * 3 + centre_file * (rank - 1) * 3 : 0,
-            rank >= 1 && rank <= 6 ? (rank - 1) * 6 : 0);
-        set(MF_PIECE_SQUARE + 1 * 64 + sq, 12 - 8 * c, 12 - 8 * c);
-        set(MF_PIECE_SQUARE + 2 * 64 + sq, 6 - 4 * c, 6 - 4 * c);
-        set(MF_PIECE_SQUARE + 3 * 64 + sq, centre_file * 3, 0);
-        set(MF_PIECE_SQUARE + 4 * 64 + sq, 4 - 2 * c, 6 - 3 * c);
-        const int king_mg = rank == 0 ? (file <= 2 || file >= 6 ? 20 : 0) : rank == 1 ? -10 : -30 - 5 * rank;
-        set(MF_PIECE_SQUARE + 5 * 64 + sq, king_mg, 30 - 12 * c);
-    }
-    for (int m = 0; m < 9; m++)
-        set(MF_KNIGHT_MOBILITY + m, (m - 4) * 4, (m - 4) * 4);
-    for (int m = 0; m < 14; m++)
-        set(MF_BISHOP_MOBILITY + m, (m - 6) * 5, (m - 6) * 5);
-    for (int m = 0; m < 15; m++)
-        set(MF_ROOK_MOBILITY + m, (m - 7) * 2, (m - 7) * 4);
-    for (int m = 0; m < 28; m++)
-        set(MF_QUEEN_MOBILITY + m, (m - 13) * 1, (m - 13) * 2);
-    const int zone[4] = {8, 6, 8, 12};
-    for (int p = 0; p < 4; p++)
-        set(MF_KING_ZONE_ATTACK + p, zone[p], 0);
-    const int attackers[8] = {0, 0, 20, 50, 90, 120, 150, 180};
-    for (int k = 0; k < 8; k++)
-        set(MF_KING_ATTACKERS + k, attackers[k], 0);
-    set(MF_KING_SHELTER, 15, 0);
-    set(MF_KING_SHELTER + 1, 8, 0);
-    set(MF_KING_OPEN_FILE, -12, 0);
-    set(MF_KING_OPEN_FILE + 1, -20, 0);
-    const int passed_mg[8] = {0, 5, 10, 15, 30, 50, 80, 0}, passed_eg[8] = {0, 10, 15, 25, 45, 75, 120, 0};
-    const int free_eg[8] = {0, 0, 2, 5, 10, 20, 35, 0};
-    const int connected[8] = {0, 5, 7, 10, 18, 30, 50, 0};
-    for (int r = 0; r < 8; r++) {
-        set(MF_PASSED_PAWN + r, passed_mg[r], passed_eg[r]);
-        set(MF_PASSED_FREE + r, 0, free_eg[r]);
-        set(MF_CONNECTED_PAWN + r, connected[r], connected[r]);
-    }
-    set(MF_PASSED_KING_DISTANCE, 0, -2);
-    set(MF_PASSED_KING_DISTANCE + 1, 0, 4);
-    set(MF_DOUBLED_PAWN, -10, -20);
-    set(MF_ISOLATED_PAWN, -10, -12);
-    set(MF_BACKWARD_PAWN, -6, -8);
-    set(MF_BISHOP_PAIR, 30, 50);
-    set(MF_ROOK_OPEN_FILE, 25, 10);
-    set(MF_ROOK_HALF_OPEN_FILE, 12, 6);
-    set(MF_ROOK_SEVENTH, 10, 20);
-    set(MF_KNIGHT_OUTPOST, 20, 10);
-    set(MF_MINORS_FOR_ROOK, 20, 10);
-    set(MF_PAWN_THREAT, -30, -20);
-    set(MF_TEMPO, 15, 5);
-    return t;
-}
-
-inline constexpr Table table = make_table();
+// clang-format on
+static_assert(sizeof(table) / sizeof(table[0]) == MODERN_FEATURE_COUNT, "one weight per feature");
 
 }  // namespace modern_weights_detail
 
-inline constexpr const ModernWeight *modern_weights = modern_weights_detail::table.w;
+inline constexpr const ModernWeight *modern_weights = modern_weights_detail::table;

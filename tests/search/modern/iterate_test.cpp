@@ -336,10 +336,12 @@ TEST(ModernMateSearch, EndsAtTheFirstIterationThatProvesTheMate)
 // The move played: the best of the last completed iteration, unless the
 // iteration the stop cut short had already found a better one, which it
 // puts first.  Stopped at the n-th look at the clock (every 1,024 nodes),
-// a one-thread search of a middle game plays a legal move every time, and
-// now and then one other than the completed iteration's best.
+// a one-thread search of a rook ending whose best move changes early plays
+// a legal move every time, and now and then one other than the completed
+// iteration's best.
 namespace {
 
+const char *const rook_ending = "8/5pk1/6p1/3R4/p7/6P1/5PKP/r7 w - - 0 1";
 int stop_at_call = 0;
 int calls_so_far = 0;
 bool stop_at_nth_call(SearchContext &, void *) { return ++calls_so_far >= stop_at_call; }
@@ -353,7 +355,7 @@ struct Cut {
 Cut cut_at(ModernSearch &ms, int n)
 {
     clear_modern_search(ms);
-    load_position(middle_game);
+    load_position(rook_ending);
     SearchContext &search = context();
     search.depth_limit = 64;
     search.time_limit_ms = NO_TIME_LIMIT_MS;

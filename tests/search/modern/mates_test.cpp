@@ -99,8 +99,8 @@ constexpr MateCase MATES[] = {
     // depth it is searched to.  (Reverse futility on the evaluation alone
     // finds it by depth 3 but cost strength in matches.)  The row holds it
     // to where it is found today.
-    {"r7/8/8/8/8/1p6/PP6/KBk5 b - - 0 1", 2, 26},
-    {"8/8/6R1/2P1p3/1K6/8/6Q1/4k3 w - - 0 1", 2, 6},
+    {"r7/8/8/8/8/1p6/PP6/KBk5 b - - 0 1", 2, 31},
+    {"8/8/6R1/2P1p3/1K6/8/6Q1/4k3 w - - 0 1", 2, 8},
     {"4K3/6q1/8/1k6/2p1P3/6r1/8/8 b - - 0 1", 2, 6},
     {"5B2/8/2p5/k7/8/8/1Q6/5K2 w - - 0 1", 2, 6},
     {"8/8/6Q1/8/2P5/8/4K2k/8 w - - 0 1", 2, 6},

@@ -258,7 +258,7 @@ TEST_F(ModernRules, AMateReadFromTheTableAfterTheGameMovesOnKeepsItsDistance)
     } cases[] = {
         {"2k5/8/1K6/8/8/8/8/1Q6 w - - 0 1", 8, 3},
         {"8/8/8/8/8/2k5/8/K1q5 w - - 0 1", 6, 2},
-        {"k7/8/8/3K4/8/8/8/7R w - - 0 1", 12, 5},
+        {"k7/8/8/3K4/8/8/8/7R w - - 0 1", 13, 5},
         {"3k4/8/8/8/8/8/8/RR2K3 b - - 0 1", 12, 10},
     };
     for (const Case &c : cases) {
@@ -282,7 +282,7 @@ TEST_F(ModernRules, TheFillCountForgetsTheSearchesBefore)
     ModernSettings s = modern_settings(*ms);
     s.hash_mb = 1;
     ASSERT_TRUE(configure_modern_search(*ms, s));
-    fresh_search("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8", 9);
+    fresh_search("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8", 10);
     const int after_long = modern_hashfull(*ms);
     EXPECT_GT(after_long, 100);
     load_position("7k/8/8/8/8/8/8/K5RR w - - 0 1");

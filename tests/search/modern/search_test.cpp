@@ -59,9 +59,9 @@ TEST(ModernSearch, DepthTwelveWithinAGenerousTimeWithItsFixedTree)
     const Found f = search_fixed(*ms, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8", 12);
     const int64_t ms_used = get_ms() - t0;
     EXPECT_EQ(f.depth, 12);
-    EXPECT_EQ(text_of(f.move), "c4c5");
-    EXPECT_EQ(f.score, -71);
-    EXPECT_EQ(f.nodes, 320376);
+    EXPECT_EQ(text_of(f.move), "g2g3");
+    EXPECT_EQ(f.score, -78);
+    EXPECT_EQ(f.nodes, 124654);
     EXPECT_LT(ms_used, 20000);
     destroy_modern_search(ms);
 }
@@ -164,13 +164,13 @@ TEST(ModernSearch, MultiPvReportsDistinctLinesBestFirst)
     EXPECT_EQ(search.result.move, heard.first_moves[1]);
     // The figures of this fixed search: the backstop for the root's order
     // between the lines, whose faults show only in the tree's shape.
-    EXPECT_EQ(search.node_count, 19418);
-    EXPECT_EQ(text_of(heard.first_moves[1]), "c4c5");
-    EXPECT_EQ(heard.scores[1], -46);
-    EXPECT_EQ(text_of(heard.first_moves[2]), "g2g3");
-    EXPECT_EQ(heard.scores[2], -66);
-    EXPECT_EQ(text_of(heard.first_moves[3]), "f3e5");
-    EXPECT_EQ(heard.scores[3], -67);
+    EXPECT_EQ(search.node_count, 12831);
+    EXPECT_EQ(text_of(heard.first_moves[1]), "a1c1");
+    EXPECT_EQ(heard.scores[1], -73);
+    EXPECT_EQ(text_of(heard.first_moves[2]), "d1d2");
+    EXPECT_EQ(heard.scores[2], -79);
+    EXPECT_EQ(text_of(heard.first_moves[3]), "h2h3");
+    EXPECT_EQ(heard.scores[3], -82);
     destroy_modern_search(ms);
 }
 
