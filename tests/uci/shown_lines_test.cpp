@@ -197,11 +197,14 @@ TEST(UciShownLines, MateSearchStopsAtItsFirstMate)
     engine.send("go mate 1\n");
     std::string line;
     ASSERT_TRUE(engine.next_line_matching("info depth * score mate 2 *", REPLY_MS, &line)) << engine.output();
+    const std::string mating_move = field(line, "pv");
     engine.send("isready\n");
     ASSERT_TRUE(engine.next_line_matching("readyok", REPLY_MS)) << engine.output();
     engine.send("stop\n");
     ASSERT_TRUE(engine.next_line_matching("bestmove *", REPLY_MS, &line)) << engine.output();
-    EXPECT_EQ(words_of(line)[1], "b1b7") << line;
+    // The move that begins the mating line (two first moves mate in two).
+    EXPECT_EQ(words_of(line)[1], mating_move) << line;
+    EXPECT_TRUE(mating_move == "b1b7" || mating_move == "a2a7") << mating_move;
     int deeper = 0, mate_lines = 0;
     for (const std::string &l : engine.lines_after_handshake())
         if (l.rfind("info depth ", 0) == 0 && !field(l, "mate").empty()) {
