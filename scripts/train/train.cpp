@@ -3,6 +3,7 @@
 // quantised network file (src/eval/network/format.h), a float checkpoint
 // after every epoch and a summary.  The same records, settings and thread
 // count give the same network.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,6 +25,7 @@ const char *const USAGE =
     "  --gamma G           the step is multiplied by G ... (default 0.3)\n"
     "  --drop N            ... every N epochs (default 8)\n"
     "  --k K               centipawns of the sigmoid's unit (default 400)\n"
+    "  --fit-k             fit k to the training positions' scores and results first\n"
     "  --lambda L          weight of the score in the target, the rest on the result (default 0.7)\n"
     "  --validation F      share of the games held out (default 0.05)\n"
     "  --seed S            seed of the start, the split and the order (default 1)\n"
@@ -37,6 +39,7 @@ struct Options {
     TrainSettings settings;
     double validation = 0.05;
     uint64_t max_positions = 0;
+    bool fit_k = false;
 };
 
 [[noreturn]] void usage_error(const std::string &what)
@@ -78,6 +81,8 @@ Options parse(int argc, char **argv)
             o.settings.drop_every = std::atoi(value());
         else if (a == "--k")
             o.settings.loss.k = std::atof(value());
+        else if (a == "--fit-k")
+            o.fit_k = true;
         else if (a == "--lambda")
             o.settings.loss.lambda = std::atof(value());
         else if (a == "--validation")
@@ -117,7 +122,7 @@ void on_epoch(const EpochReport &r, const TrainState &state, void *context)
     Run &run = *static_cast<Run *>(context);
     run.last = r;
     std::printf("epoch %3d  training %.6f  validation %.6f  lr %.6f  %.1f s  %.0f positions/s\n", r.epoch,
-                r.training_loss, r.validation_loss, r.rate, r.seconds, r.positions / r.seconds);
+                r.training_loss, r.validation_loss, r.rate, r.seconds, r.positions / std::max(r.seconds, 1e-3));
     std::fflush(stdout);
     if (!write_checkpoint(run.options->checkpoint, state))
         std::fprintf(stderr, "vexa_train: cannot write %s\n", run.options->checkpoint.c_str());
@@ -127,7 +132,7 @@ void on_epoch(const EpochReport &r, const TrainState &state, void *context)
 
 int main(int argc, char **argv)
 {
-    const Options o = parse(argc, argv);
+    Options o = parse(argc, argv);
 
     // 1. The records, split by game.
     TrainData data;
@@ -140,6 +145,11 @@ int main(int argc, char **argv)
     if (data.training.empty()) {
         std::fprintf(stderr, "vexa_train: no training positions\n");
         return 1;
+    }
+
+    if (o.fit_k) {
+        o.settings.loss.k = fit_k(data.training, o.settings.threads);
+        std::printf("fitted k %.1f\n", o.settings.loss.k);
     }
 
     // 2. The start: a checkpoint or fresh parameters.

@@ -60,7 +60,8 @@ float output_of(const float *params, const float (&acc)[2][H])
 }
 
 // Runs work(t) for t = 0 .. threads - 1, each on a thread of its own.
-template <class Work> void run_threads(int threads, Work work)
+template <class Work>
+void run_threads(int threads, Work work)
 {
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; t++)
@@ -249,8 +250,7 @@ void init_state(TrainState &state, uint64_t seed)
     state.step = 0;
 }
 
-double mean_loss(const float *params, const std::vector<TrainingRecord> &records, const LossSettings &loss,
-                 int threads)
+double mean_loss(const float *params, const std::vector<TrainingRecord> &records, const LossSettings &loss, int threads)
 {
     if (records.empty())
         return 0;
@@ -269,6 +269,45 @@ double mean_loss(const float *params, const std::vector<TrainingRecord> &records
     for (double v : sums)
         sum += v;
     return sum / records.size();
+}
+
+double fit_k(const std::vector<TrainingRecord> &records, int threads)
+{
+    // The error of sigmoid(score / k) against the result at the given k.
+    auto error = [&](double k) {
+        LossSettings only_score{k, 1.0};
+        std::vector<double> sums(threads, 0.0);
+        run_threads(threads, [&](int t) {
+            size_t begin, end;
+            share(records.size(), t, threads, begin, end);
+            TrainSample s;
+            double sum = 0;
+            for (size_t i = begin; i < end; i++)
+                if (decode_record(records[i], s)) {
+                    const double d = sigmoid(s.score / only_score.k) - s.result;
+                    sum += d * d;
+                }
+            sums[t] = sum;
+        });
+        double sum = 0;
+        for (double v : sums)
+            sum += v;
+        return sum;
+    };
+    const double golden = (std::sqrt(5.0) - 1) / 2;
+    double low = 50, high = 2000;
+    double a = high - golden * (high - low), b = low + golden * (high - low);
+    double ea = error(a), eb = error(b);
+    while (high - low > 1) {
+        if (ea < eb) {
+            high = b, b = a, eb = ea;
+            a = high - golden * (high - low), ea = error(a);
+        } else {
+            low = a, a = b, ea = eb;
+            b = low + golden * (high - low), eb = error(b);
+        }
+    }
+    return (low + high) / 2;
 }
 
 void train(const TrainSettings &settings, const TrainData &data, TrainState &state, EpochHook hook, void *context)

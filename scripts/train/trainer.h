@@ -30,8 +30,8 @@ constexpr int TRAIN_PIECES_MAX = 32;
 
 // One record as the network sees it.
 struct TrainSample {
-    int count;                        // pieces on the board
-    uint16_t mine[TRAIN_PIECES_MAX];  // their features from the side to move's view
+    int count;                          // pieces on the board
+    uint16_t mine[TRAIN_PIECES_MAX];    // their features from the side to move's view
     uint16_t theirs[TRAIN_PIECES_MAX];  // and from the other side's
     float score;                        // the search's score, side to move's view, centipawns
     float result;                       // the game's result, side to move's view: 0, 0.5 or 1
@@ -115,6 +115,10 @@ void train(const TrainSettings &settings, const TrainData &data, TrainState &sta
 // The mean loss of the network on records (on `threads` threads).
 double mean_loss(const float *params, const std::vector<TrainingRecord> &records, const LossSettings &loss,
                  int threads);
+
+// The k in [50, 2000] under which sigmoid(score / k) best predicts the
+// results of the records (least mean squared error; a golden-section search).
+double fit_k(const std::vector<TrainingRecord> &records, int threads);
 
 // The quantised network file, exactly as format.h lays it out.
 std::vector<uint8_t> quantise_network(const std::vector<float> &params);

@@ -369,13 +369,18 @@ TEST(Trainer, QuantisedFileMatchesTheFloatNetwork)
 {
     const std::vector<float> params = trained_network();
     const std::vector<uint8_t> bytes = quantise_network(params);
-    const size_t expected = NETWORK_HEADER_SIZE + 2 * (NETWORK_INPUTS * NETWORK_HIDDEN + NETWORK_HIDDEN) +
-                            2 * 2 * NETWORK_HIDDEN + 4;
+    const size_t expected =
+        NETWORK_HEADER_SIZE + 2 * (NETWORK_INPUTS * NETWORK_HIDDEN + NETWORK_HIDDEN) + 2 * 2 * NETWORK_HIDDEN + 4;
     ASSERT_EQ(bytes.size(), expected);
     EXPECT_EQ(std::memcmp(bytes.data(), "VXNN", 4), 0);
     const QuantisedNetwork q = read_network(bytes);
-    const int32_t header[7] = {static_cast<int32_t>(NETWORK_VERSION), NETWORK_INPUTS, NETWORK_HIDDEN, 1,
-                               NETWORK_QA, NETWORK_QB, NETWORK_SCALE};
+    const int32_t header[7] = {static_cast<int32_t>(NETWORK_VERSION),
+                               NETWORK_INPUTS,
+                               NETWORK_HIDDEN,
+                               1,
+                               NETWORK_QA,
+                               NETWORK_QB,
+                               NETWORK_SCALE};
     for (int i = 0; i < 7; i++)
         EXPECT_EQ(q.header[i], header[i]) << "header field " << i;
     for (int i = 0; i < NETWORK_INPUTS * NETWORK_HIDDEN; i += 997)
@@ -420,4 +425,21 @@ TEST(Trainer, QuantisedFileMatchesTheFloatNetwork)
     const std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(read == bytes);
     std::remove(path.c_str());
+}
+
+// Results drawn at random with the chance sigmoid(score / 300) of a win:
+// the fitted k finds the 300 again.
+TEST(Trainer, FittedKRecoversTheScoresScale)
+{
+    load_position("4k3/8/8/8/8/8/4P3/4K3 w - -");
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> score(-1200, 1200);
+    std::uniform_real_distribution<double> chance(0, 1);
+    std::vector<TrainingRecord> records;
+    for (int i = 0; i < 40000; i++) {
+        const int s = score(random);
+        const int result = chance(random) < 1 / (1 + std::exp(-s / 300.0)) ? 2 : 0;
+        records.push_back(record_of_position(pos, s, result, i));
+    }
+    EXPECT_NEAR(fit_k(records, 3), 300, 20);
 }
