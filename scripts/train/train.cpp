@@ -31,7 +31,8 @@ const char *const USAGE =
     "  --seed S            seed of the start, the split and the order (default 1)\n"
     "  --threads N         (default 6)\n"
     "  --max-positions N   read at most N records (default: all)\n"
-    "  --max-steps N       stop after N steps in all (default: no limit)\n";
+    "  --max-steps N       stop after N steps in all (default: no limit)\n"
+    "  --last              write the last epoch's network (default: the one of least validation loss)\n";
 
 struct Options {
     std::vector<std::string> inputs;
@@ -39,7 +40,7 @@ struct Options {
     TrainSettings settings;
     double validation = 0.05;
     uint64_t max_positions = 0;
-    bool fit_k = false;
+    bool fit_k = false, last = false;
 };
 
 [[noreturn]] void usage_error(const std::string &what)
@@ -81,6 +82,8 @@ Options parse(int argc, char **argv)
             o.settings.drop_every = std::atoi(value());
         else if (a == "--k")
             o.settings.loss.k = std::atof(value());
+        else if (a == "--last")
+            o.last = true;
         else if (a == "--fit-k")
             o.fit_k = true;
         else if (a == "--lambda")
@@ -112,20 +115,41 @@ Options parse(int argc, char **argv)
     return o;
 }
 
+// The run as the epochs go: the network kept so far (the one of least
+// validation loss, or the last) and its epoch.
 struct Run {
     const Options *options;
-    EpochReport last{};
+    bool judged;  // positions are held out, and the least loss on them chooses
+    std::vector<float> kept;
+    int kept_epoch = 0;
+    double kept_validation = 0;
+    bool failed = false;
 };
 
+// Prints the epoch's figures, writes the checkpoint, and writes the
+// network file whenever the network kept changes, so that a run cut short
+// leaves its best network behind.
 void on_epoch(const EpochReport &r, const TrainState &state, void *context)
 {
     Run &run = *static_cast<Run *>(context);
-    run.last = r;
-    std::printf("epoch %3d  training %.6f  validation %.6f  lr %.6f  %.1f s  %.0f positions/s\n", r.epoch,
-                r.training_loss, r.validation_loss, r.rate, r.seconds, r.positions / std::max(r.seconds, 1e-3));
-    std::fflush(stdout);
-    if (!write_checkpoint(run.options->checkpoint, state))
+    const bool better = !run.judged || run.kept_epoch == 0 || r.validation_loss < run.kept_validation;
+    std::printf("epoch %3d  training %.6f  validation %.6f  lr %.6f  %.1f s  %.0f positions/s%s\n", r.epoch,
+                r.training_loss, r.validation_loss, r.rate, r.seconds, r.positions / std::max(r.seconds, 1e-3),
+                better && run.judged ? "  (kept)" : "");
+    if (!write_checkpoint(run.options->checkpoint, state)) {
         std::fprintf(stderr, "vexa_train: cannot write %s\n", run.options->checkpoint.c_str());
+        run.failed = true;
+    }
+    if (better) {
+        run.kept = state.params;
+        run.kept_epoch = r.epoch;
+        run.kept_validation = r.validation_loss;
+        if (!write_file(run.options->out, quantise_network(run.kept))) {
+            std::fprintf(stderr, "vexa_train: cannot write %s\n", run.options->out.c_str());
+            run.failed = true;
+        }
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -168,27 +192,35 @@ int main(int argc, char **argv)
     std::printf("start      training %.6f  validation %.6f\n", start_training, start_validation);
 
     // 3. The epochs.
-    Run run{&o};
+    Run run;
+    run.options = &o;
+    run.judged = !o.last && !data.validation.empty();
     train(o.settings, data, state, on_epoch, &run);
+    if (run.kept_epoch == 0) {
+        // No epoch ran (a resumed run already at its end, or --epochs 0).
+        run.kept = state.params;
+        run.kept_epoch = state.epoch;
+    }
 
-    // 4. The network file and the summary.
-    if (!write_file(o.out, quantise_network(state.params))) {
+    // 4. The network file (written again: it is the one kept) and the summary.
+    if (run.failed || !write_file(o.out, quantise_network(run.kept))) {
         std::fprintf(stderr, "vexa_train: cannot write %s\n", o.out.c_str());
         return 1;
     }
-    const double final_training = mean_loss(state.params.data(), data.training, o.settings.loss, o.settings.threads);
+    const double final_training = mean_loss(run.kept.data(), data.training, o.settings.loss, o.settings.threads);
     char text[1024];
     std::snprintf(text, sizeof text,
                   "positions %zu training, %zu validation\n"
                   "epochs %d, steps %lld, batch %d, lr %g, gamma %g every %d epochs, k %g, lambda %g, seed %llu, "
                   "threads %d\n"
                   "loss at the start: training %.6f, validation %.6f\n"
+                  "the network written: epoch %d (%s)\n"
                   "final loss: training %.6f, validation %.6f\n",
                   data.training.size(), data.validation.size(), state.epoch, static_cast<long long>(state.step),
                   o.settings.batch, o.settings.rate, o.settings.gamma, o.settings.drop_every, o.settings.loss.k,
                   o.settings.loss.lambda, static_cast<unsigned long long>(o.settings.seed), o.settings.threads,
-                  start_training, start_validation, final_training,
-                  mean_loss(state.params.data(), data.validation, o.settings.loss, o.settings.threads));
+                  start_training, start_validation, run.kept_epoch, run.judged ? "least validation loss" : "the last",
+                  final_training, mean_loss(run.kept.data(), data.validation, o.settings.loss, o.settings.threads));
     std::fputs(text, stdout);
     FILE *summary = std::fopen(o.summary.c_str(), "w");
     if (!summary || std::fputs(text, summary) < 0 || std::fclose(summary) != 0) {
