@@ -207,20 +207,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vexa_train: cannot write %s\n", o.out.c_str());
         return 1;
     }
-    const double final_training = mean_loss(run.kept.data(), data.training, o.settings.loss, o.settings.threads);
+    // The losses of the network kept, as trained and as the file holds it.
+    std::vector<float> rounded(TRAIN_PARAMETERS);
+    round_to_file_units(run.kept.data(), rounded.data(), 0, TRAIN_PARAMETERS);
+    const LossSettings &loss = o.settings.loss;
+    const int threads = o.settings.threads;
     char text[1024];
     std::snprintf(text, sizeof text,
                   "positions %zu training, %zu validation\n"
-                  "epochs %d, steps %lld, batch %d, lr %g, gamma %g every %d epochs, k %g, lambda %g, seed %llu, "
-                  "threads %d\n"
+                  "epochs %d, steps %lld, batch %d, lr %g, gamma %g every %d epochs, k %g, "
+                  "lambda %g, seed %llu, threads %d\n"
                   "loss at the start: training %.6f, validation %.6f\n"
                   "the network written: epoch %d (%s)\n"
-                  "final loss: training %.6f, validation %.6f\n",
+                  "final loss: training %.6f, validation %.6f\n"
+                  "final loss rounded to the file's units: training %.6f, validation %.6f\n",
                   data.training.size(), data.validation.size(), state.epoch, static_cast<long long>(state.step),
-                  o.settings.batch, o.settings.rate, o.settings.gamma, o.settings.drop_every, o.settings.loss.k,
-                  o.settings.loss.lambda, static_cast<unsigned long long>(o.settings.seed), o.settings.threads,
-                  start_training, start_validation, run.kept_epoch, run.judged ? "least validation loss" : "the last",
-                  final_training, mean_loss(run.kept.data(), data.validation, o.settings.loss, o.settings.threads));
+                  o.settings.batch, o.settings.rate, o.settings.gamma, o.settings.drop_every, loss.k, loss.lambda,
+                  static_cast<unsigned long long>(o.settings.seed), threads, start_training, start_validation,
+                  run.kept_epoch, run.judged ? "least validation loss" : "the last",
+                  mean_loss(run.kept.data(), data.training, loss, threads),
+                  mean_loss(run.kept.data(), data.validation, loss, threads),
+                  mean_loss(rounded.data(), data.training, loss, threads),
+                  mean_loss(rounded.data(), data.validation, loss, threads));
     std::fputs(text, stdout);
     FILE *summary = std::fopen(o.summary.c_str(), "w");
     if (!summary || std::fputs(text, summary) < 0 || std::fclose(summary) != 0) {

@@ -200,6 +200,16 @@ void init_network(std::vector<float> &params, uint64_t seed)
         params[i] = output(random);
 }
 
+void round_to_file_units(const float *params, float *rounded, int begin, int end)
+{
+    for (int i = begin; i < end; i++) {
+        const double unit = i < TRAIN_OUTPUT_WEIGHTS ? NETWORK_QA
+                            : i < TRAIN_OUTPUT_BIAS  ? NETWORK_QB
+                                                     : NETWORK_QA * NETWORK_QB;
+        rounded[i] = static_cast<float>(std::round(params[i] * unit) / unit);
+    }
+}
+
 void clip_weights(float *params, int begin, int end)
 {
     for (int i = begin; i < std::min(end, static_cast<int>(TRAIN_OUTPUT_BIAS)); i++)
@@ -321,6 +331,8 @@ void train(const TrainSettings &settings, const TrainData &data, TrainState &sta
     std::vector<std::vector<float>> grads(threads, std::vector<float>(TRAIN_PARAMETERS, 0.0f));
     std::vector<double> losses(threads);
     std::vector<uint32_t> order(n);
+    // The parameters rounded to the file's units, for the validation loss.
+    std::vector<float> rounded(TRAIN_PARAMETERS);
 
     while (state.epoch < settings.epochs && (!settings.max_steps || state.step < settings.max_steps)) {
         const auto started = std::chrono::steady_clock::now();
@@ -382,7 +394,8 @@ void train(const TrainSettings &settings, const TrainData &data, TrainState &sta
         EpochReport report;
         report.epoch = state.epoch;
         report.training_loss = seen ? loss_sum / seen : 0;
-        report.validation_loss = mean_loss(state.params.data(), data.validation, settings.loss, threads);
+        round_to_file_units(state.params.data(), rounded.data(), 0, TRAIN_PARAMETERS);
+        report.validation_loss = mean_loss(rounded.data(), data.validation, settings.loss, threads);
         report.rate = rate;
         report.positions = seen;
         report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

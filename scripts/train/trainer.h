@@ -64,6 +64,8 @@ double add_sample_gradient(const float *params, const TrainSample &sample, const
 
 // The starting parameters drawn from a seed.
 void init_network(std::vector<float> &params, uint64_t seed);
+// The parameters [begin, end) rounded to the units the file holds them in.
+void round_to_file_units(const float *params, float *rounded, int begin, int end);
 // Every weight (not the output bias) into [-NETWORK_WEIGHT_CLIP, NETWORK_WEIGHT_CLIP].
 void clip_weights(float *params, int begin, int end);
 
@@ -109,7 +111,8 @@ struct EpochReport {
 using EpochHook = void (*)(const EpochReport &report, const TrainState &state, void *context);
 
 // Trains from state.epoch up to settings.epochs (or max_steps), calling
-// hook after every epoch.  The same data, settings and thread count give
+// hook after every epoch (its validation loss is that of the network
+// rounded to the file's units: the network the file would hold).  The same data, settings and thread count give
 // the same parameters.
 void train(const TrainSettings &settings, const TrainData &data, TrainState &state, EpochHook hook, void *context);
 // The mean loss of the network on records (on `threads` threads).
