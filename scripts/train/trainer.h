@@ -112,8 +112,8 @@ using EpochHook = void (*)(const EpochReport &report, const TrainState &state, v
 
 // Trains from state.epoch up to settings.epochs (or max_steps), calling
 // hook after every epoch (its validation loss is that of the network
-// rounded to the file's units: the network the file would hold).  The same data, settings and thread count give
-// the same parameters.
+// rounded to the file's units: the network the file would hold).  The
+// same data, settings and thread count give the same parameters.
 void train(const TrainSettings &settings, const TrainData &data, TrainState &state, EpochHook hook, void *context);
 // The mean loss of the network on records (on `threads` threads).
 double mean_loss(const float *params, const std::vector<TrainingRecord> &records, const LossSettings &loss,
