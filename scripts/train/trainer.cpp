@@ -3,6 +3,7 @@
 #include "trainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,14 @@
 namespace {
 
 constexpr int H = NETWORK_HIDDEN;
+static_assert(NETWORK_HIDDEN % 16 == 0, "the output's sum runs in 16 lanes");
+
+// A batch is cut into this many chunks, each with a gradient of its own;
+// the chunks' gradients are added in chunk order, so that a run gives the
+// same network whatever the number of threads.
+constexpr int TRAIN_CHUNKS = 32;
+// The parameters are stepped in blocks of this many, a block at a time on a thread.
+constexpr int ADAM_BLOCK = 2048;
 
 // Adam's constants.
 constexpr double ADAM_BETA1 = 0.9;
@@ -33,29 +42,43 @@ uint64_t mix64(uint64_t x)
     return x ^ (x >> 31);
 }
 
+// to += row over the hidden layer: the loop that most of the time goes
+// into, kept out of line so that the compiler vectorises it on its own
+// (inlined into the loops over the pieces, it did not).
+[[gnu::noinline]] void add_row(float *__restrict to, const float *__restrict row)
+{
+    for (int j = 0; j < H; j++)
+        to[j] += row[j];
+}
+
 // The hidden layer of both views before the clip: acc[0] the side to move's.
 void accumulate(const float *params, const TrainSample &s, float (&acc)[2][H])
 {
     const float *bias = params + TRAIN_FEATURE_BIAS;
     for (int v = 0; v < 2; v++) {
-        float *a = acc[v];
-        std::memcpy(a, bias, sizeof(float) * H);
+        std::memcpy(acc[v], bias, sizeof(float) * H);
         const uint16_t *features = v == 0 ? s.mine : s.theirs;
-        for (int i = 0; i < s.count; i++) {
-            const float *w = params + TRAIN_FEATURE_WEIGHTS + features[i] * H;
-            for (int j = 0; j < H; j++)
-                a[j] += w[j];
-        }
+        for (int i = 0; i < s.count; i++)
+            add_row(acc[v], params + TRAIN_FEATURE_WEIGHTS + features[i] * H);
     }
 }
+
+// The sum runs in LANES partial sums, added at the end, so that the
+// compiler can keep them in vector registers (a single running sum is one
+// long chain of dependent additions).
+constexpr int LANES = 16;
 
 float output_of(const float *params, const float (&acc)[2][H])
 {
     const float *w = params + TRAIN_OUTPUT_WEIGHTS;
-    float sum = 0;
+    float lanes[LANES] = {};
     for (int v = 0; v < 2; v++)
-        for (int j = 0; j < H; j++)
-            sum += std::clamp(acc[v][j], 0.0f, 1.0f) * w[v * H + j];
+        for (int j = 0; j < H; j += LANES)
+            for (int l = 0; l < LANES; l++)
+                lanes[l] += std::min(std::max(acc[v][j + l], 0.0f), 1.0f) * w[v * H + j + l];
+    float sum = 0;
+    for (int l = 0; l < LANES; l++)
+        sum += lanes[l];
     return sum + params[TRAIN_OUTPUT_BIAS];
 }
 
@@ -69,6 +92,20 @@ void run_threads(int threads, Work work)
     work(0);
     for (std::thread &th : pool)
         th.join();
+}
+
+// Runs work(c) for every chunk c = 0 .. chunks - 1 on `threads` threads,
+// each thread taking the next chunk not yet taken: a thread the machine
+// holds back leaves its share to the others.  What a chunk computes does
+// not depend on the thread that takes it.
+template <class Work>
+void run_chunks(int threads, int chunks, Work work)
+{
+    std::atomic<int> next{0};
+    run_threads(std::min(threads, chunks), [&](int) {
+        for (int c; (c = next.fetch_add(1)) < chunks;)
+            work(c);
+    });
 }
 
 // The part [begin, end) of n items that thread t of threads takes.
@@ -159,28 +196,27 @@ double add_sample_gradient(const float *params, const TrainSample &sample, const
     const float g = static_cast<float>(weight * 2 * d * p * (1 - p) * NETWORK_SCALE / loss.k);
 
     // 3. The output layer, and the slope at each hidden neuron inside the clip.
-    const float *w2 = params + TRAIN_OUTPUT_WEIGHTS;
-    float *gw2 = grad + TRAIN_OUTPUT_WEIGHTS;
-    float *gb1 = grad + TRAIN_FEATURE_BIAS;
+    //    (Written without branches, so that the loops run in vector registers.)
+    const float *__restrict w2 = params + TRAIN_OUTPUT_WEIGHTS;
+    float *__restrict gw2 = grad + TRAIN_OUTPUT_WEIGHTS;
+    float *__restrict gb1 = grad + TRAIN_FEATURE_BIAS;
     float delta[2][H];
     for (int v = 0; v < 2; v++)
         for (int j = 0; j < H; j++) {
             const float a = acc[v][j];
-            const bool inside = a > 0 && a < 1;
-            gw2[v * H + j] += g * std::clamp(a, 0.0f, 1.0f);
-            delta[v][j] = inside ? g * w2[v * H + j] : 0.0f;
-            gb1[j] += delta[v][j];
+            const float inside = static_cast<float>((a > 0.0f) & (a < 1.0f));
+            gw2[v * H + j] += g * std::min(std::max(a, 0.0f), 1.0f);
+            delta[v][j] = inside * g * w2[v * H + j];
         }
+    for (int j = 0; j < H; j++)
+        gb1[j] += delta[0][j] + delta[1][j];
     grad[TRAIN_OUTPUT_BIAS] += g;
 
     // 4. The feature weights of the pieces on the board, each view its own.
     for (int v = 0; v < 2; v++) {
         const uint16_t *features = v == 0 ? sample.mine : sample.theirs;
-        for (int i = 0; i < sample.count; i++) {
-            float *gw = grad + TRAIN_FEATURE_WEIGHTS + features[i] * H;
-            for (int j = 0; j < H; j++)
-                gw[j] += delta[v][j];
-        }
+        for (int i = 0; i < sample.count; i++)
+            add_row(grad + TRAIN_FEATURE_WEIGHTS + features[i] * H, delta[v]);
     }
     return d * d;
 }
@@ -264,16 +300,16 @@ double mean_loss(const float *params, const std::vector<TrainingRecord> &records
 {
     if (records.empty())
         return 0;
-    std::vector<double> sums(threads, 0.0);
-    run_threads(threads, [&](int t) {
+    std::vector<double> sums(TRAIN_CHUNKS, 0.0);
+    run_chunks(threads, TRAIN_CHUNKS, [&](int c) {
         size_t begin, end;
-        share(records.size(), t, threads, begin, end);
+        share(records.size(), c, TRAIN_CHUNKS, begin, end);
         double sum = 0;
         TrainSample s;
         for (size_t i = begin; i < end; i++)
             if (decode_record(records[i], s))
                 sum += output_loss(network_output(params, s), sample_target(s, loss), loss);
-        sums[t] = sum;
+        sums[c] = sum;
     });
     double sum = 0;
     for (double v : sums)
@@ -286,10 +322,10 @@ double fit_k(const std::vector<TrainingRecord> &records, int threads)
     // The error of sigmoid(score / k) against the result at the given k.
     auto error = [&](double k) {
         LossSettings only_score{k, 1.0};
-        std::vector<double> sums(threads, 0.0);
-        run_threads(threads, [&](int t) {
+        std::vector<double> sums(TRAIN_CHUNKS, 0.0);
+        run_chunks(threads, TRAIN_CHUNKS, [&](int c) {
             size_t begin, end;
-            share(records.size(), t, threads, begin, end);
+            share(records.size(), c, TRAIN_CHUNKS, begin, end);
             TrainSample s;
             double sum = 0;
             for (size_t i = begin; i < end; i++)
@@ -297,7 +333,7 @@ double fit_k(const std::vector<TrainingRecord> &records, int threads)
                     const double d = sigmoid(s.score / only_score.k) - s.result;
                     sum += d * d;
                 }
-            sums[t] = sum;
+            sums[c] = sum;
         });
         double sum = 0;
         for (double v : sums)
@@ -326,10 +362,9 @@ void train(const TrainSettings &settings, const TrainData &data, TrainState &sta
     const size_t n = data.training.size();
     if (n == 0)
         return;
-    // Each thread's gradient, summed into Adam's step in thread order so
-    // that a run repeats exactly.
-    std::vector<std::vector<float>> grads(threads, std::vector<float>(TRAIN_PARAMETERS, 0.0f));
-    std::vector<double> losses(threads);
+    // Each chunk's gradient and loss.
+    std::vector<std::vector<float>> grads(TRAIN_CHUNKS, std::vector<float>(TRAIN_PARAMETERS, 0.0f));
+    std::vector<double> losses(TRAIN_CHUNKS);
     std::vector<uint32_t> order(n);
     // The parameters rounded to the file's units, for the validation loss.
     std::vector<float> rounded(TRAIN_PARAMETERS);
@@ -350,42 +385,46 @@ void train(const TrainSettings &settings, const TrainData &data, TrainState &sta
                 break;
             const size_t count = std::min<size_t>(settings.batch, n - first);
             const float weight = 1.0f / count;
-            // 2. The batch's gradient, a share of the batch on each thread.
-            run_threads(threads, [&](int t) {
+            // 2. The batch's gradient, chunk by chunk.
+            run_chunks(threads, TRAIN_CHUNKS, [&](int c) {
                 size_t begin, end;
-                share(count, t, threads, begin, end);
+                share(count, c, TRAIN_CHUNKS, begin, end);
                 double sum = 0;
                 TrainSample s;
                 for (size_t i = begin; i < end; i++)
                     if (decode_record(data.training[order[first + i]], s))
-                        sum += add_sample_gradient(state.params.data(), s, settings.loss, weight, grads[t].data());
-                losses[t] = sum;
+                        sum += add_sample_gradient(state.params.data(), s, settings.loss, weight, grads[c].data());
+                losses[c] = sum;
             });
             for (double v : losses)
                 loss_sum += v;
             seen += count;
 
-            // 3. Adam on every parameter, a share of them on each thread;
-            //    the gradients are cleared on the way for the next batch.
+            // 3. Adam on every parameter, block by block; the chunks'
+            //    gradients are cleared on the way for the next batch.
             state.step++;
             const double t_step = static_cast<double>(state.step);
             const float step_size = static_cast<float>(rate * std::sqrt(1 - std::pow(ADAM_BETA2, t_step)) /
                                                        (1 - std::pow(ADAM_BETA1, t_step)));
-            run_threads(threads, [&](int t) {
-                size_t begin, end;
-                share(TRAIN_PARAMETERS, t, threads, begin, end);
-                float *p = state.params.data(), *m = state.first_moment.data(), *v = state.second_moment.data();
-                for (size_t i = begin; i < end; i++) {
-                    float g = 0;
-                    for (int u = 0; u < threads; u++) {
-                        g += grads[u][i];
-                        grads[u][i] = 0;
+            constexpr int blocks = (TRAIN_PARAMETERS + ADAM_BLOCK - 1) / ADAM_BLOCK;
+            run_chunks(threads, blocks, [&](int b) {
+                const int begin = b * ADAM_BLOCK, end = std::min(begin + ADAM_BLOCK, TRAIN_PARAMETERS);
+                float g[ADAM_BLOCK] = {};
+                for (int c = 0; c < TRAIN_CHUNKS; c++) {
+                    float *chunk = grads[c].data();
+                    for (int i = begin; i < end; i++) {
+                        g[i - begin] += chunk[i];
+                        chunk[i] = 0;
                     }
-                    m[i] = static_cast<float>(ADAM_BETA1 * m[i] + (1 - ADAM_BETA1) * g);
-                    v[i] = static_cast<float>(ADAM_BETA2 * v[i] + (1 - ADAM_BETA2) * g * g);
+                }
+                float *p = state.params.data(), *m = state.first_moment.data(), *v = state.second_moment.data();
+                for (int i = begin; i < end; i++) {
+                    const float gi = g[i - begin];
+                    m[i] = static_cast<float>(ADAM_BETA1 * m[i] + (1 - ADAM_BETA1) * gi);
+                    v[i] = static_cast<float>(ADAM_BETA2 * v[i] + (1 - ADAM_BETA2) * gi * gi);
                     p[i] -= step_size * m[i] / (std::sqrt(v[i]) + static_cast<float>(ADAM_EPSILON));
                 }
-                clip_weights(p, static_cast<int>(begin), static_cast<int>(end));
+                clip_weights(p, begin, end);
             });
         }
 

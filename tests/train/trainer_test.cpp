@@ -229,8 +229,9 @@ TEST(Trainer, StepsLowerTheLossAndKeepWeightsClipped)
         ASSERT_LE(std::fabs(state.params[i]), NETWORK_WEIGHT_CLIP) << "parameter " << i;
 }
 
-// The same seed and thread count give the same network, and a run
-// stopped at a checkpoint and resumed ends where one run without a stop ends.
+// The same seed gives the same network whatever the number of threads,
+// and a run stopped at a checkpoint and resumed ends where one run without
+// a stop ends.
 TEST(Trainer, RunsRepeatAndResumeExactly)
 {
     TrainData data;
@@ -260,6 +261,12 @@ TEST(Trainer, RunsRepeatAndResumeExactly)
     EXPECT_EQ(resumed.step, whole.step);
     EXPECT_TRUE(resumed.params == whole.params);
     EXPECT_TRUE(resumed.second_moment == whole.second_moment);
+
+    TrainState one_thread;
+    init_state(one_thread, settings.seed);
+    settings.threads = 1;
+    train(settings, data, one_thread, nullptr, nullptr);
+    EXPECT_TRUE(one_thread.params == whole.params);
 
     TrainState other;
     init_state(other, settings.seed + 1);
