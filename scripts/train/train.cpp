@@ -24,6 +24,7 @@ const char *const USAGE =
     "  --lr R              Adam's step at the start (default 0.001)\n"
     "  --gamma G           the step is multiplied by G ... (default 0.3)\n"
     "  --drop N            ... every N epochs (default 8)\n"
+    "  --decay D           decoupled weight decay: each step takes lr * D of every weight off (default 0)\n"
     "  --k K               centipawns of the sigmoid's unit (default 400)\n"
     "  --fit-k             fit k to the training positions' scores and results first\n"
     "  --lambda L          weight of the score in the target, the rest on the result (default 0.7)\n"
@@ -80,6 +81,8 @@ Options parse(int argc, char **argv)
             o.settings.gamma = std::atof(value());
         else if (a == "--drop")
             o.settings.drop_every = std::atoi(value());
+        else if (a == "--decay")
+            o.settings.decay = std::atof(value());
         else if (a == "--k")
             o.settings.loss.k = std::atof(value());
         else if (a == "--last")
@@ -215,16 +218,16 @@ int main(int argc, char **argv)
     char text[1024];
     std::snprintf(text, sizeof text,
                   "positions %zu training, %zu validation\n"
-                  "epochs %d, steps %lld, batch %d, lr %g, gamma %g every %d epochs, k %g, "
+                  "epochs %d, steps %lld, batch %d, lr %g, gamma %g every %d epochs, decay %g, k %g, "
                   "lambda %g, seed %llu, threads %d\n"
                   "loss at the start: training %.6f, validation %.6f\n"
                   "the network written: epoch %d (%s)\n"
                   "final loss: training %.6f, validation %.6f\n"
                   "final loss rounded to the file's units: training %.6f, validation %.6f\n",
                   data.training.size(), data.validation.size(), state.epoch, static_cast<long long>(state.step),
-                  o.settings.batch, o.settings.rate, o.settings.gamma, o.settings.drop_every, loss.k, loss.lambda,
-                  static_cast<unsigned long long>(o.settings.seed), threads, start_training, start_validation,
-                  run.kept_epoch, run.judged ? "least validation loss" : "the last",
+                  o.settings.batch, o.settings.rate, o.settings.gamma, o.settings.drop_every, o.settings.decay, loss.k,
+                  loss.lambda, static_cast<unsigned long long>(o.settings.seed), threads, start_training,
+                  start_validation, run.kept_epoch, run.judged ? "least validation loss" : "the last",
                   mean_loss(run.kept.data(), data.training, loss, threads),
                   mean_loss(run.kept.data(), data.validation, loss, threads),
                   mean_loss(rounded.data(), data.training, loss, threads),

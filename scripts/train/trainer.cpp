@@ -406,6 +406,7 @@ void train(const TrainSettings &settings, const TrainData &data, TrainState &sta
             const double t_step = static_cast<double>(state.step);
             const float step_size = static_cast<float>(rate * std::sqrt(1 - std::pow(ADAM_BETA2, t_step)) /
                                                        (1 - std::pow(ADAM_BETA1, t_step)));
+            const float shrink = static_cast<float>(rate * settings.decay);
             constexpr int blocks = (TRAIN_PARAMETERS + ADAM_BLOCK - 1) / ADAM_BLOCK;
             run_chunks(threads, blocks, [&](int b) {
                 const int begin = b * ADAM_BLOCK, end = std::min(begin + ADAM_BLOCK, TRAIN_PARAMETERS);
@@ -419,6 +420,10 @@ void train(const TrainSettings &settings, const TrainData &data, TrainState &sta
                 }
                 float *p = state.params.data(), *m = state.first_moment.data(), *v = state.second_moment.data();
                 for (int i = begin; i < end; i++) {
+                    const bool weight_of_a_layer =
+                        i < TRAIN_FEATURE_BIAS || (i >= TRAIN_OUTPUT_WEIGHTS && i < TRAIN_OUTPUT_BIAS);
+                    if (weight_of_a_layer)
+                        p[i] -= shrink * p[i];
                     const float gi = g[i - begin];
                     m[i] = static_cast<float>(ADAM_BETA1 * m[i] + (1 - ADAM_BETA1) * gi);
                     v[i] = static_cast<float>(ADAM_BETA2 * v[i] + (1 - ADAM_BETA2) * gi * gi);

@@ -89,6 +89,9 @@ struct TrainSettings {
     double rate = 0.001;  // Adam's step at the start
     double gamma = 0.3;   // the step is multiplied by gamma ...
     int drop_every = 8;   // ... every drop_every epochs
+    // Each step also shrinks every weight (not the biases) by step * decay
+    // times itself (decoupled weight decay), which holds back overfitting.
+    double decay = 0;
     int threads = 6;
     uint64_t seed = 1;
     int64_t max_steps = 0;  // stop after this many optimiser steps (0: no limit)

@@ -450,3 +450,31 @@ TEST(Trainer, FittedKRecoversTheScoresScale)
     }
     EXPECT_NEAR(fit_k(records, 3), 300, 20);
 }
+
+// Weight decay takes lr * decay of every weight off each step: the row of
+// an input no position has (a pawn on its own first rank) moves by that
+// alone, and without decay it does not move.
+TEST(Trainer, WeightDecayShrinksWeightsNoPositionMoves)
+{
+    TrainData data;
+    data.training = fixture().records;
+    TrainSettings settings;
+    settings.epochs = 2;
+    settings.batch = 64;
+    settings.rate = 0.01;
+    settings.threads = 2;
+    const int row = TRAIN_FEATURE_WEIGHTS + network_feature(WHITE, WHITE, PAWN, square_of("a1")) * NETWORK_HIDDEN;
+    for (double decay : {0.0, 2.0}) {
+        settings.decay = decay;
+        TrainState start, state;
+        init_state(start, 4);
+        state = start;
+        train(settings, data, state, nullptr, nullptr);
+        const double kept = std::pow(1 - settings.rate * decay, static_cast<double>(state.step));
+        for (int j = 0; j < NETWORK_HIDDEN; j++)
+            EXPECT_NEAR(state.params[row + j], start.params[row + j] * kept, 1e-5)
+                << "decay " << decay << " neuron " << j;
+    }
+    EXPECT_LT(std::pow(1 - settings.rate * 2.0, 2.0 * fixture().records.size() / 64), 0.9)
+        << "the decay too weak to see";
+}
