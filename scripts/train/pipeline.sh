@@ -2,7 +2,8 @@
 # From an empty folder to a network: builds the self-play generator and the
 # trainer, lets the modern search play itself into FOLDER/data.bin, trains
 # on it and writes FOLDER/network.nnue (with network.nnue.txt, its summary,
-# and network.nnue.ckpt, the float checkpoint).  Each step's command is
+# and the float checkpoints network.nnue.ckpt of the last epoch and
+# network.nnue.kept.ckpt of the network written).  Each step's command is
 # printed before it runs.  Run again in the same folder, the generator goes
 # on from its file (it stops at --positions) and the trainer starts afresh.
 set -euo pipefail

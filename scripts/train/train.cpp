@@ -16,7 +16,8 @@ namespace {
 const char *const USAGE =
     "usage: vexa_train [options] RECORDS...\n"
     "  --out FILE          the network file to write (default vexa.nnue)\n"
-    "  --checkpoint FILE   the float checkpoint, written after every epoch (default OUT.ckpt)\n"
+    "  --checkpoint FILE   the float checkpoint, written after every epoch (default OUT.ckpt);\n"
+    "                      that of the network written goes to OUT.kept.ckpt\n"
     "  --resume FILE       go on from a checkpoint (its epochs count toward --epochs)\n"
     "  --summary FILE      the summary (default OUT.txt)\n"
     "  --epochs N          passes over the training positions (default 20)\n"
@@ -147,7 +148,8 @@ void on_epoch(const EpochReport &r, const TrainState &state, void *context)
         run.kept = state.params;
         run.kept_epoch = r.epoch;
         run.kept_validation = r.validation_loss;
-        if (!write_file(run.options->out, quantise_network(run.kept))) {
+        if (!write_file(run.options->out, quantise_network(run.kept)) ||
+            !write_checkpoint(run.options->out + ".kept.ckpt", state)) {
             std::fprintf(stderr, "vexa_train: cannot write %s\n", run.options->out.c_str());
             run.failed = true;
         }
