@@ -67,7 +67,7 @@ run "$build/scripts/train/vexa_train" "$folder/data.bin" --out "$folder/network.
 # 4. The loss must have fallen when asked.
 if [ -n "$expect_fall" ]; then
     awk '/^loss at the start/ { gsub(",", ""); start = $6 }
-         /^final loss/ { gsub(",", ""); end = $4 }
+         /^final loss: / { gsub(",", ""); end = $4 }
          END { printf "training loss %s -> %s\n", start, end; exit !(start != "" && end != "" && end < start) }' \
         "$folder/network.nnue.txt" || { echo "pipeline.sh: the training loss did not fall" >&2; exit 1; }
 fi
