@@ -50,9 +50,10 @@ folder=$(cd "$folder" && pwd)
 build=${build:-$folder/build}
 
 run() { printf '+ %s\n' "$*"; "$@"; }
+quiet() { printf '+ %s\n' "$*"; "$@" >/dev/null; }
 
 # 1. The tools.
-run cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXA_TESTS=OFF -DVEXA_TOOLS=ON >/dev/null
+quiet cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEXA_TESTS=OFF -DVEXA_TOOLS=ON
 run cmake --build "$build" -j "$jobs" --target vexa_datagen vexa_train
 
 # 2. The data.
