@@ -148,8 +148,11 @@ void run_benchmark()
 
 int run_command_line_bench(int depth)
 {
-    // 1. The modern search as it starts: one thread, its default table.
-    if (!start_modern_search(ModernSettings{}) || !build_modern_search(*engine.modern)) {
+    // 1. The modern search as it starts: one thread, its default table,
+    // the network.
+    ModernSettings settings;
+    settings.use_network = true;
+    if (!start_modern_search(settings) || !build_modern_search(*engine.modern)) {
         fprintf(stderr, "vexa: the modern search cannot be had for the benchmark\n");
         return 1;
     }

@@ -40,9 +40,10 @@ struct Options {
     // --without PART,PART...: parts of the modern search switched off, for
     // measuring them (see ModernPart).
     unsigned disabled_parts = 0;
-    // --evaluation network|hand-written for the modern search, and
-    // --eval-file FILE: the network to use instead of the embedded one.
-    bool use_network = false;
+    // --evaluation network|hand-written for the modern search (the network
+    // unless told otherwise), and --eval-file FILE: the network to use
+    // instead of the embedded one.
+    bool use_network = true;
     const char *eval_file = nullptr;
     char error[256] = "";  // what is wrong, for OPTIONS_BAD
 };

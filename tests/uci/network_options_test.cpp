@@ -120,19 +120,19 @@ std::vector<std::string> lines_starting(const SessionResult &r, const char *pref
 TEST(UciNetwork, EvaluationChoosesTheNetworkAndEvalFileItsWeights)
 {
     const std::string other_file = "setoption name EvalFile value " + network_path("other.nnue") + "\n";
-    const auto hand = search_figures(session(""));
-    const auto hand_named = search_figures(session("setoption name Evaluation value hand-written\n"));
+    // The network unless the hand-written evaluation is chosen.
+    const auto plain = search_figures(session(""));
+    const auto hand = search_figures(session("setoption name Evaluation value hand-written\n"));
     const auto network = search_figures(session("setoption name Evaluation value network\n"));
-    const auto flagged = search_figures(session("", with_args({"--evaluation", "network"})));
+    const auto flagged = search_figures(session("", with_args({"--evaluation", "hand-written"})));
     const auto other = search_figures(session(other_file + "setoption name Evaluation value network\n"));
     const auto back = search_figures(session(other_file + "setoption name EvalFile value <embedded>\n"
                                                           "setoption name Evaluation value network\n"));
-    const auto other_flagged =
-        search_figures(session("", with_args({"--evaluation", "network", "--eval-file", network_path("other.nnue")})));
-    ASSERT_FALSE(hand.empty());
-    EXPECT_EQ(hand_named, hand);
-    EXPECT_NE(network, hand);
-    EXPECT_EQ(flagged, network);
+    const auto other_flagged = search_figures(session("", with_args({"--eval-file", network_path("other.nnue")})));
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain, network);
+    EXPECT_NE(hand, network);
+    EXPECT_EQ(flagged, hand);
     EXPECT_NE(other, network);
     EXPECT_EQ(back, network);
     EXPECT_EQ(other_flagged, other);

@@ -91,27 +91,26 @@ TEST(UciProtocol, HandshakeFollowsTheConsolePromptAndQuitEndsTheProgram)
     EXPECT_EQ(r.errors, "");
     // The console's banner and prompt, then an empty line ends the prompt's
     // line and the identity follows.
-    const std::string expected_tail =
-        "\nvexa> \n"
-        "id name VEXA 1.81d\n"
-        "id author Quillon by Brundell\n"
-        "option name OwnBook type check default true\n"
-        "option name BookFile type string default <empty>\n"
-        "option name Ponder type check default false\n"
-        "option name Search type combo default modern var classic var modern\n"
-        "option name Hash type spin default 16 min 1 max 4096\n"
-        "option name Threads type spin default 1 min 1 max 64\n"
-        "option name MultiPV type spin default 1 min 1 max 64\n"
-        "option name Clear Hash type button\n"
-        "option name Move Overhead type spin default 100 min 0 max 5000\n"
-        "option name UCI_LimitStrength type check default false\n"
-        "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
-        "option name UCI_Chess960 type check default false\n"
-        "option name UCI_ShowWDL type check default false\n"
-        "option name EvalFile type string default <embedded>\n"
-        "option name Evaluation type combo default hand-written var network var hand-written\n"
-        "uciok\n"
-        "readyok\n";
+    const std::string expected_tail = "\nvexa> \n"
+                                      "id name VEXA 1.81d\n"
+                                      "id author Quillon by Brundell\n"
+                                      "option name OwnBook type check default true\n"
+                                      "option name BookFile type string default <empty>\n"
+                                      "option name Ponder type check default false\n"
+                                      "option name Search type combo default modern var classic var modern\n"
+                                      "option name Hash type spin default 16 min 1 max 4096\n"
+                                      "option name Threads type spin default 1 min 1 max 64\n"
+                                      "option name MultiPV type spin default 1 min 1 max 64\n"
+                                      "option name Clear Hash type button\n"
+                                      "option name Move Overhead type spin default 100 min 0 max 5000\n"
+                                      "option name UCI_LimitStrength type check default false\n"
+                                      "option name UCI_Elo type spin default 2600 min 1000 max 2600\n"
+                                      "option name UCI_Chess960 type check default false\n"
+                                      "option name UCI_ShowWDL type check default false\n"
+                                      "option name EvalFile type string default <embedded>\n"
+                                      "option name Evaluation type combo default network var network var hand-written\n"
+                                      "uciok\n"
+                                      "readyok\n";
     ASSERT_GE(r.output.size(), expected_tail.size());
     EXPECT_EQ(r.output.substr(r.output.size() - expected_tail.size()), expected_tail) << r.output;
     EXPECT_EQ(r.output.rfind("Brundell's Wendmoor (VEXA)\n", 100), 1u);
