@@ -151,8 +151,10 @@ void show_evaluation()
     for (const EvaluationTable &table : evaluation_tables)
         if (table.search == engine.search_kind)
             table.show();
+    if (engine.search_kind != SEARCH_MODERN)
+        return;
 
-    // Under either table: the network's score of the same position, in
+    // Under the modern table: the network's score of the same position, in
     // centipawns, from the same side's view as the table's score.
     const int view = engine.pos.side_to_move == BLACK ? BLACK : WHITE;
     printf("Network: %d for %s (%s)\n", network_evaluate(game_network(), engine.pos, MODERN_EVAL_LIMIT),

@@ -197,6 +197,18 @@ TEST(ConsoleEval, ShowsTheEvaluationOfTheSearchInUse)
     }
     EXPECT_LT(scores[0], -200) << "Black, two knights down, is to move";
     EXPECT_EQ(scores[0], scores[1]);
+
+    // The network's score comes under the modern table only, from the same
+    // side's view: the side two knights down is far behind by it too.
+    for (int k = 0; k < 4; k++) {
+        const size_t at = parts[k].find("Network: ");
+        EXPECT_EQ(at != std::string::npos, k == 1 || k == 2) << parts[k];
+        if (at == std::string::npos)
+            continue;
+        const int network_score = std::stoi(parts[k].substr(at + 9));
+        EXPECT_LT(network_score, -200) << parts[k];
+        EXPECT_NE(parts[k].find(k == 1 ? "for Black" : "for White", at), std::string::npos) << parts[k];
+    }
 }
 
 }  // namespace

@@ -104,20 +104,6 @@ std::string eval_table(int white_squares, int black_squares, int white_total, in
            "Black king: (table 0 + shelter 0) * 3100 / 3100\n";
 }
 
-// The line under the table: the built-in network's score of the position.
-std::string network_line(const char *fen, const char *side)
-{
-    static Position p;
-    static Network net;
-    char reason[160] = "";
-    EXPECT_TRUE(network_read_embedded(net, reason, sizeof reason)) << reason;
-    set_position(p, fen);
-    char line[96];
-    snprintf(line, sizeof line, "Network: %d for %s (the built-in network)\n",
-             network_evaluate(net, p, MODERN_EVAL_LIMIT), side);
-    return line;
-}
-
 // "sb" with the text padded by trailing characters that the FEN reader
 // ignores, to exactly `length` characters.
 std::string padded_fen(size_t length)
@@ -267,10 +253,8 @@ std::vector<Session> console_sessions()
         // The evaluation term by term; after e2e4 the pawn's table entry
         // goes from -40 to 8 and Black, to move, sees -48.
         {"eval_term_by_term", "eval\ne2e4\neval\n",
-         S + eval_table(-180, -180, 3640, 3640) + "Score: 0 for White, the side to move (a pawn is 90)\n" +
-             network_line(START_FEN, "White") + P + P + eval_table(-132, -180, 3688, 3640) +
-             "Score: -48 for Black, the side to move (a pawn is 90)\n" +
-             network_line("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "Black") + P},
+         S + eval_table(-180, -180, 3640, 3640) + "Score: 0 for White, the side to move (a pawn is 90)\n" + P + P +
+             eval_table(-132, -180, 3688, 3640) + "Score: -48 for Black, the side to move (a pawn is 90)\n" + P},
         // Plies 8 and 9 each reach a position for the third time.
         {"draw_by_repetition", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6\n",
          S + P + P + P + P + P + P + P + "1/2-1/2 {Draw by repetition}\n" + P + "1/2-1/2 {Draw by repetition}\n" + P +
