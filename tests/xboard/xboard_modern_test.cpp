@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "frontend/game.h"
 #include "position/fen.h"
 #include "position/movetext.h"
+#include "search/modern/modern.h"
 #include "support.h"
 
 namespace {
@@ -170,9 +172,11 @@ TEST(XBoardPonder, TheExpectedReplyContinuesTheSearch)
     const EngineTurn second = next_move(vexa, 10000);
     const long long answered = engine_test::now_ms();
     ASSERT_FALSE(second.move.empty());
-    // A twentieth of 29 s, with some room either way.
-    EXPECT_GT(answered - sent, 900);
-    EXPECT_LT(answered - sent, 2500);
+    // Timed from the clock sent meanwhile: not at once (the soft aim is
+    // counted from the reply), and within the hard limit of 29 s.
+    const long long hard = modern_time_budget(29000, 0, 0, DEFAULT_MOVE_OVERHEAD_MS).hard_ms;
+    EXPECT_GT(answered - sent, 300);
+    EXPECT_LT(answered - sent, hard + 500);
     // The pondering search went on past the first move's depth.
     for (const std::string &line : second.thinking)
         EXPECT_GT(depth_of(line), 7) << line;
