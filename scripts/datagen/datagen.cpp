@@ -318,7 +318,10 @@ int run_datagen(const DatagenSettings &s, const DatagenRun &run)
         ModernSettings ms;
         ms.hash_mb = s.hash_mb;
         ms.threads = 1;
+        ms.use_network = s.network != nullptr;
         ModernSearch *modern = create_modern_search(ms);
+        if (modern)
+            set_modern_network(*modern, s.network);
         while (modern && !stop.load()) {
             const uint32_t game = next_game.fetch_add(1);
             if ((run.games > 0 && game >= run.games) || (run.seconds > 0 && seconds_since(start) >= run.seconds))

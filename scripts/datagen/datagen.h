@@ -16,6 +16,8 @@
 #include "record.h"
 #include "record_fen.h"
 
+struct Network;
+
 struct DatagenSettings {
     long long nodes = 5000;    // node budget of a move (the search looks every 1024 nodes)
     int random_plies_min = 8;  // random legal plies from the initial position ...
@@ -28,6 +30,9 @@ struct DatagenSettings {
     int draw_from_ply = 80;    // ... from this ply of the game on
     int max_plies = 300;       // a game still going at this ply is scored a draw
     int hash_mb = 4;           // each game's own table
+    // The network the search evaluates with (eval/network/network.h);
+    // nullptr: the hand-written evaluation.
+    const Network *network = nullptr;
 };
 
 // A game's outcome from White's view, as record.h stores it.

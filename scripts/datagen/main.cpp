@@ -7,6 +7,7 @@
 #include <string>
 
 #include "datagen.h"
+#include "eval/network/network.h"
 #include "position/fen.h"
 
 namespace {
@@ -32,6 +33,8 @@ const char *const USAGE =
     "  --draw-from-ply N   ... from ply N on (default 80)\n"
     "  --max-plies N       a game reaching ply N is a draw (default 300, at most 300)\n"
     "  --hash MB           each game's table (default 4)\n"
+    "  --network FILE      evaluate with this network (\"embedded\": the engine's own;\n"
+    "                      default: the hand-written evaluation)\n"
     "usage: vexa_datagen --dump FILE\n"
     "  prints each record as \"FEN;SCORE;RESULT;GAME\" (score in cp, White's view; result 0, 0.5 or 1)\n";
 
@@ -140,7 +143,17 @@ int main(int argc, char **argv)
             s.max_plies = static_cast<int>(number(a, value(), 1, MAX_GAME_PLIES));
         else if (a == "--hash")
             s.hash_mb = static_cast<int>(number(a, value(), 1, 1024));
-        else
+        else if (a == "--network") {
+            // Read once, shared by every game's search.
+            static Network network;
+            const std::string file = value();
+            char reason[256];
+            const bool read = file == "embedded" ? network_read_embedded(network, reason, sizeof reason)
+                                                 : network_load_file(network, file.c_str(), reason, sizeof reason);
+            if (!read)
+                usage_error("--network " + file + ": " + reason);
+            s.network = &network;
+        } else
             usage_error("unknown argument " + a);
     }
     if (!run.out)
