@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datagen.h"
+#include "eval/network/network.h"
 #include "position/attack.h"
 #include "position/fen.h"
 #include "position/movegen.h"
@@ -55,15 +56,18 @@ std::vector<TrainingRecord> file_records(const std::string &path)
     return records;
 }
 
-int run_games(const std::string &path, int threads, long long games, uint64_t seed = 7)
+int run_games(const std::string &path, int threads, long long games, uint64_t seed = 7,
+              const Network *network = nullptr)
 {
+    DatagenSettings settings = small_settings();
+    settings.network = network;
     DatagenRun run;
     run.out = path.c_str();
     run.seed = seed;
     run.threads = threads;
     run.games = games;
     run.quiet = true;
-    return run_datagen(small_settings(), run);
+    return run_datagen(settings, run);
 }
 
 // The board and side fields of FEN text (what a record keeps).
@@ -215,6 +219,27 @@ TEST(DatagenRun, SameSeedSameFileWhateverTheThreads)
     std::remove(one.c_str());
     std::remove(three.c_str());
     std::remove(other.c_str());
+}
+
+// With a network the games are the network's (other scores, other moves),
+// and as reproducible as the hand-written evaluation's.
+TEST(DatagenRun, ANetworkPlaysItsOwnGamesReproducibly)
+{
+    static Network network;
+    char reason[160] = "";
+    ASSERT_TRUE(network_read_embedded(network, reason, sizeof reason)) << reason;
+    const std::string hand = temp_path("hand"), net1 = temp_path("net1"), net2 = temp_path("net2");
+    for (const std::string &path : {hand, net1, net2})
+        std::remove(path.c_str());
+    ASSERT_EQ(0, run_games(hand, 1, 3));
+    ASSERT_EQ(0, run_games(net1, 1, 3, 7, &network));
+    ASSERT_EQ(0, run_games(net2, 2, 3, 7, &network));
+    const std::vector<unsigned char> a = file_bytes(hand), b = file_bytes(net1), c = file_bytes(net2);
+    ASSERT_FALSE(b.empty());
+    EXPECT_TRUE(b == c) << "the network's games differ between runs";
+    EXPECT_FALSE(a == b) << "the network played the hand-written evaluation's games";
+    for (const std::string &path : {hand, net1, net2})
+        std::remove(path.c_str());
 }
 
 TEST(DatagenRun, ResumedRunEqualsAnUninterruptedOne)
