@@ -6,10 +6,10 @@ namespace {
 
 // The fitted coefficients, constant term first: a(x) and b(x) in
 // centipawns.  Fitted by scripts/wdl/fit_wdl.py to 300,000 positions of
-// the first self-play games (the modern search with the hand-written
-// evaluation); the README's "Win, draw and loss" has the fit's figures.
-constexpr double WDL_A[4] = {338.87, -648.33, 305.53, 96.06};
-constexpr double WDL_B[4] = {123.49, -87.14, 82.92, 66.49};
+// the second generation of self-play (the modern search with the network
+// vexa-1); the README's "Win, draw and loss" has the fit's figures.
+constexpr double WDL_A[4] = {654.23, -1385.84, 587.16, 284.50};
+constexpr double WDL_B[4] = {237.47, -288.16, -120.38, 384.07};
 
 double polynomial(const double (&c)[4], double x) { return ((c[3] * x + c[2]) * x + c[1]) * x + c[0]; }
 
