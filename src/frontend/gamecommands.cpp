@@ -78,7 +78,7 @@ struct LoadedGame {
     int tag_count;
     PgnTag tags[PGN_MAX_TAGS];
     int move_count;
-    Move moves[UNDO_STACK_SIZE];
+    Move moves[PGN_MAX_PLIES];  // a game past the history keeps them all too
 };
 
 // Tags that describe the moves themselves, wrong once the moves changed.
