@@ -25,7 +25,7 @@ namespace {
 
 std::string shipped_network()
 {
-    std::ifstream f(VEXA_SOURCE_DIR "/src/eval/network/vexa-1.nnue", std::ios::binary);
+    std::ifstream f(VEXA_SOURCE_DIR "/src/eval/network/vexa-2.nnue", std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
 }
 

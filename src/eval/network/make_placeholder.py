@@ -5,7 +5,7 @@ It stands in until a trained network is shipped: material alone (one
 neuron a side for each kind of piece, counting that side's pieces of the
 kind) plus small random weights elsewhere, in the layout of format.h.
 
-    python3 src/eval/network/make_placeholder.py src/eval/network/vexa-1.nnue
+    python3 src/eval/network/make_placeholder.py src/eval/network/vexa-2.nnue
 """
 import struct
 import sys

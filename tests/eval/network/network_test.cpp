@@ -366,7 +366,7 @@ TEST(NetworkSimd, TheBestPathOfThisProcessorIsChosen)
 
 TEST(NetworkFile, TheEmbeddedNetworkIsTheShippedFile)
 {
-    std::ifstream f(VEXA_SOURCE_DIR "/src/eval/network/vexa-1.nnue", std::ios::binary);
+    std::ifstream f(VEXA_SOURCE_DIR "/src/eval/network/vexa-2.nnue", std::ios::binary);
     const std::vector<unsigned char> shipped{std::istreambuf_iterator<char>(f), {}};
     EXPECT_EQ(shipped, embedded_bytes());
     static Network net;
