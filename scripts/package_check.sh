@@ -185,7 +185,8 @@ mkdir -p "$PDIR/home"
 ) </dev/null >"$PDIR/xboard.txt" 2>&1
 ENGINES=$(awk '/^-firstChessProgramNames \{/ { on = 1; sub(/^-firstChessProgramNames \{/, "") }
   on { if (/^\}/) exit; print }' "$PDIR/xboardrc" 2>/dev/null)
-if grep -qE '^("vexa"|vexa)( |$)' <<<"$ENGINES"; then
+# (an entry with arguments is quoted whole: "vexa --search modern")
+if grep -qE '^"?vexa( |"|$)' <<<"$ENGINES"; then
   ok "xboard -autoInstall lists vexa among its engines"
 else
   fail "xboard -autoInstall did not list vexa (settings in $PDIR/xboardrc)"

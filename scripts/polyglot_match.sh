@@ -8,7 +8,8 @@
 # such as a ponder search on the wrong move, may answer after the next "go"
 # was sent: polyglot does not wait for that answer), when vexa answered
 # "bestmove 0000" or an "info string" (a move list it refused, a line it
-# dropped), or when a vexa process did not exit with status 0.
+# dropped; the line that names a book move is news, not a complaint), or
+# when a vexa process did not exit with status 0.
 #
 # Usage: scripts/polyglot_match.sh [options]
 #   -b PATH   vexa binary                 (env VEXA_BIN,  default build/vexa in the repo)
@@ -120,7 +121,9 @@ else
       if ($0 ~ / bestmove 0000/) printf "fail\tvexa answered bestmove 0000: %s\n", $0
       next
     }
-    / Engine->Adapter: info string / { printf "fail\tvexa reported: %s\n", $0 }
+    / Engine->Adapter: info string / && !/ Engine->Adapter: info string book move [a-h][1-8][a-h][1-8][nbrq]?$/ {
+      printf "fail\tvexa reported: %s\n", $0
+    }
     /Child exited with status / {
       exits++; st = $0; sub(/^.*Child exited with status /, "", st); sub(/\.$/, "", st)
       if (st != "0") printf "fail\ta vexa process exited with status %s\n", st
